@@ -1,0 +1,131 @@
+#include "browser/listing.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+namespace corvane {
+
+namespace {
+
+char fold(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ends_with_nocase(const std::string &name, const std::string &suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    const size_t off = name.size() - suffix.size();
+    for (size_t i = 0; i < suffix.size(); ++i)
+        if (fold(name[off + i]) != fold(suffix[i]))
+            return false;
+    return true;
+}
+
+bool matches(const std::string &name, const std::string &mask)
+{
+    if (mask.empty() || mask == "*" || mask == "*.*")
+        return true;
+    if (mask.size() > 1 && mask[0] == '*' && mask.find('*', 1) == std::string::npos)
+        return ends_with_nocase(name, mask.substr(1)) && name.size() >= mask.size();
+    return name == mask;
+}
+
+std::string canonical_text(std::string p)
+{
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p;
+}
+
+// Reads one folder; the entry type comes from the directory read itself where the file
+// system gives it, so only links and odd entries cost a stat.
+template <typename Keep>
+std::vector<std::string> read_folder(const std::string &dir, Keep keep)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+    if (ec)
+        throw std::runtime_error("Cannot open folder \"" + dir + "\": " + ec.message());
+    std::vector<std::string> names;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            throw std::runtime_error("Cannot read folder \"" + dir + "\": " + ec.message());
+        std::string name = it->path().filename().string();
+        if (keep(name, *it))
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end(), list_order_less);
+    return names;
+}
+
+} // namespace
+
+bool list_order_less(const std::string &a, const std::string &b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char x = fold(a[i]), y = fold(b[i]);
+        if (x != y)
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+std::vector<std::string> list_matching_files(const std::string &dir, const std::string &mask)
+{
+    // The mask test comes first, so entries of other types are never looked at further; a
+    // symbolic link is listed by what it names.
+    return read_folder(dir, [&](const std::string &name, const std::filesystem::directory_entry &e) {
+        std::error_code ec;
+        return matches(name, mask) && e.is_regular_file(ec);
+    });
+}
+
+std::vector<std::string> list_subdirectories(const std::string &dir)
+{
+    return read_folder(dir, [](const std::string &, const std::filesystem::directory_entry &e) {
+        std::error_code ec;
+        return e.is_directory(ec);
+    });
+}
+
+bool can_enter_directory(const std::string &dir)
+{
+    if (dir.empty())
+        return false;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec);
+    return !ec;
+}
+
+bool same_directory(const std::string &a, const std::string &b)
+{
+    const std::string x = canonical_text(a), y = canonical_text(b);
+#ifdef _WIN32
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (fold(x[i]) != fold(y[i]))
+            return false;
+    return true;
+#else
+    return x == y;
+#endif
+}
+
+std::string join_path(const std::string &dir, const std::string &name)
+{
+    if (dir.empty())
+        return name;
+    if (dir.back() == '/')
+        return dir + name;
+    return dir + '/' + name;
+}
+
+} // namespace corvane

@@ -1,0 +1,31 @@
+// Reading the game's folders: the files of one folder that match a mask, and the
+// sub-folders of a folder, each sorted as the lists show them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// Names of the ordinary files in `dir` matching `mask` ("*.bsp": any name with that
+// extension, letter case ignored), sorted alphabetically without regard to case. Throws
+// std::runtime_error when the folder cannot be entered.
+std::vector<std::string> list_matching_files(const std::string &dir, const std::string &mask);
+
+// Names of the sub-folders of `dir`, sorted the same way. Throws like list_matching_files.
+std::vector<std::string> list_subdirectories(const std::string &dir);
+
+// True when `dir` names a folder that can be entered.
+bool can_enter_directory(const std::string &dir);
+
+// The two paths name the same folder, compared as the file system compares names (exact on
+// Linux, without regard to letter case on Windows), ignoring a trailing separator.
+bool same_directory(const std::string &a, const std::string &b);
+
+// Joins a folder and a name with one separator.
+std::string join_path(const std::string &dir, const std::string &name);
+
+// Sorting order of the lists: letter case ignored, ties broken by the exact bytes.
+bool list_order_less(const std::string &a, const std::string &b);
+
+} // namespace corvane

@@ -1,0 +1,146 @@
+#include "support/harness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QTest>
+
+namespace testing {
+
+StartFolder::StartFolder() : previous_(QDir::currentPath())
+{
+    QDir::setCurrent(dir_.path());
+}
+
+StartFolder::~StartFolder()
+{
+    QDir::setCurrent(previous_);
+}
+
+Seams::Seams()
+{
+    using namespace corvane::seams;
+    setBoxScript([this](const Box &box) {
+        boxes.push_back(box);
+        if (!answers.empty()) {
+            const Answer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return box.kind == BoxKind::Confirmation ? Answer::Cancel : Answer::Ok;
+    });
+    setFileDialogScript([this](const FileDialogRequest &r) -> std::optional<QString> {
+        dialogs.push_back(r);
+        if (dialogAnswers.empty())
+            return std::nullopt;
+        auto a = dialogAnswers.front();
+        dialogAnswers.pop_front();
+        return a;
+    });
+    setProcessScript([this](const ProcessRequest &r) -> std::optional<QString> {
+        processes.push_back(r);
+        if (fakeProcesses)
+            return std::nullopt;
+        QProcess p;
+        p.setProgram(r.program);
+        p.setArguments(r.arguments);
+        p.setWorkingDirectory(r.workingDirectory);
+        if (!p.startDetached())
+            return p.errorString();
+        return std::nullopt;
+    });
+    setSampleScript([this](const QString &path) -> std::optional<QString> {
+        samples.push_back(path);
+        return sampleError;
+    });
+    setExitScript([this](int code) { exits.push_back(code); });
+}
+
+Seams::~Seams()
+{
+    corvane::seams::resetAll();
+}
+
+QStringList Seams::boxTexts() const
+{
+    QStringList out;
+    for (const auto &b : boxes)
+        out << b.text;
+    return out;
+}
+
+std::unique_ptr<TForm_Zov> makeForm(bool runLoad)
+{
+    return std::make_unique<TForm_Zov>(runLoad);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString makeGameTree(const QString &root)
+{
+    QDir().mkpath(root + QStringLiteral("/baseq2/maps"));
+    QDir().mkpath(root + QStringLiteral("/baseq2/demos"));
+    const QString exe = root + QStringLiteral("/quake2");
+    QFile::remove(exe);
+    if (!QFile::copy(QStringLiteral(CORVANE_FAKE_GAME), exe))
+        qFatal("cannot copy the stand-in game");
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    return exe;
+}
+
+std::optional<GameRun> waitForGame(const QString &exe, int timeoutMs)
+{
+    const QString record = QFileInfo(exe).canonicalFilePath() + QStringLiteral(".record");
+    QElapsedTimer t;
+    t.start();
+    QByteArray last;
+    while (t.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents();
+        QFile f(record);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray data = f.readAll();
+            // Stable for a moment means the game finished writing.
+            if (!data.isEmpty() && data == last) {
+                const QList<QByteArray> parts = data.split('\0');
+                GameRun run;
+                run.workingDirectory = QString::fromLocal8Bit(parts.value(0));
+                for (int i = 1; i + 1 < parts.size(); ++i)
+                    run.arguments << QString::fromLocal8Bit(parts[i]);
+                return run;
+            }
+            last = data;
+        }
+        QThread::msleep(50);
+    }
+    return std::nullopt;
+}
+
+QString outputFolder()
+{
+    QString dir = qEnvironmentVariable("CORVANE_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::tempPath() + QStringLiteral("/corvane-test-output");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace testing

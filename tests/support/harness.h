@@ -1,0 +1,81 @@
+// Shared test fixtures: a temporary start folder, scripted seams (boxes, dialogs, processes,
+// samples, exit), a game tree with the stand-in game, and reading back what the game got.
+#pragma once
+
+#include "ui/TForm_Zov.h"
+#include "ui/seams.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace testing {
+
+// A fresh temporary folder made the process's current directory (the program's start
+// folder) for the fixture's life.
+class StartFolder
+{
+public:
+    StartFolder();
+    ~StartFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// Replaces every seam with a script for the fixture's life and records what passed through.
+class Seams
+{
+public:
+    Seams();
+    ~Seams();
+
+    // Boxes: answered from the queue, then with the default (OK, or Cancel for a question).
+    std::vector<corvane::seams::Box> boxes;
+    std::deque<corvane::seams::Answer> answers;
+    QStringList boxTexts() const;
+
+    // File dialogs: answered from the queue (nullopt = cancel), then cancelled.
+    std::vector<corvane::seams::FileDialogRequest> dialogs;
+    std::deque<std::optional<QString>> dialogAnswers;
+
+    // Processes are really started unless `fakeProcesses` is set; each is recorded.
+    std::vector<corvane::seams::ProcessRequest> processes;
+    bool fakeProcesses = false;
+
+    std::vector<QString> samples;
+    std::optional<QString> sampleError;
+
+    std::vector<int> exits;
+};
+
+// Builds the window in the current folder. The window's Load runs unless told otherwise.
+std::unique_ptr<TForm_Zov> makeForm(bool runLoad = true);
+
+// A game tree: <root>/quake2 (the stand-in game), <root>/baseq2/maps and baseq2/demos.
+// Returns the executable's path.
+QString makeGameTree(const QString &root);
+
+// Writes a file, creating its folder.
+void writeFile(const QString &path, const QByteArray &content);
+QByteArray readFile(const QString &path);
+
+struct GameRun
+{
+    QString workingDirectory;
+    QStringList arguments;
+};
+// Waits up to a few seconds for the stand-in game at `exe` to have run; nothing if it did not.
+std::optional<GameRun> waitForGame(const QString &exe, int timeoutMs = 5000);
+
+// The folder where tests leave pictures for review.
+QString outputFolder();
+
+} // namespace testing

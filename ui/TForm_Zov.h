@@ -1,0 +1,294 @@
+// The main window. Every setting is the state of one of its named controls, and its methods
+// are the event handlers of every subsystem. The methods are defined beside their
+// subsystem's logic: ui/form_main.cpp (window, readouts, tabs, menu), ui/form_previews.cpp
+// (pictures and interlocks), settings/form_settings.cpp, game/form_game.cpp and
+// browser/form_browser.cpp.
+#pragma once
+
+#include "ui/widgets/controls.h"
+#include "ui/widgets/filelists.h"
+#include "ui/widgets/picture.h"
+#include "ui/widgets/tabcontrol.h"
+#include "ui/widgets/updown.h"
+
+#include <QMainWindow>
+#include <array>
+#include <random>
+
+class QAction;
+class QGroupBox;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace corvane {
+struct ConfigSnapshot;
+struct LaunchSnapshot;
+}
+
+using corvane::ui::TCheckBox;
+using corvane::ui::TComboBox;
+using corvane::ui::TDirectoryListBox;
+using corvane::ui::TEdit;
+using corvane::ui::TFileListBox;
+using corvane::ui::TListBox;
+using corvane::ui::TMouseDownButton;
+using corvane::ui::TPicture;
+using corvane::ui::TRadioButton;
+using corvane::ui::TReadout;
+using corvane::ui::TSpinEdit;
+using corvane::ui::TTabControl;
+using corvane::ui::TTrackBar;
+using corvane::ui::TUpDown;
+
+class TForm_Zov : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // Builds every control at its value at creation, then runs Load. `runLoad` false stops
+    // before Load, for tests that need the bare window.
+    explicit TForm_Zov(bool runLoad = true);
+    ~TForm_Zov() override;
+
+    // ---- Program-wide values ---------------------------------------------------------
+    QString StartDir;
+    QString SettingsPath;
+    QString GameRoot;
+    QString GameName = QStringLiteral("baseq2");
+    int GruntTicks = 0;
+
+    // ---- Tab control and pages -------------------------------------------------------
+    TTabControl *TabControl;
+    QGroupBox *Frame_Video, *Frame_sound_mouse, *Frame_gun, *game_frame, *Frame_dmflags, *Frame_Info;
+
+    // Tab "OpenGL"
+    TCheckBox *gl_3dlabs_broken, *gl_allow_software, *gl_bitdepth, *gl_clear, *gl_cull,
+        *gl_ext_compiled_vertex_array, *gl_ext_multitexture, *gl_ext_palettedtexture,
+        *gl_ext_point_parameters, *gl_ext_swapinterval, *gl_finish, *gl_flashblend, *gl_lightmap,
+        *gl_lockpvs, *gl_log, *gl_nobind, *gl_nosubimage, *gl_polyblend, *gl_round_down,
+        *gl_saturatelighting, *gl_shadows, *gl_showtris, *gl_vertex_arrays, *gl_ztrick;
+    QGroupBox *Frame_Mipmap, *Frame_Lightmap, *frame_particle;
+    TUpDown *mipmap_pl_updown, *mipmap_texture_updown, *mipmap_sky_updown;
+    TReadout *mipmap_pl_txt, *mipmap_texture_txt, *mipmap_sky_txt;
+    TPicture *mipmap_player_img, *mipmap_texture_img, *mipmap_sky_img, *litemap_img;
+    TRadioButton *lightmap_mono, *lightmap_color, *lightmap_1;
+    TCheckBox *gl_dynamic, *cl_particles;
+    TUpDown *gl_particle_att_a, *gl_particle_att_b, *gl_particle_att_c, *gl_particle_max_size,
+        *gl_particle_min_size, *gl_particle_size;
+    TReadout *gl_particle_att_a_txt, *gl_particle_att_b_txt, *gl_particle_att_c_txt,
+        *gl_particle_max_size_txt, *gl_particle_min_size_txt, *gl_particle_size_txt;
+    TUpDown *intensity, *gl_modulate, *gl_swapinterval, *Brightness;
+    TReadout *intensity_txt, *gl_modulate_txt, *gl_swapinterval_txt, *Brightness_txt;
+    TComboBox *resolution, *Texture_mode, *Texturealphamode, *Texturesolidmode;
+    TCheckBox *Full_screen;
+
+    // Tab "Sound, mouse"
+    QGroupBox *Frame_Sound, *Frame_quality, *frame_freq, *Frame_mouse;
+    TCheckBox *sound_on;
+    TTrackBar *s_volume;
+    TRadioButton *sound_8bit, *sound_16bit, *sound_11kHz, *sound_22kHz;
+    TUpDown *s_mixahead;
+    TReadout *s_mixahead_txt;
+    TCheckBox *cd, *footstep, *s_primary;
+    TPicture *sound_img, *cd_img, *step_img, *sound_grunt, *mouse_img;
+    TCheckBox *mouse_on;
+    TTrackBar *sensitivity;
+    TCheckBox *freelook, *m_filter, *Joystick;
+    TUpDown *m_forward, *m_side, *m_pitch, *m_yaw;
+    TReadout *m_forward_txt, *m_side_txt, *m_pitch_txt, *m_yaw_txt;
+    TCheckBox *always_run;
+
+    // Tab "Gun"
+    TCheckBox *cl_gun;
+    TComboBox *hand, *crosshair;
+    TTrackBar *gun_z, *gun_x, *gun_y;
+    QWidget *frame_gun_img;
+    TPicture *GIFImage1, *gun_img_right, *gun_img_left, *cross_img_cr, *cross_img_d, *cross_img_a,
+        *GIFImage2;
+
+    // Tab "Game, map, demo"
+    TCheckBox *map;
+    TListBox *map_ListBox;
+    TCheckBox *set_game;
+    TDirectoryListBox *Game_Directory;
+    TFileListBox *map_FileListBox, *map2_FileListBox, *demo_FileListBox, *demo2_FileListBox;
+    QGroupBox *Frame_rec_demo;
+    TCheckBox *demo_rec;
+    TEdit *demo_rec_name;
+    TCheckBox *Timedemo;
+    QPushButton *refresh_list, *Delete_file;
+
+    // Tab "dmflags"
+    TCheckBox *skill_death, *CTF;
+    TSpinEdit *Fraglimit, *Timelimit;
+    QGroupBox *Skill_frame;
+    TRadioButton *skill_easy, *skill_normal, *skill_hard;
+    TCheckBox *DF_NO_HEALTH, *DF_NO_ITEMS, *DF_WEAPONS_STAY, *DF_NO_FALLING, *DF_INSTANT_ITEMS,
+        *DF_SAME_LEVEL, *DF_SKINTEAMS, *DF_MODELTEAMS, *DF_NO_FRIENDLY_FIRE, *DF_SPAWN_FARTHEST,
+        *DF_FORCE_RESPAWN, *DF_NO_ARMOR, *DF_ALLOW_EXIT, *DF_INFINITE_AMMO, *DF_QUAD_DROP,
+        *DF_FIXED_FOV, *DF_CTF_FORCEJOIN, *DF_ARMOR_PROTECT, *DF_CTF_NO_TECH;
+    // The nineteen flag boxes in their column order.
+    std::array<TCheckBox *, 19> dmflagBoxes() const;
+
+    // Tab "Info"
+    QPlainTextEdit *Memo1;
+
+    // Main button and the bottom strip
+    QPushButton *Save_q2config_cfg;
+    QGroupBox *Frame_more;
+    TCheckBox *run, *command_line;
+    TEdit *path, *command;
+    TMouseDownButton *browse;
+    QTimer *Timer;
+
+    // Menu
+    QMenu *Menu_File, *Menu_ComLn, *view, *Menu_Config;
+    QAction *Menu_File_Save, *Menu_File_Saveas, *Menu_File_Load, *N1, *Menu_File_Exit;
+    QAction *Menu_ComLn_New, *N2, *Menu_ComLn_d1, *Menu_ComLn_d2;
+    QAction *Showcommandline1;
+    QAction *save_set, *close, *Menu_Config_Reset;
+    QAction *Menu_info_About;
+
+    // Proposed file name of the save dialog: "default" until the first confirmed "Save as...".
+    QString SaveDialogFileName = QStringLiteral("default");
+
+    // ---- Window, readouts, tabs, menu (ui/form_main.cpp) ---------------------------------
+    QString updownClick(int position, int divisor, int width, int decimals) const;
+    void intensityClick();
+    void gl_modulateClick();
+    void gl_swapintervalClick();
+    void BrightnessClick();
+    void gl_particle_att_aClick();
+    void gl_particle_att_bClick();
+    void gl_particle_att_cClick();
+    void gl_particle_max_sizeClick();
+    void gl_particle_min_sizeClick();
+    void gl_particle_sizeClick();
+    void s_mixaheadClick();
+    void m_forwardClick();
+    void m_sideClick();
+    void m_pitchClick();
+    void m_yawClick();
+    void mipmap_pl_updownClick();
+    void mipmap_texture_updownClick();
+    void mipmap_sky_updownClick();
+    void Load();
+    void TabControlChange();
+    void Showcommandline1Click();
+    void Menu_File_ExitClick();
+    void Menu_info_AboutClick();
+    void closeClick();
+    void runClick();
+    void command_lineClick();
+    // The window's outer height follows the check of "Show command line": the whole client
+    // area while checked, cut at the top of the bottom strip while not.
+    void apply_command_line_height();
+    // Ends the program: the destroy handler runs once, then the event loop ends with code 0.
+    void end_program();
+    // The exit code the program ends with.
+    static constexpr int ExitCode = 0;
+
+    // ---- Settings file (settings/form_settings.cpp) ------------------------------------
+    void loadsettings(const QString &file);
+    void savesettings(const QString &file);
+    void Menu_File_SaveClick();
+    void Menu_File_SaveasClick();
+    void Menu_File_LoadClick();
+    void Menu_Config_ResetClick();
+    void FormDestroy();
+    void save_setClick();
+    QString default_settings_path() const;
+
+    // ---- Game configuration, launch and location (game/form_game.cpp) -----------------
+    QString BoolToStr(bool value) const;
+    void run_q();
+    void Save_q2config_cfgClick();
+    void CreateProcessSimple(const QString &program, const QStringList &arguments,
+                             const QString &workingDirectory);
+    QString Space_Delete(const QString &text) const;
+    void Menu_ComLn_NewClick();
+    void Menu_ComLn_d1Click();
+    void Menu_ComLn_d2Click();
+    void browseMouseDown();
+    void Find_Quake2();
+    void Set_Quake2_Path();
+    corvane::ConfigSnapshot config_snapshot() const;
+    corvane::LaunchSnapshot launch_snapshot() const;
+    // Keeps the main button's tooltip on the command line a press would start.
+    void update_launch_tooltip();
+
+    // ---- Maps, demos and game directories (browser/form_browser.cpp) ------------------
+    void map_ListBoxClick();
+    void map_ListBoxDblClick();
+    void map_FileListBoxClick();
+    void map_FileListBoxDblClick();
+    void map2_FileListBoxClick();
+    void map2_FileListBoxDblClick();
+    void demo_FileListBoxClick();
+    void demo_FileListBoxDblClick();
+    void demo2_FileListBoxClick();
+    void demo2_FileListBoxDblClick();
+    void mapClick();
+    void set_gameClick();
+    void Game_DirectoryChange();
+    QString game_name(const QString &dir) const;
+    void demo_recClick();
+    void demo_rec_nameChange();
+    void refresh_listClick();
+    void Delete_fileClick();
+    QString Space_Replace(const QString &text) const;
+
+    // ---- Previews and interlocks (ui/form_previews.cpp) -------------------------------
+    void Random_pict();
+    void change_pict();
+    void mipmap_sky_change();
+    void lightmap_monoClick();
+    void lightmap_colorClick();
+    void lightmap_1Click();
+    void cl_particlesClick();
+    void mouse();
+    void mouse_imgClick();
+    void sound();
+    void cd_ximg();
+    void footstep_img();
+    void step_imgClick();
+    void cl_gunClick();
+    void handChange();
+    void hand_weapon();
+    void crosshairChange();
+    void crosshair_weapon();
+    void gun_zChange();
+    void gun_xChange();
+    void skill_deathClick();
+    void sound_play();
+    void sound_8bitMouseUp();
+    void sound_16bitMouseUp();
+    void sound_11kHzMouseUp();
+    void sound_22kHzMouseUp();
+    void sound_imgClick();
+    void cd_imgClick();
+    void sound_gruntClick();
+    // Gives the pictures their frames; called once while the window is built.
+    void draw_pictures();
+    // The generator behind Random_pict: the same sequence in every run.
+    std::mt19937 Random{1u};
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build_controls();
+    void bind_handlers();
+    bool destroyed_ = false;
+    bool ended_ = false;
+
+    // ---- Private state of the subsystems (each adds its own below its heading) ---------
+    // settings
+    // game
+    // browser
+    // previews
+};
+
+// The one window, reachable program-wide; set before its construction begins.
+extern TForm_Zov *Form_Zov;

@@ -1,0 +1,625 @@
+// Builds every control of the window at its value at creation and binds the handlers.
+#include "ui/TForm_Zov.h"
+
+#include "ui/readout.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace {
+
+// Names every control after its field, so tests and accessibility tools find it.
+template <typename W>
+W *named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QLabel *label(const QString &text, QWidget *parent, int x, int y, int w, int h,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(x, y, w, h);
+    l->setAlignment(align);
+    return l;
+}
+
+void setTextColor(QWidget *w, const QColor &color)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::ButtonText, color);
+    w->setPalette(pal);
+}
+
+QGroupBox *group(const char *name, const QString &title, QWidget *parent, int x, int y, int w, int h)
+{
+    auto *g = named(new QGroupBox(title, parent), name);
+    g->setGeometry(x, y, w, h);
+    return g;
+}
+
+} // namespace
+
+#define CHECK(field, caption, parent, x, y, w, ticked)                                         \
+    do {                                                                                       \
+        field = named(new TCheckBox(caption, parent), #field);                                 \
+        field->setGeometry(x, y, w, 16);                                                       \
+        field->setChecked(ticked);                                                             \
+    } while (0)
+
+#define RADIO(field, caption, parent, x, y, w, ticked)                                         \
+    do {                                                                                       \
+        field = named(new TRadioButton(caption, parent), #field);                              \
+        field->setGeometry(x, y, w, 16);                                                       \
+        field->setChecked(ticked);                                                             \
+    } while (0)
+
+// A stepper with its readout label: the label's text is the readout rule applied to the
+// position at creation.
+#define STEPPER(field, min, max, pos, divisor, width, decimals, parent, x, y)                  \
+    do {                                                                                       \
+        field = named(new TUpDown(min, max, pos, parent), #field);                             \
+        field->setGeometry(x, y, 15, 20);                                                      \
+    } while (0)
+
+#define READOUT(field, text, parent, x, y, w)                                                  \
+    do {                                                                                       \
+        field = named(new TReadout(text, parent), #field);                                     \
+        field->setGeometry(x, y + 2, w, 16);                                                   \
+    } while (0)
+
+#define PICTURE(field, frames, parent, x, y, w, h)                                             \
+    do {                                                                                       \
+        field = named(new TPicture(frames, parent), #field);                                   \
+        field->setGeometry(x, y, w, h);                                                        \
+    } while (0)
+
+void TForm_Zov::build_controls()
+{
+    auto *client = named(new QWidget(this), "client");
+    client->setFixedSize(457, 520);
+    setCentralWidget(client);
+
+    // ---- Tab control and its six pages ------------------------------------------------
+    TabControl = named(new TTabControl({QStringLiteral("OpenGL"), QStringLiteral("Sound, mouse"),
+                                        QStringLiteral("Gun"), QStringLiteral("Game, map, demo"),
+                                        QStringLiteral("dmflags"), QStringLiteral("Info")},
+                                       client),
+                       "TabControl");
+    TabControl->setGeometry(0, 0, 457, 441);
+    Frame_Video = group("Frame_Video", QStringLiteral("Video"), TabControl, 8, 24, 441, 409);
+    Frame_sound_mouse = group("Frame_sound_mouse", QString(), TabControl, 8, 24, 441, 409);
+    Frame_gun = group("Frame_gun", QStringLiteral("Gun"), TabControl, 8, 24, 441, 409);
+    game_frame = group("game_frame", QString(), TabControl, 8, 24, 441, 409);
+    Frame_dmflags = group("Frame_dmflags", QString(), TabControl, 8, 24, 441, 409);
+    Frame_Info = group("Frame_Info", QString(), TabControl, 8, 24, 441, 409);
+    {
+        // The "Video" page and its groups share a silver background.
+        QPalette pal = Frame_Video->palette();
+        pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+        pal.setColor(QPalette::WindowText, Qt::black);
+        pal.setColor(QPalette::Text, Qt::black);
+        pal.setColor(QPalette::ButtonText, Qt::black);
+        Frame_Video->setPalette(pal);
+        Frame_Video->setAutoFillBackground(true);
+    }
+
+    // ---- Tab "OpenGL" -----------------------------------------------------------------
+    QWidget *p = Frame_Video;
+    const QColor green(0x00, 0x80, 0x00), olive(0x80, 0x80, 0x00), red(0xFF, 0x00, 0x00);
+    struct Box { TCheckBox **field; const char *name; bool ticked; QColor color; };
+    const Box boxes[] = {
+        {&gl_3dlabs_broken, "gl_3dlabs_broken", true, {}},
+        {&gl_allow_software, "gl_allow_software", false, {}},
+        {&gl_bitdepth, "gl_bitdepth", false, {}},
+        {&gl_clear, "gl_clear", false, {}},
+        {&gl_cull, "gl_cull", false, green},
+        {&gl_ext_compiled_vertex_array, "gl_ext_compiled_vertex_array", false, green},
+        {&gl_ext_multitexture, "gl_ext_multitexture", true, {}},
+        {&gl_ext_palettedtexture, "gl_ext_palettedtexture", false, {}},
+        {&gl_ext_point_parameters, "gl_ext_point_parameters", true, green},
+        {&gl_ext_swapinterval, "gl_ext_swapinterval", true, {}},
+        {&gl_finish, "gl_finish", false, {}},
+        {&gl_flashblend, "gl_flashblend", false, green},
+        {&gl_lightmap, "gl_lightmap", false, olive},
+        {&gl_lockpvs, "gl_lockpvs", false, olive},
+        {&gl_log, "gl_log", false, olive},
+        {&gl_nobind, "gl_nobind", false, olive},
+        {&gl_nosubimage, "gl_nosubimage", false, {}},
+        {&gl_polyblend, "gl_polyblend", true, {}},
+        {&gl_round_down, "gl_round_down", false, {}},
+        {&gl_saturatelighting, "gl_saturatelighting", false, olive},
+        {&gl_shadows, "gl_shadows", false, red},
+        {&gl_showtris, "gl_showtris", false, olive},
+        {&gl_vertex_arrays, "gl_vertex_arrays", false, red},
+        {&gl_ztrick, "gl_ztrick", false, {}},
+    };
+    int y = 18;
+    for (const Box &b : boxes) {
+        *b.field = named(new TCheckBox(QString::fromLatin1(b.name), p), b.name);
+        (*b.field)->setGeometry(8, y, 190, 16);
+        (*b.field)->setChecked(b.ticked);
+        if (b.color.isValid())
+            setTextColor(*b.field, b.color);
+        y += 16;
+    }
+
+    const int rx = 200, rw = 233;
+    Frame_Mipmap = group("Frame_Mipmap", QStringLiteral("Mipmap level"), p, rx, 14, rw, 58);
+    {
+        struct M { TUpDown **ud; TReadout **txt; TPicture **img; int frames; const char *ud_n; const char *txt_n; const char *img_n; const char *caption; };
+        const M ms[] = {
+            {&mipmap_pl_updown, &mipmap_pl_txt, &mipmap_player_img, 9, "mipmap_pl_updown", "mipmap_pl_txt", "mipmap_player_img", "Player"},
+            {&mipmap_texture_updown, &mipmap_texture_txt, &mipmap_texture_img, 3, "mipmap_texture_updown", "mipmap_texture_txt", "mipmap_texture_img", "Texture"},
+            {&mipmap_sky_updown, &mipmap_sky_txt, &mipmap_sky_img, 3, "mipmap_sky_updown", "mipmap_sky_txt", "mipmap_sky_img", "Sky"},
+        };
+        int x = 6;
+        for (const M &m : ms) {
+            label(QString::fromLatin1(m.caption), Frame_Mipmap, x + 34, 16, 40, 14);
+            *m.img = named(new TPicture(m.frames, Frame_Mipmap), m.img_n);
+            (*m.img)->setGeometry(x, 18, 32, 32);
+            *m.ud = named(new TUpDown(0, 40, 0, Frame_Mipmap), m.ud_n);
+            (*m.ud)->setGeometry(x + 34, 31, 14, 20);
+            *m.txt = named(new TReadout(QStringLiteral("0.0"), Frame_Mipmap), m.txt_n);
+            (*m.txt)->setGeometry(x + 50, 33, 24, 16);
+            x += 75;
+        }
+    }
+
+    Frame_Lightmap = group("Frame_Lightmap", QStringLiteral("Lightmap"), p, rx, 74, rw, 52);
+    RADIO(lightmap_mono, QStringLiteral("mono"), Frame_Lightmap, 8, 16, 56, true);
+    RADIO(lightmap_color, QStringLiteral("color"), Frame_Lightmap, 66, 16, 56, false);
+    RADIO(lightmap_1, QStringLiteral("1"), Frame_Lightmap, 124, 16, 36, false);
+    setTextColor(lightmap_1, olive);
+    CHECK(gl_dynamic, QStringLiteral("gl_dynamic"), Frame_Lightmap, 8, 32, 120, true);
+    PICTURE(litemap_img, 6, Frame_Lightmap, rw - 40, 15, 32, 32);
+
+    frame_particle = group("frame_particle", QString(), p, rx, 130, rw, 124);
+    cl_particles = named(new TCheckBox(QStringLiteral("cl_particles"), p), "cl_particles");
+    cl_particles->setGeometry(rx + 8, 128, 100, 16);
+    cl_particles->setChecked(true);
+    cl_particles->setAutoFillBackground(true);
+    setTextColor(cl_particles, red);
+    {
+        struct S { TUpDown **ud; TReadout **txt; const char *name; const char *txt_n; int pos; QString text; };
+        const S ss[] = {
+            {&gl_particle_att_a, &gl_particle_att_a_txt, "gl_particle_att_a", "gl_particle_att_a_txt", 1, QStringLiteral("0.01")},
+            {&gl_particle_att_b, &gl_particle_att_b_txt, "gl_particle_att_b", "gl_particle_att_b_txt", 0, QStringLiteral("0.00")},
+            {&gl_particle_att_c, &gl_particle_att_c_txt, "gl_particle_att_c", "gl_particle_att_c_txt", 1, QStringLiteral("0.01")},
+            {&gl_particle_max_size, &gl_particle_max_size_txt, "gl_particle_max_size", "gl_particle_max_size_txt", 40, QStringLiteral("40")},
+            {&gl_particle_min_size, &gl_particle_min_size_txt, "gl_particle_min_size", "gl_particle_min_size_txt", 2, QStringLiteral("2")},
+            {&gl_particle_size, &gl_particle_size_txt, "gl_particle_size", "gl_particle_size_txt", 40, QStringLiteral("40")},
+        };
+        int yy = 18;
+        for (const S &s : ss) {
+            label(QString::fromLatin1(s.name), frame_particle, 8, yy, 140, 17);
+            *s.ud = named(new TUpDown(0, 99, s.pos, frame_particle), s.name);
+            (*s.ud)->setGeometry(156, yy - 1, 14, 19);
+            *s.txt = named(new TReadout(s.text, frame_particle), s.txt_n);
+            (*s.txt)->setGeometry(174, yy + 1, 34, 15);
+            yy += 17;
+        }
+    }
+
+    {
+        struct S { TUpDown **ud; TReadout **txt; const char *name; const char *txt_n; const char *caption; int pos; QString text; int x; int y; };
+        const S ss[] = {
+            {&intensity, &intensity_txt, "intensity", "intensity_txt", "intensity", 20, QStringLiteral("2.0"), 0, 258},
+            {&gl_modulate, &gl_modulate_txt, "gl_modulate", "gl_modulate_txt", "gl_modulate", 10, QStringLiteral("1.0"), 118, 258},
+            {&gl_swapinterval, &gl_swapinterval_txt, "gl_swapinterval", "gl_swapinterval_txt", "gl_swapinterval", 10, QStringLiteral("1.0"), 0, 280},
+            {&Brightness, &Brightness_txt, "Brightness", "Brightness_txt", "vid_gamma", 10, QStringLiteral("1.0"), 118, 280},
+        };
+        for (const S &s : ss) {
+            label(QString::fromLatin1(s.caption), p, rx + s.x, s.y, 66, 20, Qt::AlignRight | Qt::AlignVCenter);
+            *s.ud = named(new TUpDown(0, 100, s.pos, p), s.name);
+            (*s.ud)->setGeometry(rx + s.x + 68, s.y, 14, 20);
+            *s.txt = named(new TReadout(s.text, p), s.txt_n);
+            (*s.txt)->setGeometry(rx + s.x + 84, s.y + 2, 28, 16);
+        }
+    }
+
+    auto combo = [](TComboBox *c, const QStringList &items, int index) {
+        c->addItems(items);
+        c->setItemIndex(index);
+    };
+    label(QStringLiteral("gl_mode"), p, rx, 304, 50, 22, Qt::AlignRight | Qt::AlignVCenter);
+    resolution = named(new TComboBox(p), "resolution");
+    resolution->setGeometry(rx + 54, 304, 100, 22);
+    Full_screen = named(new TCheckBox(QStringLiteral("Full screen"), p), "Full_screen");
+    Full_screen->setGeometry(rx + 158, 307, 75, 16);
+    Full_screen->setChecked(true);
+    label(QStringLiteral("gl_texturemode"), p, 8 + 190, 330, 120, 14);
+    Texture_mode = named(new TComboBox(p), "Texture_mode");
+    Texture_mode->setGeometry(rx, 330, rw, 22);
+    label(QStringLiteral("gl_texturealphamode"), p, rx, 356, 120, 14);
+    Texturealphamode = named(new TComboBox(p), "Texturealphamode");
+    Texturealphamode->setGeometry(rx, 356, rw, 22);
+    label(QStringLiteral("gl_texturesolidmode"), p, rx, 382, 120, 14);
+    Texturesolidmode = named(new TComboBox(p), "Texturesolidmode");
+    Texturesolidmode->setGeometry(rx, 382, rw, 22);
+    Q_UNUSED(combo);
+
+    // ---- Tab "Sound, mouse" -----------------------------------------------------------
+    p = Frame_sound_mouse;
+    Frame_Sound = group("Frame_Sound", QString(), p, 8, 12, 425, 176);
+    sound_on = named(new TCheckBox(QStringLiteral("Sound"), p), "sound_on");
+    sound_on->setGeometry(16, 6, 60, 16);
+    sound_on->setChecked(true);
+    sound_on->setAutoFillBackground(true);
+    label(QStringLiteral("Volume"), Frame_Sound, 8, 20, 60, 14);
+    s_volume = named(new TTrackBar(Qt::Horizontal, 0, 10, Frame_Sound), "s_volume");
+    s_volume->setGeometry(8, 34, 150, 26);
+    s_volume->setPositionFromCode(7);
+    Frame_quality = group("Frame_quality", QStringLiteral("Quality"), Frame_Sound, 170, 16, 245, 64);
+    RADIO(sound_8bit, QStringLiteral("8 bit"), Frame_quality, 8, 18, 60, true);
+    RADIO(sound_16bit, QStringLiteral("16 bit"), Frame_quality, 8, 38, 60, false);
+    frame_freq = group("frame_freq", QString(), Frame_quality, 74, 12, 90, 46);
+    RADIO(sound_11kHz, QStringLiteral("11 kHz"), frame_freq, 8, 6, 76, true);
+    RADIO(sound_22kHz, QStringLiteral("22 kHz"), frame_freq, 8, 26, 76, false);
+    PICTURE(sound_grunt, 3, Frame_quality, 200, 20, 32, 32);
+    label(QStringLiteral("Mixahead"), Frame_Sound, 8, 68, 60, 20);
+    STEPPER(s_mixahead, 0, 100, 20, 100, 3, 2, Frame_Sound, 70, 68);
+    READOUT(s_mixahead_txt, QStringLiteral("0.20"), Frame_Sound, 88, 68, 34);
+    CHECK(cd, QStringLiteral("CD music"), Frame_Sound, 8, 96, 150, false);
+    CHECK(footstep, QStringLiteral("Footstep sounds"), Frame_Sound, 8, 116, 150, true);
+    CHECK(s_primary, QStringLiteral("DirectSound primary buffer"), Frame_Sound, 8, 136, 200, true);
+    PICTURE(sound_img, 2, Frame_Sound, 240, 96, 32, 32);
+    PICTURE(cd_img, 2, Frame_Sound, 290, 96, 32, 32);
+    PICTURE(step_img, 2, Frame_Sound, 340, 96, 32, 32);
+
+    Frame_mouse = group("Frame_mouse", QString(), p, 8, 200, 425, 170);
+    mouse_on = named(new TCheckBox(QStringLiteral("Mouse"), p), "mouse_on");
+    mouse_on->setGeometry(16, 194, 64, 16);
+    mouse_on->setChecked(true);
+    mouse_on->setAutoFillBackground(true);
+    label(QStringLiteral("sensitivity"), Frame_mouse, 8, 20, 80, 14);
+    sensitivity = named(new TTrackBar(Qt::Horizontal, 0, 15, Frame_mouse), "sensitivity");
+    sensitivity->setGeometry(8, 34, 180, 26);
+    sensitivity->setPositionFromCode(3);
+    CHECK(freelook, QStringLiteral("freelook"), Frame_mouse, 8, 70, 120, false);
+    CHECK(m_filter, QStringLiteral("m_filter"), Frame_mouse, 8, 90, 120, false);
+    CHECK(Joystick, QStringLiteral("Joystick"), Frame_mouse, 8, 110, 120, false);
+    PICTURE(mouse_img, 2, Frame_mouse, 140, 80, 32, 32);
+    {
+        struct S { TUpDown **ud; TReadout **txt; const char *name; const char *txt_n; int pos; int divisor; int width; int decimals; };
+        const S ss[] = {
+            {&m_forward, &m_forward_txt, "m_forward", "m_forward_txt", 10, 10, 2, 1},
+            {&m_side, &m_side_txt, "m_side", "m_side_txt", 8, 10, 2, 1},
+            {&m_pitch, &m_pitch_txt, "m_pitch", "m_pitch_txt", 22, 1000, 2, 3},
+            {&m_yaw, &m_yaw_txt, "m_yaw", "m_yaw_txt", 22, 1000, 2, 3},
+        };
+        int yy = 24;
+        for (const S &s : ss) {
+            label(QString::fromLatin1(s.name), Frame_mouse, 250, yy, 70, 20, Qt::AlignRight | Qt::AlignVCenter);
+            *s.ud = named(new TUpDown(0, 100, s.pos, Frame_mouse), s.name);
+            (*s.ud)->setGeometry(326, yy, 14, 20);
+            *s.txt = named(new TReadout(QString::fromStdString(corvane::updownClick(s.pos, s.divisor, s.width, s.decimals)), Frame_mouse), s.txt_n);
+            (*s.txt)->setGeometry(344, yy + 2, 40, 16);
+            yy += 26;
+        }
+    }
+    CHECK(always_run, QStringLiteral("Always run"), p, 16, 380, 120, false);
+
+    // ---- Tab "Gun" --------------------------------------------------------------------
+    p = Frame_gun;
+    cl_gun = named(new TCheckBox(QStringLiteral("Gun"), p), "cl_gun");
+    cl_gun->setGeometry(8, 0, 50, 16);
+    cl_gun->setChecked(true);
+    cl_gun->setAutoFillBackground(true);
+    setTextColor(cl_gun, red);
+    label(QStringLiteral("Hand"), p, 8, 22, 60, 14);
+    hand = named(new TComboBox(p), "hand");
+    hand->setGeometry(8, 36, 180, 22);
+    label(QStringLiteral("Crosshair"), p, 200, 22, 80, 14);
+    crosshair = named(new TComboBox(p), "crosshair");
+    crosshair->setGeometry(200, 36, 200, 22);
+    frame_gun_img = named(new QWidget(p), "frame_gun_img");
+    frame_gun_img->setGeometry(60, 70, 241, 217);
+    frame_gun_img->setAutoFillBackground(true);
+    {
+        QPalette pal = frame_gun_img->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        pal.setColor(QPalette::WindowText, Qt::black);
+        frame_gun_img->setPalette(pal);
+    }
+    PICTURE(GIFImage1, 1, frame_gun_img, 0, 0, 241, 217);
+    PICTURE(gun_img_right, 1, frame_gun_img, 136, 112, 140, 115);
+    PICTURE(gun_img_left, 1, frame_gun_img, -36, 112, 140, 114);
+    gun_img_left->hide();
+    PICTURE(cross_img_cr, 1, frame_gun_img, 117, 105, 8, 8);
+    PICTURE(cross_img_d, 1, frame_gun_img, 120, 108, 2, 2);
+    PICTURE(cross_img_a, 1, frame_gun_img, 117, 105, 8, 8);
+    cross_img_d->hide();
+    cross_img_a->hide();
+    PICTURE(GIFImage2, 1, frame_gun_img, 61, 194, 119, 23);
+    label(QStringLiteral("gun_z"), p, 306, 70, 40, 14);
+    gun_z = named(new TTrackBar(Qt::Vertical, -10, 10, p), "gun_z");
+    gun_z->setGeometry(306, 86, 30, 200);
+    gun_z->setInvertedAppearance(true);
+    label(QStringLiteral("gun_x"), p, 20, 292, 40, 20);
+    gun_x = named(new TTrackBar(Qt::Horizontal, -10, 10, p), "gun_x");
+    gun_x->setGeometry(60, 292, 241, 26);
+    label(QStringLiteral("Back"), p, 20, 324, 38, 20);
+    gun_y = named(new TTrackBar(Qt::Horizontal, -10, 10, p), "gun_y");
+    gun_y->setGeometry(60, 324, 241, 26);
+    label(QStringLiteral("Forward"), p, 306, 324, 60, 20);
+
+    // ---- Tab "Game, map, demo" --------------------------------------------------------
+    p = game_frame;
+    CHECK(map, QStringLiteral("+map"), p, 8, 8, 60, false);
+    label(QStringLiteral("Standart map"), p, 8, 24, 160, 14);
+    map_ListBox = named(new TListBox(p), "map_ListBox");
+    map_ListBox->setGeometry(8, 40, 168, 220);
+    CHECK(set_game, QStringLiteral("+set game"), p, 8, 264, 100, false);
+    Game_Directory = named(new TDirectoryListBox(p), "Game_Directory");
+    Game_Directory->setGeometry(8, 282, 168, 120);
+    label(QStringLiteral("Map"), p, 184, 14, 60, 14);
+    map_FileListBox = named(new TFileListBox(QStringLiteral("*.bsp"), p), "map_FileListBox");
+    map_FileListBox->setGeometry(184, 32, 129, 337);
+    map2_FileListBox = named(new TFileListBox(QStringLiteral("*.bsp"), p), "map2_FileListBox");
+    map2_FileListBox->setGeometry(184, 224, 129, 145);
+    map2_FileListBox->hide();
+    Frame_rec_demo = group("Frame_rec_demo", QString(), p, 320, 8, 113, 46);
+    demo_rec = named(new TCheckBox(QStringLiteral("record demo"), p), "demo_rec");
+    demo_rec->setGeometry(326, 2, 96, 16);
+    demo_rec->setEnabled(false);
+    demo_rec->setAutoFillBackground(true);
+    demo_rec_name = named(new TEdit(Frame_rec_demo), "demo_rec_name");
+    demo_rec_name->setGeometry(6, 18, 101, 22);
+    CHECK(Timedemo, QStringLiteral("Timedemo"), p, 320, 60, 90, false);
+    label(QStringLiteral("Demo"), p, 400, 60, 36, 16);
+    demo_FileListBox = named(new TFileListBox(QStringLiteral("*.dm2"), p), "demo_FileListBox");
+    demo_FileListBox->setGeometry(320, 80, 113, 289);
+    demo2_FileListBox = named(new TFileListBox(QStringLiteral("*.dm2"), p), "demo2_FileListBox");
+    demo2_FileListBox->setGeometry(320, 224, 113, 145);
+    demo2_FileListBox->hide();
+    refresh_list = named(new QPushButton(QStringLiteral("Refresh"), p), "refresh_list");
+    refresh_list->setGeometry(184, 372, 249, 16);
+    Delete_file = named(new QPushButton(QStringLiteral("Delete"), p), "Delete_file");
+    Delete_file->setGeometry(184, 389, 249, 16);
+    setTextColor(Delete_file, red);
+
+    // ---- Tab "dmflags" ----------------------------------------------------------------
+    p = Frame_dmflags;
+    CHECK(skill_death, QStringLiteral("Deathmatch"), p, 8, 10, 100, false);
+    CHECK(CTF, QStringLiteral("CTF"), p, 8, 30, 100, false);
+    label(QStringLiteral("Fraglimit"), p, 120, 8, 60, 20);
+    Fraglimit = named(new TSpinEdit(0, 666, p), "Fraglimit");
+    Fraglimit->setGeometry(180, 8, 60, 20);
+    Fraglimit->setEnabled(false);
+    label(QStringLiteral("Timelimit"), p, 120, 30, 60, 20);
+    Timelimit = named(new TSpinEdit(0, 666, p), "Timelimit");
+    Timelimit->setGeometry(180, 30, 60, 20);
+    Timelimit->setEnabled(false);
+    Skill_frame = group("Skill_frame", QStringLiteral("Skill"), p, 250, 2, 183, 50);
+    RADIO(skill_easy, QStringLiteral("Easy"), Skill_frame, 8, 22, 52, false);
+    RADIO(skill_normal, QStringLiteral("Normal"), Skill_frame, 60, 22, 64, true);
+    RADIO(skill_hard, QStringLiteral("Hard"), Skill_frame, 126, 22, 52, false);
+    {
+        struct F { TCheckBox **field; const char *name; const char *text; };
+        const F flags[] = {
+            {&DF_NO_HEALTH, "DF_NO_HEALTH", "no health"},
+            {&DF_NO_ITEMS, "DF_NO_ITEMS", " no items "},
+            {&DF_WEAPONS_STAY, "DF_WEAPONS_STAY", "weapons stay after picking them up"},
+            {&DF_NO_FALLING, "DF_NO_FALLING", "no damage when falling from from great heights"},
+            {&DF_INSTANT_ITEMS, "DF_INSTANT_ITEMS", " powerups are activated instantly "},
+            {&DF_SAME_LEVEL, "DF_SAME_LEVEL", "stay on the same level"},
+            {&DF_SKINTEAMS, "DF_SKINTEAMS", "teamplay based on skin"},
+            {&DF_MODELTEAMS, "DF_MODELTEAMS", "teamplay based on model"},
+            {&DF_NO_FRIENDLY_FIRE, "DF_NO_FRIENDLY_FIRE", "no friendly fire"},
+            {&DF_SPAWN_FARTHEST, "DF_SPAWN_FARTHEST", "spawn as far away as possible from the last death location"},
+            {&DF_FORCE_RESPAWN, "DF_FORCE_RESPAWN", "force respawn, players can't stay dead"},
+            {&DF_NO_ARMOR, "DF_NO_ARMOR", "no armor"},
+            {&DF_ALLOW_EXIT, "DF_ALLOW_EXIT", "allow players to exit a level"},
+            {&DF_INFINITE_AMMO, "DF_INFINITE_AMMO", "infinite ammo"},
+            {&DF_QUAD_DROP, "DF_QUAD_DROP", "quad damage is dropped when a player using quad dies"},
+            {&DF_FIXED_FOV, "DF_FIXED_FOV", "fixed field of vision"},
+            {&DF_CTF_FORCEJOIN, "DF_CTF_FORCEJOIN", "automatically assigned to a team"},
+            {&DF_ARMOR_PROTECT, "DF_ARMOR_PROTECT", "attacks won't harm teammates' armor"},
+            {&DF_CTF_NO_TECH, "DF_CTF_NO_TECH", "no Tech Powerups"},
+        };
+        // The long explanations only fit the page in a slightly smaller face.
+        QFont small = font();
+        small.setPointSizeF(7);
+        const QColor navy(0x00, 0x00, 0x80);
+        int yy = 90;
+        for (const F &f : flags) {
+            *f.field = named(new TCheckBox(QString::fromLatin1(f.name), p), f.name);
+            (*f.field)->setGeometry(8, yy, 140, 16);
+            (*f.field)->setFont(small);
+            QLabel *l = label(QString::fromLatin1(f.text), p, 150, yy, 283, 16);
+            l->setObjectName(QString::fromLatin1(f.name) + QStringLiteral("_label"));
+            l->setFont(small);
+            setTextColor(l, navy);
+            yy += 16;
+        }
+    }
+
+    // ---- Tab "Info" -------------------------------------------------------------------
+    Memo1 = named(new QPlainTextEdit(Frame_Info), "Memo1");
+    Memo1->setGeometry(8, 12, 425, 385);
+    {
+        QFont mono(QStringLiteral("Monospace"));
+        mono.setStyleHint(QFont::TypeWriter);
+        mono.setPointSize(9);
+        Memo1->setFont(mono);
+        QPalette pal = Memo1->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
+        Memo1->setPalette(pal);
+        Memo1->setPlainText(QString(28, QLatin1Char('\n')));
+    }
+
+    // ---- Main button and bottom strip -------------------------------------------------
+    Save_q2config_cfg = named(new QPushButton(QStringLiteral("Save Q2config.cfg"), client), "Save_q2config_cfg");
+    Save_q2config_cfg->setGeometry(0, 440, 457, 25);
+    setTextColor(Save_q2config_cfg, Qt::black);
+    Frame_more = group("Frame_more", QString(), client, 0, 464, 457, 57);
+    CHECK(run, QStringLiteral("Run Quake II"), Frame_more, 8, 8, 96, true);
+    path = named(new TEdit(Frame_more), "path");
+    path->setGeometry(104, 6, 321, 22);
+#ifdef _WIN32
+    path->setText(QStringLiteral("quake2.exe"));
+#else
+    path->setText(QStringLiteral("quake2"));
+#endif
+    path->setEnabled(false);
+    browse = named(new TMouseDownButton(QStringLiteral("..."), Frame_more), "browse");
+    browse->setGeometry(424, 6, 25, 22);
+    CHECK(command_line, QStringLiteral("Add to command line"), Frame_more, 8, 34, 120, false);
+    command = named(new TEdit(Frame_more), "command");
+    command->setGeometry(128, 32, 321, 22);
+    command->setEnabled(false);
+
+    Timer = named(new QTimer(this), "Timer");
+    Timer->setInterval(100);
+
+    // ---- Menu -------------------------------------------------------------------------
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    auto action = [this](QMenu *menu, const char *name, const QString &caption) {
+        QAction *a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    Menu_File = named(bar->addMenu(QStringLiteral("File")), "Menu_File");
+    Menu_File_Save = action(Menu_File, "Menu_File_Save", QStringLiteral("Save"));
+    Menu_File_Saveas = action(Menu_File, "Menu_File_Saveas", QStringLiteral("Save as..."));
+    Menu_File_Load = action(Menu_File, "Menu_File_Load", QStringLiteral("Load..."));
+    N1 = named(Menu_File->addSeparator(), "N1");
+    Menu_File_Exit = action(Menu_File, "Menu_File_Exit", QStringLiteral("Exit"));
+    Menu_ComLn = named(bar->addMenu(QStringLiteral("Command Line")), "Menu_ComLn");
+    Menu_ComLn_New = action(Menu_ComLn, "Menu_ComLn_New", QStringLiteral("New game"));
+    N2 = named(Menu_ComLn->addSeparator(), "N2");
+    Menu_ComLn_d1 = action(Menu_ComLn, "Menu_ComLn_d1", QStringLiteral("test demo1"));
+    Menu_ComLn_d2 = action(Menu_ComLn, "Menu_ComLn_d2", QStringLiteral("test demo2"));
+    view = named(bar->addMenu(QStringLiteral("View")), "view");
+    Showcommandline1 = action(view, "Showcommandline1", QStringLiteral("Show command line"));
+    Showcommandline1->setCheckable(true);
+    Showcommandline1->setChecked(true);
+    Menu_Config = named(bar->addMenu(QStringLiteral("Settings")), "Menu_Config");
+    save_set = action(Menu_Config, "save_set", QStringLiteral("Autosave settings"));
+    save_set->setCheckable(true);
+    save_set->setChecked(true);
+    close = action(Menu_Config, "close", QStringLiteral("Close before run Quake II"));
+    close->setCheckable(true);
+    close->setChecked(false);
+    Menu_Config_Reset = action(Menu_Config, "Menu_Config_Reset", QStringLiteral("Reset all"));
+    Menu_info_About = bar->addAction(QStringLiteral("About"));
+    Menu_info_About->setObjectName(QStringLiteral("Menu_info_About"));
+}
+
+std::array<TCheckBox *, 19> TForm_Zov::dmflagBoxes() const
+{
+    return {DF_NO_HEALTH, DF_NO_ITEMS, DF_WEAPONS_STAY, DF_NO_FALLING, DF_INSTANT_ITEMS,
+            DF_SAME_LEVEL, DF_SKINTEAMS, DF_MODELTEAMS, DF_NO_FRIENDLY_FIRE, DF_SPAWN_FARTHEST,
+            DF_FORCE_RESPAWN, DF_NO_ARMOR, DF_ALLOW_EXIT, DF_INFINITE_AMMO, DF_QUAD_DROP,
+            DF_FIXED_FOV, DF_CTF_FORCEJOIN, DF_ARMOR_PROTECT, DF_CTF_NO_TECH};
+}
+
+void TForm_Zov::bind_handlers()
+{
+    using corvane::ui::run_guarded;
+    // A checkable menu item has turned its check over by the time Qt reports it; the handler
+    // turns it over itself, so the check goes back first.
+    auto bindAction = [this](QAction *a, void (TForm_Zov::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, a, handler] {
+            if (a->isCheckable()) {
+                const QSignalBlocker block(a);
+                a->setChecked(!a->isChecked());
+            }
+            run_guarded([this, handler] { (this->*handler)(); });
+        });
+    };
+#define ON(control, event, handler) control->event = [this] { handler(); }
+
+    ON(mipmap_pl_updown, OnClick, mipmap_pl_updownClick);
+    ON(mipmap_texture_updown, OnClick, mipmap_texture_updownClick);
+    ON(mipmap_sky_updown, OnClick, mipmap_sky_updownClick);
+    ON(intensity, OnClick, intensityClick);
+    ON(gl_modulate, OnClick, gl_modulateClick);
+    ON(gl_swapinterval, OnClick, gl_swapintervalClick);
+    ON(Brightness, OnClick, BrightnessClick);
+    ON(gl_particle_att_a, OnClick, gl_particle_att_aClick);
+    ON(gl_particle_att_b, OnClick, gl_particle_att_bClick);
+    ON(gl_particle_att_c, OnClick, gl_particle_att_cClick);
+    ON(gl_particle_max_size, OnClick, gl_particle_max_sizeClick);
+    ON(gl_particle_min_size, OnClick, gl_particle_min_sizeClick);
+    ON(gl_particle_size, OnClick, gl_particle_sizeClick);
+    ON(s_mixahead, OnClick, s_mixaheadClick);
+    ON(m_forward, OnClick, m_forwardClick);
+    ON(m_side, OnClick, m_sideClick);
+    ON(m_pitch, OnClick, m_pitchClick);
+    ON(m_yaw, OnClick, m_yawClick);
+
+    ON(TabControl, OnChange, TabControlChange);
+    ON(run, OnClick, runClick);
+    ON(command_line, OnClick, command_lineClick);
+    bindAction(Showcommandline1, &TForm_Zov::Showcommandline1Click);
+    bindAction(Menu_File_Exit, &TForm_Zov::Menu_File_ExitClick);
+    bindAction(Menu_info_About, &TForm_Zov::Menu_info_AboutClick);
+    bindAction(close, &TForm_Zov::closeClick);
+
+    bindAction(Menu_File_Save, &TForm_Zov::Menu_File_SaveClick);
+    bindAction(Menu_File_Saveas, &TForm_Zov::Menu_File_SaveasClick);
+    bindAction(Menu_File_Load, &TForm_Zov::Menu_File_LoadClick);
+    bindAction(Menu_Config_Reset, &TForm_Zov::Menu_Config_ResetClick);
+    bindAction(save_set, &TForm_Zov::save_setClick);
+
+    connect(Save_q2config_cfg, &QPushButton::clicked, this, [this] { run_guarded([this] { Save_q2config_cfgClick(); }); });
+    bindAction(Menu_ComLn_New, &TForm_Zov::Menu_ComLn_NewClick);
+    bindAction(Menu_ComLn_d1, &TForm_Zov::Menu_ComLn_d1Click);
+    bindAction(Menu_ComLn_d2, &TForm_Zov::Menu_ComLn_d2Click);
+    ON(browse, OnMouseDown, browseMouseDown);
+
+    ON(map_ListBox, OnClick, map_ListBoxClick);
+    ON(map_ListBox, OnDblClick, map_ListBoxDblClick);
+    ON(map_FileListBox, OnClick, map_FileListBoxClick);
+    ON(map_FileListBox, OnDblClick, map_FileListBoxDblClick);
+    ON(map2_FileListBox, OnClick, map2_FileListBoxClick);
+    ON(map2_FileListBox, OnDblClick, map2_FileListBoxDblClick);
+    ON(demo_FileListBox, OnClick, demo_FileListBoxClick);
+    ON(demo_FileListBox, OnDblClick, demo_FileListBoxDblClick);
+    ON(demo2_FileListBox, OnClick, demo2_FileListBoxClick);
+    ON(demo2_FileListBox, OnDblClick, demo2_FileListBoxDblClick);
+    ON(map, OnClick, mapClick);
+    ON(set_game, OnClick, set_gameClick);
+    ON(Game_Directory, OnChange, Game_DirectoryChange);
+    ON(demo_rec, OnClick, demo_recClick);
+    ON(demo_rec_name, OnChange, demo_rec_nameChange);
+    connect(refresh_list, &QPushButton::clicked, this, [this] { run_guarded([this] { refresh_listClick(); }); });
+    connect(Delete_file, &QPushButton::clicked, this, [this] { run_guarded([this] { Delete_fileClick(); }); });
+
+    connect(Timer, &QTimer::timeout, this, [this] { run_guarded([this] { Random_pict(); }); });
+    ON(lightmap_mono, OnClick, lightmap_monoClick);
+    ON(lightmap_color, OnClick, lightmap_colorClick);
+    ON(lightmap_1, OnClick, lightmap_1Click);
+    ON(cl_particles, OnClick, cl_particlesClick);
+    ON(mouse_on, OnClick, mouse);
+    ON(mouse_img, OnClick, mouse_imgClick);
+    ON(sound_on, OnClick, sound);
+    ON(cd, OnClick, cd_ximg);
+    ON(footstep, OnClick, footstep_img);
+    ON(step_img, OnClick, step_imgClick);
+    ON(cl_gun, OnClick, cl_gunClick);
+    ON(hand, OnChange, handChange);
+    ON(crosshair, OnChange, crosshairChange);
+    ON(gun_z, OnChange, gun_zChange);
+    ON(gun_x, OnChange, gun_xChange);
+    ON(skill_death, OnClick, skill_deathClick);
+    ON(sound_8bit, OnMouseUp, sound_8bitMouseUp);
+    ON(sound_16bit, OnMouseUp, sound_16bitMouseUp);
+    ON(sound_11kHz, OnMouseUp, sound_11kHzMouseUp);
+    ON(sound_22kHz, OnMouseUp, sound_22kHzMouseUp);
+    ON(sound_img, OnClick, sound_imgClick);
+    ON(cd_img, OnClick, cd_imgClick);
+    ON(sound_grunt, OnClick, sound_gruntClick);
+#undef ON
+}

@@ -1,0 +1,303 @@
+// The window itself: start-up, readouts, tab pages, the bottom strip and the menu.
+#include "ui/TForm_Zov.h"
+
+#include "ui/readout.h"
+#include "ui/seams.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+TForm_Zov *Form_Zov = nullptr;
+
+namespace {
+
+const char *const StandardMaps[] = {
+    "q2dm1    \"The Edge\"", "q2dm2    \"Tokay`s Towers\"", "q2dm3    \"The Frag Pipe\"",
+    "q2dm4    \"Lost Hallways\"", "q2dm5    \"The Pits\"", "q2dm6    \"Lava Tomb\"",
+    "q2dm7    \"The Slimy Place\"", "q2dm8    \"WareHouse\"", "match1   \"Reckless Abandon\"",
+    "q2ctf1   \"McKinley Revival\"", "q2ctf2   \"Stronghold Opposition\"", "q2ctf3   \"The Smelter\"",
+    "q2ctf4   \"Outlands\"", "q2ctf5   \"Capture Showdown\"", "base1    \"Outer Base\"",
+    "base2    \"Installation\"", "base3    \"Comm Center\"", "train    \"Lost Station\"",
+    "bunk1    \"Ammo Depot\"", "ware1    \"Supply Station\"", "ware2    \"Warehouse\"",
+    "jail1    \"Main Gate\"", "jail2    \"Detention Center\"", "jail3    \"Security Complex\"",
+    "jail4    \"Torture Chambers\"", "jail5    \"Guard House\"", "security \"Grid Control\"",
+    "mintro   \"Mine Entrance\"", "mine1    \"Upper Mines\"", "mine2    \"Bore Hole\"",
+    "mine3    \"Drilling Area\"", "mine4    \"Lower Mines\"", "fact1    \"Receiving Center\"",
+    "fact2    \"Processing Plant\"", "fact3    \"Sudden Death\"", "power1   \"Power Plant\"",
+    "power2   \"The Reactor\"", "cool1    \"Cooling Facility\"", "waste1   \"Toxic Waste Dump\"",
+    "waste2   \"Pumping Station 1\"", "waste3   \"Pumping Station 2\"", "biggun   \"Big Gun\"",
+    "hangar1  \"Outer Hangar\"", "hangar2  \"Inner Hangar\"", "lab      \"Research Lab\"",
+    "command  \"Launch Command\"", "strike   \"Outlands\"", "space    \"Comm Satellite\"",
+    "city1    \"Outer Courts\"", "city2    \"Lower Palace\"", "city3    \"Upper Palace\"",
+    "boss1    \"Inner Chamber\"", "boss2    \"Final Showdown\"",
+};
+
+QStringList list(std::initializer_list<const char *> items)
+{
+    QStringList out;
+    for (const char *i : items)
+        out << QString::fromLatin1(i);
+    return out;
+}
+
+// Height of the client area shown: all of it, or cut at the top of the bottom strip.
+constexpr int FullClientHeight = 520;
+constexpr int CutClientHeight = 464;
+
+} // namespace
+
+TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
+{
+    Form_Zov = this;
+    QFont windowFont(QStringLiteral("Sans Serif"));
+    windowFont.setPointSize(8);
+    setFont(windowFont);
+    setWindowTitle(QStringLiteral("Corvane   v1.0"));
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint);
+    corvane::seams::setDialogParent(this);
+    build_controls();
+    bind_handlers();
+    draw_pictures();
+    move(251, 0);
+    apply_command_line_height();
+    TabControlChange();
+    Timer->start();
+    if (runLoad) {
+        try {
+            Load();
+        } catch (const std::exception &e) {
+            corvane::seams::error(QString::fromStdString(e.what()));
+        }
+    }
+    // The caption follows "Run Quake II" from the end of start-up on.
+    Save_q2config_cfg->setText(run->isChecked() ? QStringLiteral("Save Q2config.cfg and run QUAKE II")
+                                                : QStringLiteral("Save Q2config.cfg"));
+    Save_q2config_cfg->setDefault(true);
+    Save_q2config_cfg->setFocus();
+    setFocusProxy(nullptr);
+}
+
+TForm_Zov::~TForm_Zov()
+{
+    if (Form_Zov == this)
+        Form_Zov = nullptr;
+}
+
+QString TForm_Zov::updownClick(int position, int divisor, int width, int decimals) const
+{
+    return QString::fromStdString(corvane::updownClick(position, divisor, width, decimals));
+}
+
+void TForm_Zov::intensityClick()
+{
+    intensity_txt->setText(updownClick(intensity->position(), 10, 2, 1));
+}
+
+void TForm_Zov::gl_modulateClick()
+{
+    gl_modulate_txt->setText(updownClick(gl_modulate->position(), 10, 2, 1));
+}
+
+void TForm_Zov::gl_swapintervalClick()
+{
+    gl_swapinterval_txt->setText(updownClick(gl_swapinterval->position(), 10, 2, 1));
+}
+
+void TForm_Zov::BrightnessClick()
+{
+    Brightness_txt->setText(updownClick(Brightness->position(), 10, 2, 1));
+}
+
+void TForm_Zov::gl_particle_att_aClick()
+{
+    gl_particle_att_a_txt->setText(updownClick(gl_particle_att_a->position(), 100, 3, 2));
+}
+
+void TForm_Zov::gl_particle_att_bClick()
+{
+    gl_particle_att_b_txt->setText(updownClick(gl_particle_att_b->position(), 100, 3, 2));
+}
+
+void TForm_Zov::gl_particle_att_cClick()
+{
+    gl_particle_att_c_txt->setText(updownClick(gl_particle_att_c->position(), 100, 3, 2));
+}
+
+void TForm_Zov::gl_particle_max_sizeClick()
+{
+    gl_particle_max_size_txt->setText(QString::number(gl_particle_max_size->position()));
+}
+
+void TForm_Zov::gl_particle_min_sizeClick()
+{
+    gl_particle_min_size_txt->setText(QString::number(gl_particle_min_size->position()));
+}
+
+void TForm_Zov::gl_particle_sizeClick()
+{
+    gl_particle_size_txt->setText(QString::number(gl_particle_size->position()));
+}
+
+void TForm_Zov::s_mixaheadClick()
+{
+    s_mixahead_txt->setText(updownClick(s_mixahead->position(), 100, 3, 2));
+}
+
+void TForm_Zov::m_forwardClick()
+{
+    m_forward_txt->setText(updownClick(m_forward->position(), 10, 2, 1));
+}
+
+void TForm_Zov::m_sideClick()
+{
+    m_side_txt->setText(updownClick(m_side->position(), 10, 2, 1));
+}
+
+void TForm_Zov::m_pitchClick()
+{
+    m_pitch_txt->setText(updownClick(m_pitch->position(), 1000, 2, 3));
+}
+
+void TForm_Zov::m_yawClick()
+{
+    m_yaw_txt->setText(updownClick(m_yaw->position(), 1000, 2, 3));
+}
+
+void TForm_Zov::mipmap_pl_updownClick()
+{
+    mipmap_pl_txt->setText(updownClick(mipmap_pl_updown->position(), 10, 2, 1));
+}
+
+void TForm_Zov::mipmap_texture_updownClick()
+{
+    change_pict();
+}
+
+void TForm_Zov::mipmap_sky_updownClick()
+{
+    mipmap_sky_change();
+}
+
+void TForm_Zov::Load()
+{
+    map_ListBox->clear();
+    for (const char *m : StandardMaps)
+        map_ListBox->addItem(QString::fromLatin1(m));
+    map_ListBox->setItemIndex(-1);
+
+    hand->clear();
+    hand->addItems(list({"Gun on the right", "Gun on the left", "No gun"}));
+    hand->setItemIndex(0);
+    crosshair->clear();
+    crosshair->addItems(list({"crosshair disabled", "X crosshair enabled", "Dot crosshair enabled",
+                              "Angle crosshair enabled"}));
+    crosshair->setItemIndex(1);
+    resolution->clear();
+    resolution->addItems(list({"320 X 200", "400 X 300", "512 X 384", "640 X 480", "800 X 600",
+                               "960 X 720", "1024 X 768", "1152 X 864", "1280 X 960", "1600 X 1200"}));
+    resolution->setItemIndex(3);
+    Texture_mode->clear();
+    Texture_mode->addItems(list({"GL_NEAREST", "GL_LINEAR", "GL_NEAREST_MIPMAP_NEAREST",
+                                 "GL_LINEAR_MIPMAP_NEAREST", "GL_NEAREST_MIPMAP_LINEAR",
+                                 "GL_LINEAR_MIPMAP_LINEAR"}));
+    Texture_mode->setItemIndex(2);
+    Texturealphamode->clear();
+    Texturealphamode->addItems(list({"default", "GL_RGBA", "GL_RGBA2", "GL_RGBA4", "GL_RGBA8", "GL_RGB5_A1"}));
+    Texturealphamode->setItemIndex(0);
+    Texturesolidmode->clear();
+    Texturesolidmode->addItems(list({"default", "GL_RGB", "GL_RGB2", "GL_RGB4", "GL_RGB5", "GL_RGB8", "GL_R3_G3_B2"}));
+    Texturesolidmode->setItemIndex(0);
+
+    GameName = QStringLiteral("baseq2");
+    StartDir = QDir::toNativeSeparators(QDir::currentPath());
+    SettingsPath = default_settings_path();
+    loadsettings(SettingsPath);
+}
+
+QString TForm_Zov::default_settings_path() const
+{
+    return StartDir + QDir::separator() + QStringLiteral("crvx.ini");
+}
+
+void TForm_Zov::TabControlChange()
+{
+    QGroupBox *pages[] = {Frame_Video, Frame_sound_mouse, Frame_gun, game_frame, Frame_dmflags, Frame_Info};
+    for (QGroupBox *page : pages)
+        page->hide();
+    const int index = TabControl->tabIndex();
+    if (index >= 0 && index < 6)
+        pages[index]->show();
+}
+
+void TForm_Zov::apply_command_line_height()
+{
+    const int client = Showcommandline1->isChecked() ? FullClientHeight : CutClientHeight;
+    const int menu = menuBar()->sizeHint().height();
+    centralWidget()->setFixedSize(457, client);
+    setFixedSize(457, menu + client);
+}
+
+void TForm_Zov::Showcommandline1Click()
+{
+    Showcommandline1->setChecked(!Showcommandline1->isChecked());
+    apply_command_line_height();
+}
+
+void TForm_Zov::Menu_File_ExitClick()
+{
+    end_program();
+}
+
+void TForm_Zov::Menu_info_AboutClick()
+{
+    corvane::seams::information(QStringLiteral("e-mail: corvane@users.sourceforge.net"));
+}
+
+void TForm_Zov::closeClick()
+{
+    close->setChecked(!close->isChecked());
+}
+
+void TForm_Zov::runClick()
+{
+    if (run->isChecked()) {
+        command_line->setEnabled(true);
+        Save_q2config_cfg->setText(QStringLiteral("Save Q2config.cfg and run QUAKE II"));
+        if (command_line->isChecked())
+            command->setEnabled(true);
+    } else {
+        command_line->setEnabled(false);
+        command->setEnabled(false);
+        Save_q2config_cfg->setText(QStringLiteral("Save Q2config.cfg"));
+    }
+}
+
+void TForm_Zov::command_lineClick()
+{
+    command->setEnabled(command_line->isChecked());
+}
+
+void TForm_Zov::end_program()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    if (!destroyed_) {
+        destroyed_ = true;
+        corvane::ui::run_guarded([this] { FormDestroy(); });
+    }
+    hide();
+    corvane::seams::exitProgram(ExitCode);
+}
+
+void TForm_Zov::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    end_program();
+}

@@ -1,0 +1,70 @@
+// What a test cannot click: message boxes, file dialogs, starting a process, playing a sample
+// and ending the program all pass through here. Tests replace a seam with a script; the
+// program uses the real thing.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace corvane::seams {
+
+enum class BoxKind { Information, Warning, Error, Confirmation };
+enum class Answer { Ok, Yes, No, Cancel };
+
+struct Box
+{
+    BoxKind kind;
+    QString title;
+    QString text;
+};
+
+// Information, warning and error boxes have one OK button; a confirmation has Yes, No and
+// Cancel. Each returns the answer given.
+Answer information(const QString &text);
+Answer warning(const QString &text, const QString &title = QStringLiteral("Warning"));
+Answer error(const QString &text);
+Answer confirm(const QString &text);
+void setBoxScript(std::function<Answer(const Box &)> script);
+
+struct FileDialogRequest
+{
+    bool save = false;
+    QString title;      // empty: the system's own title
+    QString directory;
+    QString fileName;
+    QString defaultSuffix;
+    QStringList filters; // "Description (*.ext)"
+};
+// The chosen full path, or nothing when the user cancels.
+std::optional<QString> chooseFile(const FileDialogRequest &request);
+void setFileDialogScript(std::function<std::optional<QString>(const FileDialogRequest &)> script);
+
+struct ProcessRequest
+{
+    QString program;
+    QStringList arguments;
+    QString workingDirectory;
+};
+// Starts the process detached; returns an error text when it could not be started.
+std::optional<QString> startProcess(const ProcessRequest &request);
+void setProcessScript(std::function<std::optional<QString>(const ProcessRequest &)> script);
+
+// Plays a WAV file without waiting; returns an error text when it cannot be played.
+std::optional<QString> playSample(const QString &path);
+void setSampleScript(std::function<std::optional<QString>(const QString &)> script);
+
+// Ends the program's event loop with the exit code.
+void exitProgram(int code);
+void setExitScript(std::function<void(int)> script);
+
+// The window that boxes and dialogs belong to.
+void setDialogParent(QWidget *parent);
+
+// Back to the real seams.
+void resetAll();
+
+} // namespace corvane::seams

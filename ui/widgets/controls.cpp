@@ -1,0 +1,210 @@
+#include "ui/widgets/controls.h"
+
+#include "ui/seams.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <exception>
+
+namespace corvane::ui {
+
+void run_guarded(const Handler &handler)
+{
+    if (!handler)
+        return;
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        seams::error(QString::fromStdString(e.what()));
+    }
+}
+
+TCheckBox::TCheckBox(const QString &caption, QWidget *parent) : QCheckBox(caption, parent)
+{
+    connect(this, &QCheckBox::clicked, this, [this] { run_guarded(OnClick); });
+}
+
+void TCheckBox::setState(bool ticked)
+{
+    if (isChecked() == ticked)
+        return;
+    {
+        const QSignalBlocker block(this);
+        setChecked(ticked);
+    }
+    if (OnClick)
+        OnClick();
+}
+
+TRadioButton::TRadioButton(const QString &caption, QWidget *parent) : QRadioButton(caption, parent)
+{
+    connect(this, &QRadioButton::clicked, this, [this] {
+        if (isChecked())
+            run_guarded(OnClick);
+    });
+}
+
+void TRadioButton::setState(bool ticked)
+{
+    if (!ticked) {
+        const QSignalBlocker block(this);
+        setAutoExclusive(false);
+        setChecked(false);
+        setAutoExclusive(true);
+        return;
+    }
+    {
+        const QSignalBlocker block(this);
+        setChecked(true);
+    }
+    if (OnClick)
+        OnClick();
+}
+
+void TRadioButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    QRadioButton::mouseReleaseEvent(event);
+    if (isEnabled() && rect().contains(event->position().toPoint()))
+        run_guarded(OnMouseUp);
+}
+
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { run_guarded(OnChange); });
+}
+
+void TEdit::setTextFromCode(const QString &text)
+{
+    if (this->text() == text)
+        return;
+    {
+        const QSignalBlocker block(this);
+        setText(text);
+    }
+    if (OnChange)
+        OnChange();
+}
+
+TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, [this] { run_guarded(OnChange); });
+}
+
+void TComboBox::setItemIndex(int index)
+{
+    const QSignalBlocker block(this);
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+TTrackBar::TTrackBar(Qt::Orientation orientation, int min, int max, QWidget *parent)
+    : QSlider(orientation, parent)
+{
+    setRange(min, max);
+    setSingleStep(1);
+    setPageStep(1);
+    setTickInterval(1);
+    setTickPosition(orientation == Qt::Horizontal ? QSlider::TicksBelow : QSlider::TicksRight);
+    connect(this, &QSlider::valueChanged, this, [this] { run_guarded(OnChange); });
+}
+
+void TTrackBar::setPositionFromCode(int position)
+{
+    const QSignalBlocker block(this);
+    setValue(qBound(minimum(), position, maximum()));
+}
+
+TSpinEdit::TSpinEdit(int min, int max, QWidget *parent) : QSpinBox(parent)
+{
+    setRange(min, max);
+    setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+}
+
+int TSpinEdit::Value() const
+{
+    bool ok = false;
+    const int v = cleanText().trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+void TSpinEdit::setValueFromCode(int value)
+{
+    const QSignalBlocker block(this);
+    setValue(qBound(minimum(), value, maximum()));
+}
+
+QValidator::State TSpinEdit::validate(QString &input, int &) const
+{
+    const QString t = input.trimmed();
+    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String("+"))
+        return QValidator::Intermediate;
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok);
+    if (!ok)
+        return QValidator::Invalid;
+    return v >= minimum() && v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+void TSpinEdit::fixup(QString &input) const
+{
+    bool ok = false;
+    const qlonglong v = input.trimmed().toLongLong(&ok);
+    input = QString::number(ok ? std::clamp<qlonglong>(v, minimum(), maximum()) : minimum());
+}
+
+TListBox::TListBox(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemClicked, this, [this] { run_guarded(OnClick); });
+    connect(this, &QListWidget::itemDoubleClicked, this, [this] { run_guarded(OnDblClick); });
+}
+
+int TListBox::itemIndex() const
+{
+    const auto items = selectedItems();
+    return items.isEmpty() ? -1 : row(items.first());
+}
+
+void TListBox::setItemIndex(int index)
+{
+    const QSignalBlocker block(this);
+    if (index >= 0 && index < count()) {
+        setCurrentRow(index);
+    } else {
+        clearSelection();
+        setCurrentRow(-1);
+    }
+}
+
+void TListBox::keyPressEvent(QKeyEvent *event)
+{
+    const int before = itemIndex();
+    QListWidget::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (itemIndex() >= 0)
+            run_guarded(OnDblClick);
+    } else if (itemIndex() != before) {
+        run_guarded(OnClick);
+    }
+}
+
+TReadout::TReadout(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setAutoFillBackground(true);
+    setColor(Qt::white);
+}
+
+void TReadout::setColor(const QColor &color)
+{
+    color_ = color;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,204 @@
+#include "ui/widgets/filelists.h"
+
+#include "browser/listing.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QStringListModel>
+#include <QStyle>
+
+namespace corvane::ui {
+
+namespace {
+
+std::string local(const QString &s)
+{
+    return QFile::encodeName(s).toStdString();
+}
+
+QString fromLocal(const std::string &s)
+{
+    return QFile::decodeName(QByteArray::fromStdString(s));
+}
+
+QString cleanDir(const QString &path)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+} // namespace
+
+TFileListBox::TFileListBox(const QString &mask, QWidget *parent)
+    : QListView(parent), mask_(mask), model_(new QStringListModel(this))
+{
+    setModel(model_);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(this, &QListView::clicked, this, [this] {
+        special_ = -1;
+        run_guarded(OnClick);
+    });
+    connect(this, &QListView::doubleClicked, this, [this] {
+        special_ = -1;
+        run_guarded(OnDblClick);
+    });
+}
+
+void TFileListBox::setDirectory(const QString &dir)
+{
+    if (dir.isEmpty())
+        return;
+    if (!directory_.isEmpty() && same_directory(local(dir), local(directory_)))
+        return;
+    const auto names = list_matching_files(local(dir), local(mask_));
+    QStringList list;
+    list.reserve(static_cast<qsizetype>(names.size()));
+    for (const auto &n : names)
+        list.push_back(fromLocal(n));
+    directory_ = dir;
+    const QSignalBlocker block(selectionModel());
+    model_->setStringList(list);
+    special_ = -1;
+}
+
+QStringList TFileListBox::items() const
+{
+    return model_->stringList();
+}
+
+int TFileListBox::count() const
+{
+    return model_->rowCount();
+}
+
+int TFileListBox::itemIndex() const
+{
+    if (special_ < -1)
+        return special_;
+    return selectedRow();
+}
+
+int TFileListBox::selectedRow() const
+{
+    const auto rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TFileListBox::setItemIndex(int index)
+{
+    const QSignalBlocker block(selectionModel());
+    special_ = (index == -2 || index == -3) ? index : -1;
+    if (index >= 0 && index < count()) {
+        const QModelIndex mi = model_->index(index);
+        selectionModel()->setCurrentIndex(mi, QItemSelectionModel::ClearAndSelect);
+    } else {
+        selectionModel()->clear();
+    }
+    viewport()->update();
+}
+
+QString TFileListBox::fileName() const
+{
+    const int row = selectedRow();
+    if (row < 0)
+        return {};
+    QString dir = directory_;
+    if (!dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir + model_->stringList().at(row);
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent *event)
+{
+    const int before = selectedRow();
+    QListView::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (selectedRow() >= 0)
+            run_guarded(OnDblClick);
+    } else if (selectedRow() != before) {
+        special_ = -1;
+        run_guarded(OnClick);
+    }
+}
+
+TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { openEntry(row(item)); });
+}
+
+void TDirectoryListBox::setDirectory(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    QString target;
+    if (info.exists() && !info.isDir()) {
+        target = cleanDir(info.absolutePath());
+    } else {
+        target = cleanDir(QFileInfo(path).absoluteFilePath());
+        if (!directory_.isEmpty() && same_directory(local(target), local(directory_)))
+            return;
+    }
+    if (!can_enter_directory(local(target)))
+        throw std::runtime_error("Cannot open folder \"" + local(target) + "\"");
+    directory_ = target;
+    rebuild();
+    if (OnChange)
+        OnChange();
+}
+
+void TDirectoryListBox::openEntry(int r)
+{
+    QListWidgetItem *it = item(r);
+    if (!it)
+        return;
+    const QString target = it->data(Qt::UserRole).toString();
+    run_guarded([this, target] { setDirectory(target); });
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0)
+        openEntry(currentRow());
+    else
+        QListWidget::keyPressEvent(event);
+}
+
+void TDirectoryListBox::rebuild()
+{
+    const QSignalBlocker block(this);
+    clear();
+    // The path from the root down: "/", then each folder, each one step further in.
+    QStringList parts = directory_.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString prefix;
+    int depth = 0;
+    auto add = [this](const QString &text, const QString &target, int depth, bool open) {
+        auto *it = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
+        it->setData(Qt::UserRole, target);
+        it->setIcon(style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon));
+        return it;
+    };
+    add(QStringLiteral("/"), QStringLiteral("/"), depth++, true);
+    for (const QString &part : parts) {
+        prefix += QLatin1Char('/') + part;
+        add(part, prefix, depth++, true);
+    }
+    setCurrentRow(count() - 1);
+    std::vector<std::string> subs;
+    try {
+        subs = list_subdirectories(local(directory_));
+    } catch (const std::exception &) {
+    }
+    for (const auto &s : subs) {
+        const QString name = fromLocal(s);
+        add(name, directory_ == QLatin1String("/") ? QLatin1Char('/') + name : directory_ + QLatin1Char('/') + name,
+            depth, false);
+    }
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,76 @@
+// The two lists of the game's folders: a file list (one folder's files matching a mask) and a
+// directory list (the path from the root down, then the folder's sub-folders). Neither
+// moves the process's current directory.
+#pragma once
+
+#include "ui/widgets/controls.h"
+
+#include <QListView>
+#include <QListWidget>
+
+class QStringListModel;
+
+namespace corvane::ui {
+
+class TFileListBox : public QListView
+{
+    Q_OBJECT
+public:
+    TFileListBox(const QString &mask, QWidget *parent);
+
+    QString mask() const { return mask_; }
+    QString directory() const { return directory_; }
+    // Pointing the list at the folder it shows, or at an empty path, does nothing; another
+    // folder is read anew and the selection cleared. A folder that cannot be entered throws
+    // std::runtime_error and leaves the list as it was.
+    void setDirectory(const QString &dir);
+
+    QStringList items() const;
+    int count() const;
+    // The selected row, -1 for none; the Command Line menu may also leave -2 or -3, which
+    // show no row. Setting it from code raises nothing.
+    int itemIndex() const;
+    void setItemIndex(int index);
+    // The selected row, or -1 when no file is selected (the special values count as none).
+    int selectedRow() const;
+    // Full path of the selected file; empty when no file is selected.
+    QString fileName() const;
+
+    Handler OnClick;
+    Handler OnDblClick;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString mask_;
+    QString directory_;
+    int special_ = -1;
+    QStringListModel *model_;
+};
+
+class TDirectoryListBox : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit TDirectoryListBox(QWidget *parent);
+
+    QString directory() const { return directory_; }
+    // Moves the list and runs OnChange whenever the path differs from the folder shown. A path
+    // naming a file moves to the folder holding it, always as a change. An empty path or the
+    // folder shown does nothing; a folder that cannot be entered throws std::runtime_error.
+    void setDirectory(const QString &path);
+    // Opens the entry at `row` as a double click does.
+    void openEntry(int row);
+
+    Handler OnChange;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuild();
+    QString directory_;
+};
+
+} // namespace corvane::ui

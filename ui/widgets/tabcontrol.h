@@ -1,0 +1,44 @@
+// A tab strip with no pages of its own: the window shows one group box per tab itself.
+// Selecting a tab from code raises nothing; OnChange runs on the user's choice.
+#pragma once
+
+#include "ui/widgets/controls.h"
+
+#include <QPushButton>
+#include <QWidget>
+
+class QTabBar;
+
+namespace corvane::ui {
+
+class TTabControl : public QWidget
+{
+    Q_OBJECT
+public:
+    TTabControl(const QStringList &tabs, QWidget *parent);
+    int tabIndex() const;
+    void setTabIndex(int index);
+    QTabBar *tabBar() const { return bar_; }
+    Handler OnChange;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QTabBar *bar_;
+};
+
+// A button that acts when a mouse button (any of them) goes down on it, not on a click.
+class TMouseDownButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    TMouseDownButton(const QString &caption, QWidget *parent);
+    Handler OnMouseDown;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};
+
+} // namespace corvane::ui
