@@ -1,8 +1,8 @@
 // The main window. Every setting is the state of one of its named controls, and its methods
 // are the event handlers of every subsystem. The methods are defined beside their
 // subsystem's logic: ui/form_main.cpp (window, readouts, tabs, menu), ui/form_previews.cpp
-// (pictures and interlocks), settings/form_settings.cpp, game/form_game.cpp and
-// browser/form_browser.cpp.
+// (pictures and interlocks), settings/form_settings.cpp, game/form_game.cpp,
+// game/form_launch.cpp and browser/form_browser.cpp.
 #pragma once
 
 #include "ui/widgets/controls.h"
@@ -200,7 +200,7 @@ public:
     void save_setClick();
     QString default_settings_path() const;
 
-    // ---- Game configuration, launch and location (game/form_game.cpp) -----------------
+    // ---- Game configuration and location (game/form_game.cpp), launch (game/form_launch.cpp)
     QString BoolToStr(bool value) const;
     void run_q();
     void Save_q2config_cfgClick();
@@ -285,7 +285,8 @@ private:
 
     // ---- Private state of the subsystems (each adds its own below its heading) ---------
     // settings
-    // game
+    // game (configuration and location)
+    // launch
     // browser
     // previews
 };
