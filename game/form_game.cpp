@@ -6,3 +6,4 @@ QString TForm_Zov::BoolToStr(bool value) const { return value ? QStringLiteral("
 void TForm_Zov::browseMouseDown() { Find_Quake2(); }
 void TForm_Zov::Find_Quake2() {}
 void TForm_Zov::Set_Quake2_Path() {}
+void TForm_Zov::write_q2config() {}

@@ -213,6 +213,8 @@ public:
     void browseMouseDown();
     void Find_Quake2();
     void Set_Quake2_Path();
+    // Stage 2 of run_q: writes q2config.cfg where it belongs (game/form_game.cpp).
+    void write_q2config();
     corvane::ConfigSnapshot config_snapshot() const;
     corvane::LaunchSnapshot launch_snapshot() const;
     // Keeps the main button's tooltip on the command line a press would start.
