@@ -2,8 +2,198 @@
 // snapshot of the controls, and the dialog loop that finds the executable.
 #include "ui/TForm_Zov.h"
 
-QString TForm_Zov::BoolToStr(bool value) const { return value ? QStringLiteral("1") : QStringLiteral("0"); }
-void TForm_Zov::browseMouseDown() { Find_Quake2(); }
-void TForm_Zov::Find_Quake2() {}
-void TForm_Zov::Set_Quake2_Path() {}
-void TForm_Zov::write_q2config() {}
+#include "game/locate.h"
+#include "game/q2config.h"
+#include "game/text.h"
+#include "settings/file_replace.h"
+#include "ui/seams.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+std::string local(const QString &text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+QString fromLocal(const std::string &text)
+{
+    return QFile::decodeName(QByteArray::fromStdString(text));
+}
+
+std::string shown(const TReadout *readout)
+{
+    return readout->text().toStdString();
+}
+
+} // namespace
+
+QString TForm_Zov::BoolToStr(bool value) const
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
+{
+    corvane::ConfigSnapshot s;
+    s.cl_gun = cl_gun->isChecked();
+    s.gun_x = gun_x->value();
+    s.gun_y = gun_y->value();
+    s.gun_z = gun_z->value();
+    s.hand = hand->itemIndex();
+    s.crosshair = crosshair->itemIndex();
+
+    s.gl_3dlabs_broken = gl_3dlabs_broken->isChecked();
+    s.gl_allow_software = gl_allow_software->isChecked();
+    s.gl_bitdepth = gl_bitdepth->isChecked();
+    s.gl_clear = gl_clear->isChecked();
+    s.gl_cull = gl_cull->isChecked();
+    s.gl_ext_compiled_vertex_array = gl_ext_compiled_vertex_array->isChecked();
+    s.gl_ext_multitexture = gl_ext_multitexture->isChecked();
+    s.gl_ext_palettedtexture = gl_ext_palettedtexture->isChecked();
+    s.gl_ext_point_parameters = gl_ext_point_parameters->isChecked();
+    s.gl_ext_swapinterval = gl_ext_swapinterval->isChecked();
+    s.gl_finish = gl_finish->isChecked();
+    s.gl_flashblend = gl_flashblend->isChecked();
+    s.gl_lightmap = gl_lightmap->isChecked();
+    s.gl_lockpvs = gl_lockpvs->isChecked();
+    s.gl_log = gl_log->isChecked();
+    s.gl_nobind = gl_nobind->isChecked();
+    s.gl_nosubimage = gl_nosubimage->isChecked();
+    s.gl_polyblend = gl_polyblend->isChecked();
+    s.gl_round_down = gl_round_down->isChecked();
+    s.gl_saturatelighting = gl_saturatelighting->isChecked();
+    s.gl_shadows = gl_shadows->isChecked();
+    s.gl_showtris = gl_showtris->isChecked();
+    s.gl_vertex_arrays = gl_vertex_arrays->isChecked();
+    s.gl_ztrick = gl_ztrick->isChecked();
+    s.cl_particles = cl_particles->isChecked();
+    s.gl_particle_att_a = shown(gl_particle_att_a_txt);
+    s.gl_particle_att_b = shown(gl_particle_att_b_txt);
+    s.gl_particle_att_c = shown(gl_particle_att_c_txt);
+    s.gl_particle_max_size = shown(gl_particle_max_size_txt);
+    s.gl_particle_min_size = shown(gl_particle_min_size_txt);
+    s.gl_particle_size = shown(gl_particle_size_txt);
+    s.resolution = resolution->itemIndex();
+    s.full_screen = Full_screen->isChecked();
+    s.brightness = shown(Brightness_txt);
+    s.gl_swapinterval = shown(gl_swapinterval_txt);
+    s.gl_modulate = shown(gl_modulate_txt);
+    s.intensity = shown(intensity_txt);
+    s.lightmap_mono = lightmap_mono->isChecked();
+    s.lightmap_color = lightmap_color->isChecked();
+    s.gl_dynamic = gl_dynamic->isChecked();
+    s.texture_mode = Texture_mode->itemIndex();
+    s.texture_alpha_mode = Texturealphamode->itemIndex();
+    s.texture_solid_mode = Texturesolidmode->itemIndex();
+    s.mipmap_sky = shown(mipmap_sky_txt);
+    s.mipmap_texture = shown(mipmap_texture_txt);
+    s.mipmap_player = shown(mipmap_pl_txt);
+
+    s.deathmatch = skill_death->isChecked();
+    s.fraglimit = Fraglimit->Value();
+    s.timelimit = Timelimit->Value();
+    s.skill_easy = skill_easy->isChecked();
+    s.skill_normal = skill_normal->isChecked();
+
+    s.sound_on = sound_on->isChecked();
+    s.s_volume = s_volume->value();
+    s.sound_8bit = sound_8bit->isChecked();
+    s.sound_11kHz = sound_11kHz->isChecked();
+    s.s_mixahead = shown(s_mixahead_txt);
+    s.s_primary = s_primary->isChecked();
+    s.footstep = footstep->isChecked();
+    s.cd = cd->isChecked();
+
+    s.mouse_on = mouse_on->isChecked();
+    s.sensitivity = sensitivity->value();
+    s.freelook = freelook->isChecked();
+    s.m_filter = m_filter->isChecked();
+    s.m_forward = shown(m_forward_txt);
+    s.m_side = shown(m_side_txt);
+    s.m_pitch = shown(m_pitch_txt);
+    s.m_yaw = shown(m_yaw_txt);
+    s.joystick = Joystick->isChecked();
+
+    s.ctf = CTF->isChecked();
+    const auto boxes = dmflagBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i)
+        s.dmflags[i] = boxes[i]->isChecked();
+
+    s.always_run = always_run->isChecked();
+    s.timedemo = Timedemo->isChecked();
+    return s;
+}
+
+void TForm_Zov::write_q2config()
+{
+    const std::string start = local(StartDir);
+    const bool pathNamesFile = corvane::file_exists(corvane::absolute_from(start, local(path->text())));
+    const std::string target =
+        corvane::q2config_location(start, local(GameRoot), local(GameName), pathNamesFile);
+    const std::string failure = corvane::replace_file(target, corvane::q2config_text(config_snapshot()));
+    // Told, not raised: the launch goes on with its next stage.
+    if (!failure.empty())
+        corvane::seams::error(QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(fromLocal(target)) +
+                              QStringLiteral("\n") + QString::fromLocal8Bit(failure));
+}
+
+void TForm_Zov::browseMouseDown()
+{
+    Find_Quake2();
+}
+
+void TForm_Zov::Find_Quake2()
+{
+    const std::string start = local(StartDir);
+    const std::string exeName = corvane::game_executable_name();
+    const corvane::GameDialogTexts texts = corvane::game_dialog_texts();
+    corvane::seams::FileDialogRequest request;
+    request.title = QString::fromStdString(texts.title);
+    request.directory = fromLocal(corvane::game_dialog_directory(start, local(path->text())));
+    request.defaultSuffix = QString::fromStdString(texts.default_suffix);
+    for (const std::string &filter : texts.filters)
+        if (!filter.empty())
+            request.filters << QString::fromStdString(filter);
+
+    for (;;) {
+        const std::optional<QString> chosen = corvane::seams::chooseFile(request);
+        if (!chosen) {
+            if (corvane::accepts_game_path(start, local(path->text())))
+                return;
+            corvane::seams::information(QStringLiteral("You must have Quake2!"));
+            enter_no_game();
+            return;
+        }
+        path->setTextFromCode(fromLocal(corvane::chosen_game_path(local(*chosen))));
+        if (corvane::accepts_game_path(start, local(path->text()))) {
+            Set_Quake2_Path();
+            return;
+        }
+        corvane::seams::information(QStringLiteral("File Name must be \"%1\"").arg(QString::fromStdString(exeName)));
+        path->setTextFromCode(QString::fromStdString(corvane::game_path_placeholder()));
+    }
+}
+
+void TForm_Zov::enter_no_game()
+{
+    path->setTextFromCode(QString::fromStdString(corvane::game_path_placeholder()));
+    run->setState(false);
+    run->setEnabled(false);
+    Game_Directory->setEnabled(false);
+    set_game->setEnabled(false);
+}
+
+void TForm_Zov::Set_Quake2_Path()
+{
+    run->setEnabled(true);
+    Game_Directory->setEnabled(true);
+    // Emptied first, so that the directory list's change below returns to the base game
+    // exactly as on the first location.
+    GameRoot.clear();
+    Game_Directory->setDirectory(fromLocal(corvane::absolute_from(local(StartDir), local(path->text()))));
+    GameRoot = QDir::toNativeSeparators(Game_Directory->directory());
+    refresh_listClick();
+}

@@ -288,6 +288,8 @@ private:
     // ---- Private state of the subsystems (each adds its own below its heading) ---------
     // settings
     // game (configuration and location)
+    // The no-game state: placeholder in the path field, launch and game folders switched off.
+    void enter_no_game();
     // launch
     // browser
     // previews

@@ -1,0 +1,82 @@
+#include "game/locate.h"
+
+#include "game/text.h"
+
+#include <filesystem>
+
+namespace corvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string lower_ascii(std::string text)
+{
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+} // namespace
+
+std::string game_executable_name()
+{
+#ifdef _WIN32
+    return "quake2.exe";
+#else
+    return "quake2";
+#endif
+}
+
+std::string game_path_placeholder()
+{
+    return std::string(47, ' ') + "click here to show your QUAKE II =>";
+}
+
+bool file_exists(const std::string &path)
+{
+    if (path.empty())
+        return false;
+    std::error_code ec;
+    const fs::file_status st = fs::status(fs::path(path), ec);
+    return !ec && fs::exists(st) && !fs::is_directory(st);
+}
+
+bool accepts_game_path(const std::string &start_dir, const std::string &path_text)
+{
+    if (!file_exists(absolute_from(start_dir, path_text)))
+        return false;
+#ifdef _WIN32
+    return lower_ascii(path_text).find("quake2.exe") != std::string::npos;
+#else
+    const std::string name = fs::path(path_text).filename().string();
+    return lower_ascii(name).find(game_executable_name()) != std::string::npos;
+#endif
+}
+
+std::string chosen_game_path(const std::string &chosen)
+{
+#ifdef _WIN32
+    return lower_ascii(chosen);
+#else
+    return chosen;
+#endif
+}
+
+GameDialogTexts game_dialog_texts()
+{
+#ifdef _WIN32
+    return {"Select your QUAKE2.EXE", "EXE", {"Quake2.exe (*.exe)", ""}};
+#else
+    return {"Select your quake2", "", {"quake2 (quake2*)", "All files (*)"}};
+#endif
+}
+
+std::string game_dialog_directory(const std::string &start_dir, const std::string &path_text)
+{
+    const fs::path full(absolute_from(start_dir, path_text));
+    return full.has_parent_path() ? full.parent_path().string() : start_dir;
+}
+
+} // namespace corvane
