@@ -2,22 +2,225 @@
 // recording and deleting.
 #include "ui/TForm_Zov.h"
 
-void TForm_Zov::map_ListBoxClick() {}
-void TForm_Zov::map_ListBoxDblClick() {}
-void TForm_Zov::map_FileListBoxClick() {}
-void TForm_Zov::map_FileListBoxDblClick() {}
-void TForm_Zov::map2_FileListBoxClick() {}
-void TForm_Zov::map2_FileListBoxDblClick() {}
-void TForm_Zov::demo_FileListBoxClick() {}
-void TForm_Zov::demo_FileListBoxDblClick() {}
-void TForm_Zov::demo2_FileListBoxClick() {}
-void TForm_Zov::demo2_FileListBoxDblClick() {}
-void TForm_Zov::mapClick() {}
-void TForm_Zov::set_gameClick() {}
-void TForm_Zov::Game_DirectoryChange() {}
-QString TForm_Zov::game_name(const QString &dir) const { return dir; }
-void TForm_Zov::demo_recClick() {}
-void TForm_Zov::demo_rec_nameChange() {}
-void TForm_Zov::refresh_listClick() {}
-void TForm_Zov::Delete_fileClick() {}
-QString TForm_Zov::Space_Replace(const QString &text) const { return text; }
+#include "browser/content.h"
+#include "ui/seams.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+std::string local(const QString &s)
+{
+    return QFile::encodeName(s).toStdString();
+}
+
+QString fromLocal(const std::string &s)
+{
+    return QFile::decodeName(QByteArray::fromStdString(s));
+}
+
+constexpr int BaseMapsAlone = 337, BaseDemosAlone = 289;
+constexpr int BaseMapsShared = 193, BaseDemosShared = 145;
+
+void setHeight(QWidget *w, int height)
+{
+    w->resize(w->width(), height);
+}
+
+} // namespace
+
+void TForm_Zov::refresh_listClick()
+{
+    TFileListBox *const lists[] = {map_FileListBox, demo_FileListBox, map2_FileListBox, demo2_FileListBox};
+    corvane::refresh_lists(local(GameRoot), local(GameName),
+                           [&](corvane::FileList i, const std::string &dir) { lists[i]->setDirectory(fromLocal(dir)); });
+}
+
+void TForm_Zov::Game_DirectoryChange()
+{
+    const QString dir = Game_Directory->directory();
+    if (corvane::inside_game(local(dir), local(GameRoot))) {
+        GameName = game_name(dir);
+        if (GameName.compare(QLatin1String("baseq2"), Qt::CaseInsensitive) != 0) {
+            set_game->setState(true);
+            set_game->setEnabled(true);
+            demo2_FileListBox->show();
+            map2_FileListBox->show();
+            setHeight(map_FileListBox, BaseMapsShared);
+            setHeight(demo_FileListBox, BaseDemosShared);
+        }
+    } else {
+        set_game->setState(false);
+        set_game->setEnabled(false);
+        demo2_FileListBox->hide();
+        map2_FileListBox->hide();
+        if (map2_FileListBox->selectedRow() >= 0 || demo2_FileListBox->selectedRow() >= 0)
+            map_ListBox->setItemIndex(0);
+        setHeight(map_FileListBox, BaseMapsAlone);
+        setHeight(demo_FileListBox, BaseDemosAlone);
+        GameName = QStringLiteral("baseq2");
+        Game_Directory->setDirectory(GameRoot);
+    }
+    refresh_listClick();
+}
+
+void TForm_Zov::set_gameClick()
+{
+    if (set_game->isChecked())
+        return;
+    set_game->setEnabled(false);
+    GameName = QStringLiteral("baseq2");
+    Game_Directory->setDirectory(GameRoot);
+}
+
+QString TForm_Zov::game_name(const QString &dir) const
+{
+    return fromLocal(corvane::game_name(local(dir), local(GameRoot)));
+}
+
+void TForm_Zov::map_ListBoxClick()
+{
+    map->setState(true);
+    map_FileListBox->setItemIndex(-1);
+    demo_FileListBox->setItemIndex(-1);
+    map2_FileListBox->setItemIndex(-1);
+    demo2_FileListBox->setItemIndex(-1);
+}
+
+void TForm_Zov::map_FileListBoxClick()
+{
+    map->setState(true);
+    map_ListBox->setItemIndex(-1);
+    demo_FileListBox->setItemIndex(-1);
+    map2_FileListBox->setItemIndex(-1);
+    demo2_FileListBox->setItemIndex(-1);
+}
+
+void TForm_Zov::map2_FileListBoxClick()
+{
+    map->setState(true);
+    map_ListBox->setItemIndex(-1);
+    demo_FileListBox->setItemIndex(-1);
+    map_FileListBox->setItemIndex(-1);
+    demo2_FileListBox->setItemIndex(-1);
+}
+
+void TForm_Zov::demo_FileListBoxClick()
+{
+    map->setState(true);
+    demo_rec->setState(false);
+    map_ListBox->setItemIndex(-1);
+    map_FileListBox->setItemIndex(-1);
+    map2_FileListBox->setItemIndex(-1);
+    demo2_FileListBox->setItemIndex(-1);
+}
+
+void TForm_Zov::demo2_FileListBoxClick()
+{
+    map->setState(true);
+    demo_rec->setState(false);
+    map_ListBox->setItemIndex(-1);
+    map_FileListBox->setItemIndex(-1);
+    map2_FileListBox->setItemIndex(-1);
+    demo_FileListBox->setItemIndex(-1);
+}
+
+void TForm_Zov::map_ListBoxDblClick()
+{
+    map_ListBoxClick();
+    run_q();
+}
+
+void TForm_Zov::map_FileListBoxDblClick()
+{
+    map_FileListBoxClick();
+    run_q();
+}
+
+void TForm_Zov::map2_FileListBoxDblClick()
+{
+    map2_FileListBoxClick();
+    run_q();
+}
+
+void TForm_Zov::demo_FileListBoxDblClick()
+{
+    demo_FileListBoxClick();
+    run_q();
+}
+
+void TForm_Zov::demo2_FileListBoxDblClick()
+{
+    demo2_FileListBoxClick();
+    run_q();
+}
+
+void TForm_Zov::mapClick()
+{
+    if (map->isChecked()) {
+        // A special demo value of the Command Line menu is no file the user picked.
+        if (map_ListBox->itemIndex() < 0 && map_FileListBox->selectedRow() < 0 &&
+            demo_FileListBox->selectedRow() < 0 && map2_FileListBox->selectedRow() < 0 &&
+            demo2_FileListBox->selectedRow() < 0)
+            map_ListBox->setItemIndex(0);
+    } else {
+        map_ListBox->setItemIndex(-1);
+        map_FileListBox->setItemIndex(-1);
+        demo_FileListBox->setItemIndex(-1);
+        map2_FileListBox->setItemIndex(-1);
+        demo2_FileListBox->setItemIndex(-1);
+    }
+}
+
+void TForm_Zov::demo_recClick()
+{
+    if (!demo_rec->isChecked()) {
+        Timedemo->setEnabled(true);
+        return;
+    }
+    demo_rec_name->setTextFromCode(Space_Replace(demo_rec_name->text()));
+    if (demo_rec_name->text().isEmpty()) {
+        corvane::seams::information(QStringLiteral("Enter demo name"));
+        return;
+    }
+    demo_FileListBox->setItemIndex(-1);
+    demo2_FileListBox->setItemIndex(-1);
+    if (map_ListBox->itemIndex() < 0 && map_FileListBox->selectedRow() < 0 && map2_FileListBox->selectedRow() < 0) {
+        map_ListBox->setItemIndex(0);
+        map->setState(true);
+    }
+    Timedemo->setEnabled(false);
+    Timedemo->setState(false);
+}
+
+void TForm_Zov::demo_rec_nameChange()
+{
+    demo_rec_name->setTextFromCode(Space_Replace(demo_rec_name->text()));
+    if (!demo_rec_name->text().isEmpty()) {
+        demo_rec->setEnabled(true);
+    } else {
+        demo_rec->setEnabled(false);
+        demo_rec->setState(false);
+    }
+}
+
+void TForm_Zov::Delete_fileClick()
+{
+    for (TFileListBox *list : {demo_FileListBox, map_FileListBox, demo2_FileListBox, map2_FileListBox}) {
+        if (list->selectedRow() < 0)
+            continue;
+        const QString file = list->fileName();
+        const QString question = QStringLiteral("Delete \"%1\"?").arg(QDir::toNativeSeparators(file));
+        if (corvane::seams::confirm(question) != corvane::seams::Answer::Yes)
+            continue;
+        corvane::delete_file(local(file));
+        map_ListBox->setItemIndex(0);
+    }
+    refresh_listClick();
+}
+
+QString TForm_Zov::Space_Replace(const QString &text) const
+{
+    return QString::fromStdString(corvane::space_replace(text.toStdString()));
+}

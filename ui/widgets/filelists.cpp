@@ -61,7 +61,6 @@ void TFileListBox::setDirectory(const QString &dir)
     directory_ = dir;
     const QSignalBlocker block(selectionModel());
     model_->setStringList(list);
-    special_ = -1;
 }
 
 QStringList TFileListBox::items() const
@@ -126,6 +125,7 @@ void TFileListBox::keyPressEvent(QKeyEvent *event)
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent)
 {
+    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { openEntry(row(item)); });
@@ -173,19 +173,23 @@ void TDirectoryListBox::rebuild()
 {
     const QSignalBlocker block(this);
     clear();
-    // The path from the root down: "/", then each folder, each one step further in.
-    QStringList parts = directory_.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString prefix;
-    int depth = 0;
     auto add = [this](const QString &text, const QString &target, int depth, bool open) {
         auto *it = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
         it->setData(Qt::UserRole, target);
         it->setIcon(style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon));
-        return it;
     };
-    add(QStringLiteral("/"), QStringLiteral("/"), depth++, true);
+    auto below = [](const QString &dir, const QString &name) {
+        return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;
+    };
+    // The path from the root down ("/" or a drive such as "C:/"), each folder one step further in.
+    QStringList parts = directory_.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString prefix = QStringLiteral("/");
+    if (!directory_.startsWith(QLatin1Char('/')) && !parts.isEmpty())
+        prefix = parts.takeFirst() + QLatin1Char('/');
+    int depth = 0;
+    add(prefix, prefix, depth++, true);
     for (const QString &part : parts) {
-        prefix += QLatin1Char('/') + part;
+        prefix = below(prefix, part);
         add(part, prefix, depth++, true);
     }
     setCurrentRow(count() - 1);
@@ -193,11 +197,11 @@ void TDirectoryListBox::rebuild()
     try {
         subs = list_subdirectories(local(directory_));
     } catch (const std::exception &) {
+        // The folder was entered a moment ago; one that vanished since just shows no children.
     }
     for (const auto &s : subs) {
         const QString name = fromLocal(s);
-        add(name, directory_ == QLatin1String("/") ? QLatin1Char('/') + name : directory_ + QLatin1Char('/') + name,
-            depth, false);
+        add(name, below(directory_, name), depth, false);
     }
 }
 

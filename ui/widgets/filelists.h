@@ -21,8 +21,10 @@ public:
     QString mask() const { return mask_; }
     QString directory() const { return directory_; }
     // Pointing the list at the folder it shows, or at an empty path, does nothing; another
-    // folder is read anew and the selection cleared. A folder that cannot be entered throws
-    // std::runtime_error and leaves the list as it was.
+    // folder is read anew and the selected row cleared (a special demo value names no row and
+    // stays, so the Command Line menu's choice outlives the refresh its directory move
+    // causes). A folder that cannot be entered throws std::runtime_error and leaves the list
+    // as it was.
     void setDirectory(const QString &dir);
 
     QStringList items() const;
