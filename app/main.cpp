@@ -2,10 +2,22 @@
 #include "ui/TForm_Zov.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
+    // The resources live in the window library, a static one: the linker keeps them only
+    // when someone asks for them by name.
+    Q_INIT_RESOURCE(assets);
+
     QApplication app(argc, argv);
+    // The same id names the desktop entry, so the desktop groups the window with its menu entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.corvane.Corvane"));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/corvane/icons/corvane-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+
     TForm_Zov window;
     window.show();
     app.exec();
