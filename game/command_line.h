@@ -1,0 +1,60 @@
+// The game's command line: a plain snapshot of the controls it depends on, and the one function
+// that turns it into the program, its argument list and the text shown to the user.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// The Command Line menu's stand-ins for the game's own demos in the demo lists' index; they
+// name no row of the list.
+constexpr int StandardDemo1 = -2; // demo1.dm2
+constexpr int StandardDemo2 = -3; // demo2.dm2
+
+// One list's choice: its selected index (-1 for none) and the selected file's name without
+// its folder (empty when no file is selected).
+struct ListChoice
+{
+    int index = -1;
+    std::string name;
+};
+
+struct LaunchSnapshot
+{
+    std::string start_dir; // a relative `path` is taken against it
+    std::string path;      // the text of `path` as typed
+    bool sound_on = true;
+    bool joystick = false;
+    bool mouse_on = true;
+    bool map = false;
+    bool set_game = false;
+    bool demo_rec = false;
+    bool command_line = false;
+    int map_row = -1; // map_ListBox
+    ListChoice map_file, map2_file, demo_file, demo2_file;
+    std::string game_name = "baseq2";
+    std::string demo_rec_name;
+    std::string command;
+};
+
+struct LaunchCommand
+{
+    std::string program;                 // absolute path, never looked up on PATH
+    std::vector<std::string> arguments;  // each word its own argument; nothing is quoted
+    std::string display;                 // the same command as one text, pieces joined by blanks
+};
+
+LaunchCommand build_launch_command(const LaunchSnapshot &snapshot);
+
+// The game's name for a row of the standard map list; empty outside rows 0 to 52.
+std::string standard_map_name(int row);
+
+// Splits a text into words as a POSIX shell does (blanks, tabs and newlines separate words;
+// single quotes, double quotes and backslashes group and escape) without expanding or running
+// anything: $, `, *, ;, | and the like stay as they are, and # starts no comment. A quote
+// left open runs to the end of the text.
+std::vector<std::string> split_command_words(std::string_view text);
+
+} // namespace corvane

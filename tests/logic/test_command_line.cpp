@@ -1,0 +1,192 @@
+// The game's command line: which pieces a snapshot of the controls gives, in which order, as
+// separate arguments, and the text shown for it.
+#include "game/command_line.h"
+
+#include <QtTest>
+#include <functional>
+
+using corvane::LaunchSnapshot;
+using Change = std::function<void(LaunchSnapshot &)>;
+Q_DECLARE_METATYPE(Change)
+
+class CommandLineTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void arguments_data();
+    void arguments();
+    void words_data();
+    void words();
+    void standardMapNames();
+};
+
+namespace {
+
+QStringList toList(const std::vector<std::string> &v)
+{
+    QStringList out;
+    for (const auto &s : v)
+        out << QString::fromStdString(s);
+    return out;
+}
+
+// Sound, joystick and mouse on, nothing chosen: the command line is the path alone.
+LaunchSnapshot quiet()
+{
+    LaunchSnapshot s;
+    s.start_dir = "/home/me/corvane";
+    s.path = "/games/quake2/quake2";
+    s.joystick = true;
+    return s;
+}
+
+} // namespace
+
+void CommandLineTest::arguments_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display");
+
+    const QString exe = QStringLiteral("/games/quake2/quake2");
+    QTest::newRow("nothing") << Change([](LaunchSnapshot &) {}) << exe << QStringList{} << exe;
+    QTest::newRow("sound, joystick, mouse off")
+        << Change([](LaunchSnapshot &s) { s.sound_on = s.joystick = s.mouse_on = false; }) << exe
+        << QStringList{"+set", "s_initsound", "0", "+set", "in_initjoy", "0", "+set", "in_initmouse", "0"}
+        << exe + R"( +set s_initsound "0" +set in_initjoy "0" +set in_initmouse "0")";
+    const std::pair<int, const char *> rows[] = {{0, "q2dm1"}, {14, "base1"}, {45, "Command"}, {52, "boss2"}};
+    for (const auto &[row, name] : rows) {
+        QTest::addRow("standard map row %d", row)
+            << Change([row](LaunchSnapshot &s) {
+                   s.map = true;
+                   s.map_row = row;
+               })
+            << exe
+            << QStringList{"+map", name} << exe + " +map " + name;
+    }
+    QTest::newRow("+map unticked adds no map")
+        << Change([](LaunchSnapshot &s) {
+               s.map_row = 3;
+               s.map_file = {0, "mymap.bsp"};
+               s.demo_file = {corvane::StandardDemo1, ""};
+           })
+        << exe << QStringList{} << exe;
+    QTest::newRow("map file and demo file")
+        << Change([](LaunchSnapshot &s) {
+               s.map = true;
+               s.map_file = {2, "mymap.bsp"};
+               s.demo_file = {0, "duel.dm2"};
+           })
+        << exe << QStringList{"+map", "mymap", "+map", "duel.dm2"} << exe + " +map mymap +map duel.dm2";
+    QTest::newRow("all five lists in their order, then game, record and extra text")
+        << Change([](LaunchSnapshot &s) {
+               s.map = s.set_game = s.demo_rec = s.command_line = true;
+               s.map_row = 47;
+               s.map_file = {0, "a.bsp"};
+               s.map2_file = {1, "b.BSP"};
+               s.demo_file = {4, "c.dm2"};
+               s.demo2_file = {0, "d.dm2"};
+               s.game_name = "ctf";
+               s.demo_rec_name = "test";
+               s.command = "+set developer 1";
+           })
+        << exe
+        << QStringList{"+map", "Space", "+map", "a", "+map", "b", "+map", "c.dm2", "+map", "d.dm2",
+                       "+set", "game", "ctf", "+record", "test", "+set", "developer", "1"}
+        << exe + " +map Space +map a +map b +map c.dm2 +map d.dm2 +set game ctf +record test +set developer 1";
+    QTest::newRow("the game's own demos")
+        << Change([](LaunchSnapshot &s) {
+               s.map = true;
+               s.demo_file = {corvane::StandardDemo1, ""};
+               s.demo2_file = {corvane::StandardDemo2, ""};
+           })
+        << exe << QStringList{"+map", "demo1.dm2", "+map", "demo2.dm2"} << exe + " +map demo1.dm2 +map demo2.dm2";
+    QTest::newRow("extra text with quotes")
+        << Change([](LaunchSnapshot &s) {
+               s.command_line = true;
+               s.command = R"(+set name "Big Guy" +set skin 'male/grunt' +set x a\ b)";
+           })
+        << exe << QStringList{"+set", "name", "Big Guy", "+set", "skin", "male/grunt", "+set", "x", "a b"}
+        << exe + R"( +set name "Big Guy" +set skin 'male/grunt' +set x a\ b)";
+    QTest::newRow("extra text unticked")
+        << Change([](LaunchSnapshot &s) { s.command = "+set developer 1"; }) << exe << QStringList{} << exe;
+    QTest::newRow("path with blanks")
+        << Change([](LaunchSnapshot &s) { s.path = "/home/me/My Games/Quake 2/quake2"; })
+        << "/home/me/My Games/Quake 2/quake2" << QStringList{} << "/home/me/My Games/Quake 2/quake2";
+    QTest::newRow("relative path taken against the start folder")
+        << Change([](LaunchSnapshot &s) { s.path = "quake2"; }) << "/home/me/corvane/quake2" << QStringList{}
+        << "quake2";
+    QTest::newRow("names with shell syntax stay whole")
+        << Change([](LaunchSnapshot &s) {
+               s.map = s.set_game = s.demo_rec = true;
+               s.map_file = {0, "x; rm -rf ~ $(touch y) `id`.bsp"};
+               s.demo2_file = {0, "it's \"q\"\nnext.dm2"};
+               s.game_name = "m|od & $HOME";
+               s.demo_rec_name = "a;b";
+           })
+        << exe
+        << QStringList{"+map", "x; rm -rf ~ $(touch y) `id`", "+map", "it's \"q\"\nnext.dm2",
+                       "+set", "game", "m|od & $HOME", "+record", "a;b"}
+        << exe + " +map x; rm -rf ~ $(touch y) `id` +map it's \"q\"\nnext.dm2 +set game m|od & $HOME +record a;b";
+}
+
+void CommandLineTest::arguments()
+{
+    QFETCH(Change, change);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    LaunchSnapshot s = quiet();
+    change(s);
+    const corvane::LaunchCommand c = corvane::build_launch_command(s);
+    QCOMPARE(QString::fromStdString(c.program), program);
+    QCOMPARE(toList(c.arguments), arguments);
+    QCOMPARE(QString::fromStdString(c.display), display);
+}
+
+void CommandLineTest::words_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("blanks, tabs and newlines separate") << "  a \t b\n\nc  " << QStringList{"a", "b", "c"};
+    QTest::newRow("quotes join into one word") << R"(a"b c"'d e'f)" << QStringList{"ab cd ef"};
+    QTest::newRow("empty quotes are an empty word") << R"(a '' "")" << QStringList{"a", "", ""};
+    QTest::newRow("single quotes keep everything") << R"('a\"$b')" << QStringList{R"(a\"$b)"};
+    QTest::newRow("escapes inside double quotes") << R"("\" \\ \$ \` \n")" << QStringList{R"(" \ $ ` \n)"};
+    QTest::newRow("backslash outside quotes") << R"(a\ b \'c \\)" << QStringList{"a b", "'c", "\\"};
+    QTest::newRow("backslash before a line end joins") << "ab\\\ncd" << QStringList{"abcd"};
+    QTest::newRow("trailing backslash stays") << "a\\" << QStringList{"a\\"};
+    QTest::newRow("nothing expanded, nothing is an operator")
+        << "$(id) `id` $HOME ~ *.bsp a;b c|d e&&f >g #h" << QStringList{"$(id)", "`id`", "$HOME", "~", "*.bsp",
+                                                                       "a;b", "c|d", "e&&f", ">g", "#h"};
+    QTest::newRow("open quote runs to the end") << R"(a "b c)" << QStringList{"a", "b c"};
+    QTest::newRow("open single quote runs to the end") << "a 'b c" << QStringList{"a", "b c"};
+}
+
+void CommandLineTest::words()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QCOMPARE(toList(corvane::split_command_words(text.toStdString())), words);
+}
+
+void CommandLineTest::standardMapNames()
+{
+    QCOMPARE(QString::fromStdString(corvane::standard_map_name(-1)), QString());
+    QCOMPARE(QString::fromStdString(corvane::standard_map_name(53)), QString());
+    QStringList all;
+    for (int row = 0; row < 53; ++row)
+        all << QString::fromStdString(corvane::standard_map_name(row));
+    QCOMPARE(all.join(' '),
+             QStringLiteral("q2dm1 q2dm2 q2dm3 q2dm4 q2dm5 q2dm6 q2dm7 q2dm8 match1 q2ctf1 q2ctf2 q2ctf3 "
+                            "q2ctf4 q2ctf5 base1 base2 base3 train bunk1 ware1 ware2 jail1 jail2 jail3 "
+                            "jail4 jail5 security mintro mine1 mine2 mine3 mine4 fact1 fact2 fact3 power1 "
+                            "power2 cool1 waste1 waste2 waste3 biggun hangar1 hangar2 lab Command strike "
+                            "Space city1 city2 city3 boss1 boss2"));
+}
+
+QTEST_MAIN(CommandLineTest)
+#include "test_command_line.moc"
