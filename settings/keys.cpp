@@ -1,0 +1,229 @@
+#include "settings/keys.h"
+
+#include <stdexcept>
+#include <unordered_map>
+
+namespace corvane {
+
+namespace {
+
+using enum ValueForm;
+
+// Section, key, form and default of every stored setting, in the order of writing. Files
+// already written rely on every name and on the order of the sections.
+constexpr SettingKey Keys[] = {
+    {"Main", "TabControl", Integer, 0},
+    {"Main", "save_set", Boolean, 1},
+    {"Main", "Showcommandline1", Boolean, 1},
+    {"Main", "close", Boolean, 1},
+    {"Main", "run", Boolean, 1},
+    {"Main", "command_line", Boolean, 1},
+    {"Main", "path", String, 0},
+    {"Main", "command", String, 0},
+    {"DMFlags", "CTF", Boolean, 1},
+    {"DMFlags", "DF_NO_HEALTH", Boolean, 1},
+    {"DMFlags", "DF_NO_ITEMS", Boolean, 1},
+    {"DMFlags", "DF_WEAPONS_STAY", Boolean, 1},
+    {"DMFlags", "DF_NO_FALLING", Boolean, 1},
+    {"DMFlags", "DF_INSTANT_ITEMS", Boolean, 1},
+    {"DMFlags", "DF_SAME_LEVEL", Boolean, 1},
+    {"DMFlags", "DF_SKINTEAMS", Boolean, 1},
+    {"DMFlags", "DF_MODELTEAMS", Boolean, 1},
+    {"DMFlags", "DF_NO_FRIENDLY_FIRE", Boolean, 1},
+    {"DMFlags", "DF_SPAWN_FARTHEST", Boolean, 1},
+    {"DMFlags", "DF_FORCE_RESPAWN", Boolean, 1},
+    {"DMFlags", "DF_NO_ARMOR", Boolean, 1},
+    {"DMFlags", "DF_ALLOW_EXIT", Boolean, 1},
+    {"DMFlags", "DF_INFINITE_AMMO", Boolean, 1},
+    {"DMFlags", "DF_QUAD_DROP", Boolean, 1},
+    {"DMFlags", "DF_FIXED_FOV", Boolean, 1},
+    {"DMFlags", "DF_CTF_FORCEJOIN", Boolean, 1},
+    {"DMFlags", "DF_ARMOR_PROTECT", Boolean, 1},
+    {"DMFlags", "DF_CTF_NO_TECH", Boolean, 1},
+    {"OpenGL", "gl_3dlabs_broken", Boolean, 1},
+    {"OpenGL", "gl_allow_software", Boolean, 1},
+    {"OpenGL", "gl_bitdepth", Boolean, 1},
+    {"OpenGL", "gl_clear", Boolean, 1},
+    {"OpenGL", "gl_cull", Boolean, 1},
+    {"OpenGL", "gl_ext_compiled_vertex_array", Boolean, 1},
+    {"OpenGL", "gl_ext_multitexture", Boolean, 1},
+    {"OpenGL", "gl_ext_palettedtexture", Boolean, 1},
+    {"OpenGL", "gl_ext_point_parameters", Boolean, 1},
+    {"OpenGL", "gl_ext_swapinterval", Boolean, 1},
+    {"OpenGL", "gl_finish", Boolean, 1},
+    {"OpenGL", "gl_flashblend", Boolean, 1},
+    {"OpenGL", "gl_lightmap", Boolean, 1},
+    {"OpenGL", "gl_lockpvs", Boolean, 1},
+    {"OpenGL", "gl_log", Boolean, 1},
+    {"OpenGL", "gl_nobind", Boolean, 1},
+    {"OpenGL", "gl_nosubimage", Boolean, 1},
+    {"OpenGL", "gl_polyblend", Boolean, 1},
+    {"OpenGL", "gl_round_down", Boolean, 1},
+    {"OpenGL", "gl_saturatelighting", Boolean, 1},
+    {"OpenGL", "gl_shadows", Boolean, 1},
+    {"OpenGL", "gl_showtris", Boolean, 1},
+    {"OpenGL", "gl_vertex_arrays", Boolean, 1},
+    {"OpenGL", "gl_ztrick", Boolean, 1},
+    {"OpenGL", "Full_screen", Boolean, 1},
+    {"OpenGL", "gl_dynamic", Boolean, 1},
+    {"OpenGL", "cl_particles", Boolean, 1},
+    {"OpenGL", "lightmap_mono", Boolean, 1},
+    {"OpenGL", "lightmap_color", Boolean, 1},
+    {"OpenGL", "mipmap_pl_updown", Integer, 0},
+    {"OpenGL", "mipmap_texture_updown", Integer, 0},
+    {"OpenGL", "mipmap_sky_updown", Integer, 0},
+    {"OpenGL", "gl_particle_att_a", Integer, 0},
+    {"OpenGL", "gl_particle_att_b", Integer, 0},
+    {"OpenGL", "gl_particle_att_c", Integer, 0},
+    {"OpenGL", "gl_particle_max_size", Integer, 0},
+    {"OpenGL", "gl_particle_min_size", Integer, 0},
+    {"OpenGL", "gl_particle_size", Integer, 0},
+    {"OpenGL", "intensity", Integer, 0},
+    {"OpenGL", "gl_modulate", Integer, 0},
+    {"OpenGL", "gl_swapinterval", Integer, 0},
+    {"OpenGL", "Brightness", Integer, 0},
+    {"OpenGL", "resolution", Integer, 0},
+    {"OpenGL", "Texture_mode", Integer, 0},
+    {"OpenGL", "Texturealphamode", Integer, 0},
+    {"OpenGL", "Texturesolidmode", Integer, 0},
+    {"Gun", "cl_gun", Boolean, 1},
+    {"Gun", "hand", Integer, 0},
+    {"Gun", "crosshair", Integer, 0},
+    {"Gun", "gun_z", Integer, 0},
+    {"Gun", "gun_x", Integer, 0},
+    {"Gun", "gun_y", Integer, 0},
+    {"Gun", "gun_img.top", Integer, 0},
+    {"Gun", "gun_img.left", Integer, 0},
+    {"Sound", "sound_on", Boolean, 1},
+    {"Sound", "cd", Boolean, 1},
+    {"Sound", "footstep", Boolean, 1},
+    {"Sound", "s_primary", Boolean, 1},
+    {"Sound", "sound_8bit", Boolean, 1},
+    {"Sound", "sound_11kHz", Boolean, 1},
+    {"Sound", "s_volume", Integer, 0},
+    {"Sound", "s_mixahead", Integer, 0},
+    {"Mouse", "mouse_on", Boolean, 1},
+    {"Mouse", "freelook", Boolean, 1},
+    {"Mouse", "m_filter", Boolean, 1},
+    {"Mouse", "Joystick", Boolean, 1},
+    {"Mouse", "sensitivity", Integer, 0},
+    {"Mouse", "m_forward", Integer, 0},
+    {"Mouse", "m_side", Integer, 0},
+    {"Mouse", "m_pitch", Integer, 0},
+    {"Mouse", "m_yaw", Integer, 0},
+    {"Skill", "skill_easy", Boolean, 1},
+    {"Skill", "skill_normal", Boolean, 1},
+    {"Skill", "skill_death", Boolean, 1},
+    {"Skill", "fraglimit", Integer, 0},
+    {"Skill", "timelimit", Integer, 0},
+    {"Etc.", "set_game", Boolean, 1},
+    {"Etc.", "always_run", Boolean, 1},
+    {"Etc.", "Timedemo", Boolean, 1},
+    {"Etc.", "map", Boolean, 1},
+    {"Etc.", "demo_rec", Boolean, 1},
+    {"Etc.", "map_ListBox", Integer, -1},
+    {"Etc.", "map_FileListBox", Integer, -1},
+    {"Etc.", "demo_FileListBox", Integer, -1},
+    {"Etc.", "map2_FileListBox", Integer, -1},
+    {"Etc.", "demo2_FileListBox", Integer, -1},
+    {"Etc.", "Game_Directory", String, 0},
+    {"Etc.", "demo_rec_name", String, 0},
+    {"Etc.", "set_game_enabled", Boolean, 1},
+    {"Info", "line 0", String, 0},
+    {"Info", "line 1", String, 0},
+    {"Info", "line 2", String, 0},
+    {"Info", "line 3", String, 0},
+    {"Info", "line 4", String, 0},
+    {"Info", "line 5", String, 0},
+    {"Info", "line 6", String, 0},
+    {"Info", "line 7", String, 0},
+    {"Info", "line 8", String, 0},
+    {"Info", "line 9", String, 0},
+    {"Info", "line 10", String, 0},
+    {"Info", "line 11", String, 0},
+    {"Info", "line 12", String, 0},
+    {"Info", "line 13", String, 0},
+    {"Info", "line 14", String, 0},
+    {"Info", "line 15", String, 0},
+    {"Info", "line 16", String, 0},
+    {"Info", "line 17", String, 0},
+    {"Info", "line 18", String, 0},
+    {"Info", "line 19", String, 0},
+    {"Info", "line 20", String, 0},
+    {"Info", "line 21", String, 0},
+    {"Info", "line 22", String, 0},
+    {"Info", "line 23", String, 0},
+    {"Info", "line 24", String, 0},
+    {"Info", "line 25", String, 0},
+    {"Info", "line 26", String, 0},
+    {"Info", "line 27", String, 0},
+    {"Info", "line 28", String, 0},
+};
+
+static_assert(std::size(Keys) == 146);
+
+} // namespace
+
+std::span<const SettingKey> settings_keys()
+{
+    return Keys;
+}
+
+const SettingKey &settings_key(std::string_view key)
+{
+    static const auto index = [] {
+        std::unordered_map<std::string_view, const SettingKey *> map;
+        for (const SettingKey &k : Keys)
+            map.emplace(k.key, &k);
+        return map;
+    }();
+    const auto it = index.find(key);
+    if (it == index.end())
+        throw std::out_of_range("no settings key " + std::string(key));
+    return *it->second;
+}
+
+std::string memo_line_key(int line)
+{
+    return "line " + std::to_string(line);
+}
+
+std::string stored_boolean(bool value)
+{
+    return value ? "1" : "0";
+}
+
+std::string stored_integer(int value)
+{
+    return std::to_string(value);
+}
+
+StoredSettings::StoredSettings(std::string_view text)
+    : reader_(text, [] {
+          std::vector<ProfileKey> wanted;
+          for (const SettingKey &k : Keys)
+              wanted.push_back({std::string(k.section), std::string(k.key)});
+          return wanted;
+      }())
+{
+}
+
+bool StoredSettings::boolean(std::string_view key) const
+{
+    const SettingKey &k = settings_key(key);
+    return reader_.read_boolean(k.section, k.key, k.fallback != 0);
+}
+
+int StoredSettings::integer(std::string_view key) const
+{
+    const SettingKey &k = settings_key(key);
+    return reader_.read_integer(k.section, k.key, k.fallback);
+}
+
+std::string StoredSettings::text(std::string_view key, const std::string &fallback) const
+{
+    const SettingKey &k = settings_key(key);
+    return reader_.read_string(k.section, k.key, fallback);
+}
+
+} // namespace corvane

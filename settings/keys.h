@@ -1,0 +1,54 @@
+// The keys of the settings file: one table that saving and loading both follow, and the
+// values of a settings file read as loading wants them.
+#pragma once
+
+#include "settings/profile.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+enum class ValueForm { Boolean, Integer, String };
+
+struct SettingKey
+{
+    std::string_view section;
+    std::string_view key;
+    ValueForm form;
+    // What loading passes for a missing key: 1 (true) for every boolean, 0 or -1 (no
+    // selection) for integers. Strings default to empty, "Game_Directory" to the start folder,
+    // which only the window knows.
+    int fallback;
+};
+
+// All 146 keys, in the order a save writes them; key names are unique across sections.
+std::span<const SettingKey> settings_keys();
+// The key of that name; throws std::out_of_range for a name not in the table.
+const SettingKey &settings_key(std::string_view key);
+
+// The notes are stored as this many lines, "line 0" to "line 28".
+constexpr int StoredMemoLines = 29;
+std::string memo_line_key(int line);
+
+std::string stored_boolean(bool value);
+std::string stored_integer(int value);
+
+// One settings file read as loading reads it: each key by its form, and the key's default
+// for a missing or malformed value.
+class StoredSettings
+{
+public:
+    StoredSettings() = default;
+    explicit StoredSettings(std::string_view text);
+
+    bool boolean(std::string_view key) const;
+    int integer(std::string_view key) const;
+    std::string text(std::string_view key, const std::string &fallback = {}) const;
+
+private:
+    ProfileReader reader_;
+};
+
+} // namespace corvane

@@ -1,0 +1,356 @@
+#include "settings/profile.h"
+
+#include "settings/file_replace.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+constexpr std::string_view Blanks = " \t\r\v\f";
+
+std::string_view trim(std::string_view s)
+{
+    const auto first = s.find_first_not_of(Blanks);
+    if (first == std::string_view::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(Blanks) - first + 1);
+}
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string name_of(std::string_view section, std::string_view key)
+{
+    return lower(section) + '\n' + lower(key);
+}
+
+// Calls `f(number, line)` for every line of `text`. Lines end at LF; a CR before it is not
+// part of the line; a last line without LF counts when it is not empty. A byte-order mark
+// at the very start is not part of the first line.
+template <class F> void for_each_line(std::string_view text, F f)
+{
+    if (text.substr(0, Bom.size()) == Bom)
+        text.remove_prefix(Bom.size());
+    std::size_t pos = 0;
+    for (std::size_t number = 0; pos < text.size(); ++number) {
+        const std::size_t lf = text.find('\n', pos);
+        const std::size_t end = lf == std::string_view::npos ? text.size() : lf;
+        std::size_t stop = end;
+        if (stop > pos && text[stop - 1] == '\r')
+            --stop;
+        f(number, text.substr(pos, stop - pos));
+        pos = end + 1;
+    }
+}
+
+struct Line
+{
+    enum Kind { Other, Section, Key } kind = Other;
+    std::string_view name;
+    std::string_view value; // raw, after "="
+};
+
+Line classify(std::string_view line)
+{
+    const std::string_view s = line.substr(std::min(line.size(), line.find_first_not_of(Blanks)));
+    if (!s.empty() && s.front() == '[') {
+        const std::size_t close = s.find(']');
+        if (close != std::string_view::npos)
+            return {Line::Section, trim(s.substr(1, close - 1)), {}};
+    }
+    const std::size_t eq = s.find('=');
+    if (eq != std::string_view::npos) {
+        const std::string_view name = trim(s.substr(0, eq));
+        if (!name.empty())
+            return {Line::Key, name, s.substr(eq + 1)};
+    }
+    return {};
+}
+
+// Bytes taken by one character at `i`: a well-formed UTF-8 sequence, otherwise one byte.
+std::size_t character_bytes(std::string_view s, std::size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t len = c < 0xC2 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 1;
+    if (len == 1 || i + len > s.size())
+        return 1;
+    for (std::size_t k = 1; k < len; ++k)
+        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+            return 1;
+    return len;
+}
+
+std::string cooked_value(std::string_view raw)
+{
+    std::string_view v = trim(raw);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    std::size_t bytes = 0;
+    for (std::size_t n = 0; bytes < v.size() && n < ProfileValueLimit; ++n)
+        bytes += character_bytes(v, bytes);
+    return std::string(v.substr(0, bytes));
+}
+
+std::optional<int> parse_hex(std::string_view digits)
+{
+    if (digits.empty())
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(d);
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+std::string single_line(std::string_view value)
+{
+    std::string out(value);
+    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return out;
+}
+
+} // namespace
+
+ProfileReader::ProfileReader(std::string_view text, const std::vector<ProfileKey> &wanted)
+{
+    // Wanted keys by section, so that lines of other sections cost one look-up per header.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::optional<std::string> *>> sections;
+    std::size_t longest_section = 0, longest_key = 0;
+    for (const ProfileKey &k : wanted) {
+        auto &slot = values_[name_of(k.section, k.key)];
+        sections[lower(k.section)][lower(k.key)] = &slot;
+        longest_section = std::max(longest_section, k.section.size());
+        longest_key = std::max(longest_key, k.key.size());
+    }
+    const std::unordered_map<std::string, std::optional<std::string> *> *current = nullptr;
+    for_each_line(text, [&](std::size_t, std::string_view line) {
+        const Line l = classify(line);
+        if (l.kind == Line::Section) {
+            current = nullptr;
+            if (l.name.size() <= longest_section) {
+                const auto it = sections.find(lower(l.name));
+                if (it != sections.end())
+                    current = &it->second;
+            }
+        } else if (l.kind == Line::Key && current && l.name.size() <= longest_key) {
+            const auto it = current->find(lower(l.name));
+            if (it != current->end() && !*it->second)
+                *it->second = cooked_value(l.value);
+        }
+    });
+}
+
+std::optional<std::string> ProfileReader::value(std::string_view section, std::string_view key) const
+{
+    const auto it = values_.find(name_of(section, key));
+    return it == values_.end() ? std::nullopt : it->second;
+}
+
+std::string ProfileReader::read_string(std::string_view section, std::string_view key,
+                                       const std::string &fallback) const
+{
+    return value(section, key).value_or(fallback);
+}
+
+int ProfileReader::read_integer(std::string_view section, std::string_view key, int fallback) const
+{
+    const auto v = value(section, key);
+    return v ? parse_profile_integer(*v).value_or(fallback) : fallback;
+}
+
+bool ProfileReader::read_boolean(std::string_view section, std::string_view key, bool fallback) const
+{
+    return read_integer(section, key, fallback ? 1 : 0) != 0;
+}
+
+std::optional<int> parse_profile_integer(std::string_view text)
+{
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        return parse_hex(text.substr(2));
+    if (!text.empty() && text[0] == '$')
+        return parse_hex(text.substr(1));
+    bool negative = false;
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 2147483648LL)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::string write_profile_text(std::string_view text, const std::vector<ProfileEntry> &entries)
+{
+    // One record per distinct key, in the order of first writing; a later write of the same
+    // key changes only its value, as a second write of that key would.
+    struct Key
+    {
+        std::string name;
+        std::string value;
+        long line = -1; // its existing line
+    };
+    struct Section
+    {
+        std::string name;
+        std::vector<Key> keys;
+        std::unordered_map<std::string, std::size_t> index;
+        long header = -1; // first header line of that name
+        long insert_after = -1;
+    };
+    std::vector<Section> sections;
+    std::unordered_map<std::string, std::size_t> section_index;
+    std::size_t longest_section = 0, longest_key = 0;
+    for (const ProfileEntry &e : entries) {
+        auto [sit, new_section] = section_index.try_emplace(lower(e.section), sections.size());
+        if (new_section)
+            sections.push_back({e.section, {}, {}, -1, -1});
+        Section &s = sections[sit->second];
+        auto [kit, new_key] = s.index.try_emplace(lower(e.key), s.keys.size());
+        if (new_key)
+            s.keys.push_back({e.key, single_line(e.value)});
+        else
+            s.keys[kit->second].value = single_line(e.value);
+        longest_section = std::max(longest_section, e.section.size());
+        longest_key = std::max(longest_key, e.key.size());
+    }
+
+    // First pass: where each key stands and where each section's new keys go.
+    Section *current = nullptr;
+    bool first_of_name = false;
+    for_each_line(text, [&](std::size_t number, std::string_view line) {
+        const Line l = classify(line);
+        const long n = static_cast<long>(number);
+        if (l.kind == Line::Section) {
+            current = nullptr;
+            if (l.name.size() <= longest_section) {
+                const auto it = section_index.find(lower(l.name));
+                if (it != section_index.end()) {
+                    current = &sections[it->second];
+                    first_of_name = current->header < 0;
+                    if (first_of_name)
+                        current->header = current->insert_after = n;
+                }
+            }
+        } else if (l.kind == Line::Key && current) {
+            if (first_of_name)
+                current->insert_after = n;
+            if (l.name.size() <= longest_key) {
+                const auto it = current->index.find(lower(l.name));
+                if (it != current->index.end() && current->keys[it->second].line < 0)
+                    current->keys[it->second].line = n;
+            }
+        }
+    });
+
+    std::vector<std::pair<long, const Key *>> replaced;
+    std::vector<std::pair<long, const Section *>> inserted;
+    for (const Section &s : sections) {
+        for (const Key &k : s.keys)
+            if (k.line >= 0)
+                replaced.emplace_back(k.line, &k);
+        if (s.header >= 0)
+            inserted.emplace_back(s.insert_after, &s);
+    }
+    std::sort(replaced.begin(), replaced.end());
+    std::sort(inserted.begin(), inserted.end());
+
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 4096);
+    if (text.substr(0, Bom.size()) == Bom)
+        out += Bom;
+    auto add_line = [&out](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+        out.append(a).append(b).append(c).append("\r\n");
+    };
+    auto add_new_keys = [&](const Section &s) {
+        for (const Key &k : s.keys)
+            if (k.line < 0)
+                add_line(k.name, "=", k.value);
+    };
+    auto next_replaced = replaced.begin();
+    auto next_inserted = inserted.begin();
+    bool last_blank = true;
+    for_each_line(text, [&](std::size_t number, std::string_view line) {
+        const long n = static_cast<long>(number);
+        if (next_replaced != replaced.end() && next_replaced->first == n) {
+            add_line(classify(line).name, "=", next_replaced->second->value);
+            ++next_replaced;
+        } else {
+            add_line(line);
+        }
+        last_blank = trim(line).empty();
+        for (; next_inserted != inserted.end() && next_inserted->first == n; ++next_inserted) {
+            add_new_keys(*next_inserted->second);
+            last_blank = false;
+        }
+    });
+    for (const Section &s : sections) {
+        if (s.header >= 0)
+            continue;
+        if (!last_blank)
+            add_line({});
+        add_line("[", s.name, "]");
+        add_new_keys(s);
+        last_blank = false;
+    }
+    return out;
+}
+
+ProfileFile read_profile_file(const std::string &path, std::string &text, std::string &error)
+{
+    text.clear();
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return ProfileFile::Missing;
+    if (ec) {
+        error = ec.message();
+        return ProfileFile::Unreadable;
+    }
+    return read_whole_file(path, text, error) ? ProfileFile::Read : ProfileFile::Unreadable;
+}
+
+void write_profile_file(const std::string &path, const std::vector<ProfileEntry> &entries)
+{
+    std::string old, error;
+    if (read_profile_file(path, old, error) == ProfileFile::Unreadable)
+        throw std::runtime_error("Unable to write to " + path);
+    if (!replace_file(path, write_profile_text(old, entries)).empty())
+        throw std::runtime_error("Unable to write to " + path);
+}
+
+} // namespace corvane
