@@ -136,8 +136,9 @@ void TForm_Zov::write_q2config()
     const std::string failure = corvane::replace_file(target, corvane::q2config_text(config_snapshot()));
     // Told, not raised: the launch goes on with its next stage.
     if (!failure.empty())
-        corvane::seams::error(QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(fromLocal(target)) +
-                              QStringLiteral("\n") + QString::fromLocal8Bit(failure));
+        corvane::seams::error(QStringLiteral("Unable to write to ") +
+                              QDir::toNativeSeparators(fromLocal(target)) + QStringLiteral("\n") +
+                              QString::fromLocal8Bit(failure));
 }
 
 void TForm_Zov::browseMouseDown()
@@ -172,7 +173,8 @@ void TForm_Zov::Find_Quake2()
             Set_Quake2_Path();
             return;
         }
-        corvane::seams::information(QStringLiteral("File Name must be \"%1\"").arg(QString::fromStdString(exeName)));
+        corvane::seams::information(
+            QStringLiteral("File Name must be \"%1\"").arg(QString::fromStdString(exeName)));
         path->setTextFromCode(QString::fromStdString(corvane::game_path_placeholder()));
     }
 }

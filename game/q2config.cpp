@@ -13,12 +13,13 @@ const char *const TextureModes[] = {"GL_NEAREST",
                                     "GL_LINEAR_MIPMAP_NEAREST",
                                     "GL_NEAREST_MIPMAP_LINEAR",
                                     "GL_LINEAR_MIPMAP_LINEAR"};
-const char *const TextureAlphaModes[] = {"default", "GL_RGBA", "GL_RGBA2", "GL_RGBA4", "GL_RGBA8", "GL_RGB5_A1"};
+const char *const TextureAlphaModes[] = {"default",  "GL_RGBA",  "GL_RGBA2",
+                                         "GL_RGBA4", "GL_RGBA8", "GL_RGB5_A1"};
 const char *const TextureSolidModes[] = {"default", "GL_RGB",  "GL_RGB2",    "GL_RGB4",
                                          "GL_RGB5", "GL_RGB8", "GL_R3_G3_B2"};
 
 // The game's own deathmatch bits; 65536 belongs to no box.
-constexpr long DmflagBits[19] = {1,    2,    4,    8,     16,    32,    64,     128,    256,   512,
+constexpr long DmflagBits[19] = {1,    2,    4,    8,    16,    32,    64,     128,    256,   512,
                                  1024, 2048, 4096, 8192, 16384, 32768, 131072, 262144, 524288};
 
 class Lines
@@ -29,13 +30,15 @@ public:
         out_ += text;
         out_ += "\r\n";
     }
-    void set(const std::string &variable, const std::string &value) { line("set " + variable + " \"" + value + '"'); }
+    void set(const std::string &variable, const std::string &value)
+    {
+        line("set " + variable + " \"" + value + '"');
+    }
     void set(const std::string &variable, int value) { set(variable, std::to_string(value)); }
     void flag(const std::string &variable, bool value) { set(variable, value ? "1" : "0"); }
     // A value from a fixed table; an index outside it leaves the line out, so the game keeps
     // its own value.
-    template <size_t N>
-    void choice(const std::string &variable, const char *const (&table)[N], int index)
+    template <size_t N> void choice(const std::string &variable, const char *const (&table)[N], int index)
     {
         if (index >= 0 && static_cast<size_t>(index) < N)
             set(variable, table[index]);

@@ -26,8 +26,8 @@ private:
 void LocateTest::initTestCase()
 {
     QVERIFY(tree_.isValid());
-    for (const char *file : {"a/quake2", "b/QUAKE2", "c/yquake2", "d/quake2.bak", "games/quake2/baseq2/pak0.pak",
-                             "e/q2", "f/quake2.exe", "g/Quake2.exe"}) {
+    for (const char *file : {"a/quake2", "b/QUAKE2", "c/yquake2", "d/quake2.bak",
+                             "games/quake2/baseq2/pak0.pak", "e/q2", "f/quake2.exe", "g/Quake2.exe"}) {
         const QString path = tree_.filePath(QString::fromLatin1(file));
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile f(path);
@@ -56,8 +56,10 @@ void LocateTest::acceptance_data()
     QTest::newRow("the quake2 folder itself") << none << "games/quake2" << false;
     QTest::newRow("q2") << none << "e/q2" << false;
     QTest::newRow("missing file") << none << "h/quake2" << false;
-    QTest::newRow("relative, in the start folder") << "a" << "quake2" << true;
-    QTest::newRow("relative, not in the start folder") << "e" << "quake2" << false;
+    QTest::newRow("relative, in the start folder") << "a"
+                                                   << "quake2" << true;
+    QTest::newRow("relative, not in the start folder") << "e"
+                                                       << "quake2" << false;
     QTest::newRow("placeholder") << "a" << QString::fromStdString(corvane::game_path_placeholder()) << false;
 #endif
 }

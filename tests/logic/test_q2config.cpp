@@ -187,6 +187,8 @@ void Q2configTest::valueForms_data()
         change(s);
         QTest::newRow(name) << text(s) << QByteArray(line) << QByteArray(absent);
     };
+    // One row a line, as the table it is.
+    // clang-format off
     row("gun_x -7", [](ConfigSnapshot &s) { s.gun_x = -7; }, "set gun_x \"-7\"");
     row("gun_z 0", [](ConfigSnapshot &s) { s.gun_z = 0; }, "set gun_z \"0\"");
     row("s_volume 0", [](ConfigSnapshot &s) { s.s_volume = 0; }, "set s_volume \"0.0\"");
@@ -229,6 +231,7 @@ void Q2configTest::valueForms_data()
     row("resolution fourth item", [](ConfigSnapshot &s) { s.resolution = 3; }, "set gl_mode \"3\"");
     row("resolution none", [](ConfigSnapshot &s) { s.resolution = -1; }, "set gl_mode \"-1\"");
     row("hand none", [](ConfigSnapshot &s) { s.hand = -1; }, "set hand \"-1\"");
+    // clang-format on
 }
 
 void Q2configTest::valueForms()
@@ -279,12 +282,24 @@ void Q2configTest::location_data()
     QTest::addColumn<QString>("gameRoot");
     QTest::addColumn<QString>("gameName");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("game, base") << true << "/games/q2" << "baseq2" << "/games/q2/baseq2/q2config.cfg";
-    QTest::newRow("game, mod") << true << "/games/q2" << "ctf" << "/games/q2/ctf/q2config.cfg";
-    QTest::newRow("no file, mod") << false << "/games/q2" << "ctf" << "/start/q2config.cfg";
-    QTest::newRow("no file, never located") << false << "" << "baseq2" << "/start/q2config.cfg";
-    QTest::newRow("file but never located") << true << "" << "baseq2" << "/start/q2config.cfg";
-    QTest::newRow("root ends in separator") << true << "/games/q2/" << "baseq2" << "/games/q2/baseq2/q2config.cfg";
+    QTest::newRow("game, base") << true << "/games/q2"
+                                << "baseq2"
+                                << "/games/q2/baseq2/q2config.cfg";
+    QTest::newRow("game, mod") << true << "/games/q2"
+                               << "ctf"
+                               << "/games/q2/ctf/q2config.cfg";
+    QTest::newRow("no file, mod") << false << "/games/q2"
+                                  << "ctf"
+                                  << "/start/q2config.cfg";
+    QTest::newRow("no file, never located") << false << ""
+                                            << "baseq2"
+                                            << "/start/q2config.cfg";
+    QTest::newRow("file but never located") << true << ""
+                                            << "baseq2"
+                                            << "/start/q2config.cfg";
+    QTest::newRow("root ends in separator") << true << "/games/q2/"
+                                            << "baseq2"
+                                            << "/games/q2/baseq2/q2config.cfg";
 }
 
 void Q2configTest::location()
