@@ -28,10 +28,32 @@ QString cleanDir(const QString &path)
     return QDir::cleanPath(QDir::fromNativeSeparators(path));
 }
 
+// A name as shown: control characters such as a newline would break the row, so they show as
+// "?" (as ls does); the name itself stays exact for everything that uses it.
+QString shown(QString name)
+{
+    for (QChar &c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char('?');
+    return name;
+}
+
+class FileNameModel : public QStringListModel
+{
+public:
+    using QStringListModel::QStringListModel;
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return shown(QStringListModel::data(index, role).toString());
+        return QStringListModel::data(index, role);
+    }
+};
+
 } // namespace
 
 TFileListBox::TFileListBox(const QString &mask, QWidget *parent)
-    : QListView(parent), mask_(mask), model_(new QStringListModel(this))
+    : QListView(parent), mask_(mask), model_(new FileNameModel(this))
 {
     setModel(model_);
     setUniformItemSizes(true);
@@ -126,6 +148,7 @@ void TFileListBox::keyPressEvent(QKeyEvent *event)
 TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent)
 {
     setUniformItemSizes(true);
+    setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { openEntry(row(item)); });
@@ -174,7 +197,7 @@ void TDirectoryListBox::rebuild()
     const QSignalBlocker block(this);
     clear();
     auto add = [this](const QString &text, const QString &target, int depth, bool open) {
-        auto *it = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + text, this);
+        auto *it = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + shown(text), this);
         it->setData(Qt::UserRole, target);
         it->setIcon(style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon));
     };
@@ -203,6 +226,7 @@ void TDirectoryListBox::rebuild()
         const QString name = fromLocal(s);
         add(name, below(directory_, name), depth, false);
     }
+    scrollToItem(currentItem(), QAbstractItemView::PositionAtTop);
 }
 
 } // namespace corvane::ui

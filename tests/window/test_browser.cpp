@@ -1,0 +1,551 @@
+// The "Game, map, demo" tab through the real window offscreen, against one real game tree:
+// base game and mod, the lists' click rules, recording, deleting and the failures.
+#include "support/harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QtTest>
+#include <filesystem>
+
+using corvane::seams::Answer;
+using corvane::seams::BoxKind;
+
+class BrowserWindowTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void listWidgetsPointedFromCode();
+    void baseGameAndModChosen();
+    void backToBaseGame_data();
+    void backToBaseGame();
+    void clickRulesKeepOneSelection();
+    void mapUntickAndTick();
+    void recording();
+    void recordingNameCleanedAsTyped();
+    void deleteAsked_data();
+    void deleteAsked();
+    void deleteLinkKeepsTarget();
+    void deleteAfterStandardDemo();
+    void missingMapsFolder();
+    void vanishedGameRootShowsError();
+    void doubleClickLaunchesPlainName();
+    void picturesOfTheTab();
+
+private:
+    std::unique_ptr<testing::StartFolder> start_;
+    std::unique_ptr<testing::Seams> seams_;
+    std::unique_ptr<TForm_Zov> form_;
+    QString root_, exe_;
+    void enterMod(const QString &dir);
+    void verifyBaseGame();
+    void verifyOneSelection(QObject *selected);
+};
+
+namespace {
+
+const QString OddMap = QStringLiteral("odd; $(touch pwned) 'q\" é.bsp");
+const QString OddDemo = QStringLiteral("two\nlines `id`.dm2");
+
+QModelIndex rowIndex(QAbstractItemView *view, int row)
+{
+    return view->model()->index(row, 0);
+}
+
+void clickRow(QAbstractItemView *view, int row)
+{
+    QVERIFY(row >= 0 && row < view->model()->rowCount());
+    view->scrollTo(rowIndex(view, row));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(rowIndex(view, row)).center());
+}
+
+void doubleClickRow(QAbstractItemView *view, int row)
+{
+    QVERIFY(row >= 0 && row < view->model()->rowCount());
+    view->scrollTo(rowIndex(view, row));
+    // A real double click is a click and then a second press that the system marks as double.
+    const QPoint at = view->visualRect(rowIndex(view, row)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void clickName(TFileListBox *list, const QString &name)
+{
+    clickRow(list, list->items().indexOf(name));
+}
+
+// Opens the directory list's entry for `target` with a double click, as the user does.
+void openFolder(TDirectoryListBox *dirs, const QString &target)
+{
+    for (int r = 0; r < dirs->count(); ++r)
+        if (dirs->item(r)->data(Qt::UserRole).toString() == target)
+            return doubleClickRow(dirs, r);
+    QFAIL(qPrintable(QStringLiteral("no entry for %1 in %2").arg(target, dirs->directory())));
+}
+
+bool existsNoFollow(const QString &path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), ec));
+}
+
+} // namespace
+
+// <start>/games/quake2: the stand-in game, baseq2 with maps and demos, a mod spelled "CTF" on
+// disk with maps and demos, a mod "nomaps" with demos only, one stray map in the root; and a
+// sibling folder <start>/games/quake2-mods/ctf.
+void BrowserWindowTest::initTestCase()
+{
+    start_ = std::make_unique<testing::StartFolder>();
+    seams_ = std::make_unique<testing::Seams>();
+    seams_->fakeProcesses = true;
+    root_ = start_->path() + QStringLiteral("/games/quake2");
+    exe_ = testing::makeGameTree(root_);
+    for (const QString &f : {QStringLiteral("baseq2/maps/base1.bsp"), QStringLiteral("baseq2/maps/q2dm1.bsp"),
+                             QStringLiteral("baseq2/maps/") + OddMap, QStringLiteral("baseq2/demos/duel.dm2"),
+                             QStringLiteral("baseq2/demos/") + OddDemo, QStringLiteral("baseq2/demos/notes.txt"),
+                             QStringLiteral("CTF/maps/ctf1.bsp"), QStringLiteral("CTF/demos/flag.dm2"),
+                             QStringLiteral("nomaps/demos/nm.dm2"), QStringLiteral("stray.bsp")})
+        testing::writeFile(root_ + QLatin1Char('/') + f, "x");
+    testing::writeFile(start_->path() + QStringLiteral("/games/quake2-mods/ctf/maps/s.bsp"), "x");
+
+    seams_->dialogAnswers.push_back(exe_);
+    form_ = testing::makeForm();
+    form_->TabControl->setTabIndex(3);
+    form_->TabControlChange();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+}
+
+void BrowserWindowTest::cleanupTestCase()
+{
+    form_.reset();
+    seams_.reset();
+    start_.reset();
+}
+
+// The located base game with nothing chosen: the game root in the directory list, no
+// selection, no recording.
+void BrowserWindowTest::init()
+{
+    form_->GameRoot = root_;
+    form_->path->setTextFromCode(exe_);
+    form_->Game_Directory->setEnabled(true);
+    form_->Game_Directory->setDirectory(root_);
+    form_->refresh_listClick();
+    form_->map->setState(false);
+    form_->map_ListBox->setItemIndex(-1);
+    for (TFileListBox *l : {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox,
+                            form_->demo2_FileListBox})
+        l->setItemIndex(-1);
+    form_->demo_rec_name->setTextFromCode(QString());
+    form_->Timedemo->setState(false);
+    form_->run->setState(false);
+    seams_->boxes.clear();
+    seams_->answers.clear();
+    seams_->processes.clear();
+    QCOMPARE(form_->Game_Directory->directory(), root_);
+    QCOMPARE(form_->GameName, QStringLiteral("baseq2"));
+}
+
+void BrowserWindowTest::enterMod(const QString &dir)
+{
+    openFolder(form_->Game_Directory, dir);
+    QCOMPARE(form_->Game_Directory->directory(), dir);
+}
+
+void BrowserWindowTest::verifyBaseGame()
+{
+    QCOMPARE(form_->Game_Directory->directory(), root_);
+    QCOMPARE(form_->GameName, QStringLiteral("baseq2"));
+    QVERIFY(!form_->set_game->isChecked());
+    QVERIFY(!form_->set_game->isEnabled());
+    QVERIFY(form_->map2_FileListBox->isHidden());
+    QVERIFY(form_->demo2_FileListBox->isHidden());
+    QCOMPARE(form_->map_FileListBox->height(), 337);
+    QCOMPARE(form_->demo_FileListBox->height(), 289);
+    QCOMPARE(form_->map_FileListBox->directory(), root_ + QStringLiteral("/baseq2/maps"));
+    QCOMPARE(form_->demo_FileListBox->directory(), root_ + QStringLiteral("/baseq2/demos"));
+}
+
+// At most one list selected, and "+map" ticked whenever one is.
+void BrowserWindowTest::verifyOneSelection(QObject *selected)
+{
+    QObject *lists[] = {form_->map_ListBox, form_->map_FileListBox, form_->demo_FileListBox,
+                        form_->map2_FileListBox, form_->demo2_FileListBox};
+    for (QObject *l : lists) {
+        const int row = l == form_->map_ListBox ? form_->map_ListBox->itemIndex()
+                                                : static_cast<TFileListBox *>(l)->selectedRow();
+        QVERIFY2((row >= 0) == (l == selected), qPrintable(l->objectName()));
+    }
+    QVERIFY(form_->map->isChecked());
+}
+
+// What the handlers rely on: the same folder or an empty path changes nothing, another folder
+// is read anew, a folder that cannot be entered throws and leaves the list as it was; the
+// directory list reports a change for a file's path even in the folder it shows. Neither list
+// moves the process's current directory.
+void BrowserWindowTest::listWidgetsPointedFromCode()
+{
+    const QString maps = root_ + QStringLiteral("/baseq2/maps");
+    TFileListBox files(QStringLiteral("*.bsp"), nullptr);
+    files.setDirectory(maps);
+    files.setItemIndex(1);
+    files.setDirectory(maps + QLatin1Char('/'));
+    files.setDirectory(QString());
+    QCOMPARE(files.selectedRow(), 1);
+    QCOMPARE(files.fileName(), maps + QLatin1Char('/') + OddMap);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, files.setDirectory(root_ + QStringLiteral("/missing")));
+    QCOMPARE(files.directory(), maps);
+    QCOMPARE(files.selectedRow(), 1);
+    files.setItemIndex(-2);
+    files.setDirectory(root_);
+    QCOMPARE(files.items(), QStringList{"stray.bsp"});
+    QCOMPARE(files.itemIndex(), -2);
+    QCOMPARE(files.selectedRow(), -1);
+
+    TDirectoryListBox dirs(nullptr);
+    int changes = 0;
+    dirs.OnChange = [&] { ++changes; };
+    dirs.setDirectory(root_);
+    dirs.setDirectory(root_ + QLatin1Char('/'));
+    dirs.setDirectory(QString());
+    QCOMPARE(changes, 1);
+    dirs.setDirectory(exe_);
+    QCOMPARE(changes, 2);
+    QCOMPARE(dirs.directory(), root_);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, dirs.setDirectory(root_ + QStringLiteral("/missing")));
+    QCOMPARE(dirs.directory(), root_);
+    QCOMPARE(changes, 2);
+    QCOMPARE(QDir::currentPath(), start_->path());
+}
+
+void BrowserWindowTest::baseGameAndModChosen()
+{
+    verifyBaseGame();
+    QCOMPARE(form_->map_FileListBox->items(), (QStringList{"base1.bsp", OddMap, "q2dm1.bsp"}));
+    QCOMPARE(form_->demo_FileListBox->items(), (QStringList{"duel.dm2", OddDemo}));
+
+    enterMod(root_ + QStringLiteral("/CTF"));
+    QCOMPARE(form_->GameName, QStringLiteral("CTF"));
+    QVERIFY(form_->set_game->isChecked());
+    QVERIFY(form_->set_game->isEnabled());
+    QVERIFY(!form_->map2_FileListBox->isHidden());
+    QVERIFY(!form_->demo2_FileListBox->isHidden());
+    // The base lists end where the mod lists begin, in the same columns.
+    QCOMPARE(form_->map_FileListBox->height(), 193);
+    QCOMPARE(form_->demo_FileListBox->height(), 145);
+    QCOMPARE(form_->map2_FileListBox->height(), 145);
+    QCOMPARE(form_->demo2_FileListBox->height(), 145);
+    QCOMPARE(form_->map_FileListBox->geometry().bottom(), form_->map2_FileListBox->y());
+    QCOMPARE(form_->demo_FileListBox->geometry().bottom(), form_->demo2_FileListBox->y());
+    QCOMPARE(form_->map_FileListBox->x(), form_->map2_FileListBox->x());
+    QCOMPARE(form_->demo_FileListBox->x(), form_->demo2_FileListBox->x());
+    QCOMPARE(form_->map2_FileListBox->items(), QStringList{"ctf1.bsp"});
+    QCOMPARE(form_->demo2_FileListBox->items(), QStringList{"flag.dm2"});
+
+    // Deeper inside the mod it stays the mod; baseq2 below the root only names the game.
+    enterMod(root_ + QStringLiteral("/CTF/maps"));
+    QCOMPARE(form_->GameName, QStringLiteral("CTF"));
+    form_->Game_Directory->setDirectory(root_ + QStringLiteral("/baseq2/maps"));
+    QCOMPARE(form_->GameName, QStringLiteral("baseq2"));
+    QVERIFY(form_->set_game->isChecked());
+    QVERIFY(!form_->map2_FileListBox->isHidden());
+    QVERIFY(seams_->boxes.empty());
+    QCOMPARE(QDir::currentPath(), start_->path());
+}
+
+void BrowserWindowTest::backToBaseGame_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("above the root") << "above";
+    QTest::newRow("the root itself") << "root";
+    QTest::newRow("sibling quake2-mods/ctf") << "sibling";
+    QTest::newRow("untick +set game") << "untick";
+}
+
+// Every way out of the mod returns to the base game with the directory list on the root; a
+// selection in a mod list gives way to the first standard map.
+void BrowserWindowTest::backToBaseGame()
+{
+    QFETCH(QString, way);
+    enterMod(root_ + QStringLiteral("/CTF"));
+    clickName(form_->map2_FileListBox, QStringLiteral("ctf1.bsp"));
+    verifyOneSelection(form_->map2_FileListBox);
+
+    if (way == QLatin1String("above"))
+        openFolder(form_->Game_Directory, QFileInfo(root_).absolutePath());
+    else if (way == QLatin1String("root"))
+        openFolder(form_->Game_Directory, root_);
+    else if (way == QLatin1String("sibling"))
+        form_->Game_Directory->setDirectory(start_->path() + QStringLiteral("/games/quake2-mods/ctf"));
+    else
+        QTest::mouseClick(form_->set_game, Qt::LeftButton, {}, QPoint(8, form_->set_game->height() / 2));
+
+    verifyBaseGame();
+    verifyOneSelection(form_->map_ListBox);
+    QCOMPARE(form_->map_ListBox->itemIndex(), 0);
+    QVERIFY(seams_->boxes.empty());
+}
+
+void BrowserWindowTest::clickRulesKeepOneSelection()
+{
+    enterMod(root_ + QStringLiteral("/CTF"));
+    form_->demo_rec_name->setTextFromCode(QStringLiteral("rec"));
+    form_->demo_rec->setState(true);
+    QVERIFY(!form_->Timedemo->isEnabled());
+
+    clickRow(form_->map_ListBox, 3);
+    verifyOneSelection(form_->map_ListBox);
+    QVERIFY(form_->demo_rec->isChecked());
+    clickName(form_->map_FileListBox, OddMap);
+    verifyOneSelection(form_->map_FileListBox);
+    clickName(form_->map2_FileListBox, QStringLiteral("ctf1.bsp"));
+    verifyOneSelection(form_->map2_FileListBox);
+    QVERIFY(form_->demo_rec->isChecked());
+
+    // A demo click while recording stops the recording: playing and recording exclude each other.
+    clickName(form_->demo_FileListBox, OddDemo);
+    verifyOneSelection(form_->demo_FileListBox);
+    QVERIFY(!form_->demo_rec->isChecked());
+    QVERIFY(form_->Timedemo->isEnabled());
+    QCOMPARE(form_->demo_FileListBox->fileName(), root_ + QStringLiteral("/baseq2/demos/") + OddDemo);
+
+    clickName(form_->demo2_FileListBox, QStringLiteral("flag.dm2"));
+    verifyOneSelection(form_->demo2_FileListBox);
+    clickRow(form_->map_ListBox, 0);
+    verifyOneSelection(form_->map_ListBox);
+}
+
+void BrowserWindowTest::mapUntickAndTick()
+{
+    clickName(form_->map_FileListBox, QStringLiteral("q2dm1.bsp"));
+    verifyOneSelection(form_->map_FileListBox);
+
+    QTest::mouseClick(form_->map, Qt::LeftButton, {}, QPoint(8, form_->map->height() / 2));
+    QVERIFY(!form_->map->isChecked());
+    QCOMPARE(form_->map_ListBox->itemIndex(), -1);
+    for (TFileListBox *l : {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox,
+                            form_->demo2_FileListBox})
+        QCOMPARE(l->itemIndex(), -1);
+
+    QTest::mouseClick(form_->map, Qt::LeftButton, {}, QPoint(8, form_->map->height() / 2));
+    verifyOneSelection(form_->map_ListBox);
+    QCOMPARE(form_->map_ListBox->itemIndex(), 0);
+}
+
+void BrowserWindowTest::recording()
+{
+    // Without a name the box stays ticked and the user is told.
+    form_->demo_rec->setState(true);
+    QCOMPARE(seams_->boxTexts(), QStringList{"Enter demo name"});
+    QCOMPARE(seams_->boxes.front().kind, BoxKind::Information);
+    QVERIFY(form_->demo_rec->isChecked());
+    form_->demo_rec->setState(false);
+    seams_->boxes.clear();
+
+    // With a name and nothing chosen: the first standard map, "+map", no timedemo.
+    form_->Timedemo->setState(true);
+    form_->demo_rec_name->setTextFromCode(QStringLiteral("  my  demo "));
+    QCOMPARE(form_->demo_rec_name->text(), QStringLiteral("my_demo"));
+    QVERIFY(form_->demo_rec->isEnabled());
+    QTest::mouseClick(form_->demo_rec, Qt::LeftButton, {}, QPoint(8, form_->demo_rec->height() / 2));
+    QVERIFY(form_->demo_rec->isChecked());
+    verifyOneSelection(form_->map_ListBox);
+    QCOMPARE(form_->map_ListBox->itemIndex(), 0);
+    QVERIFY(!form_->Timedemo->isChecked());
+    QVERIFY(!form_->Timedemo->isEnabled());
+    QVERIFY(seams_->boxes.empty());
+    form_->demo_rec->setState(false);
+    QVERIFY(form_->Timedemo->isEnabled());
+
+    // A chosen map file stays; a chosen demo gives way to the first standard map.
+    clickName(form_->map_FileListBox, QStringLiteral("base1.bsp"));
+    form_->demo_rec->setState(true);
+    verifyOneSelection(form_->map_FileListBox);
+    form_->demo_rec->setState(false);
+    clickName(form_->demo_FileListBox, QStringLiteral("duel.dm2"));
+    form_->demo_rec->setState(true);
+    verifyOneSelection(form_->map_ListBox);
+
+    // Emptying the name while recording ends the recording.
+    form_->demo_rec_name->setTextFromCode(QStringLiteral("   "));
+    QCOMPARE(form_->demo_rec_name->text(), QString());
+    QVERIFY(!form_->demo_rec->isChecked());
+    QVERIFY(!form_->demo_rec->isEnabled());
+    QVERIFY(form_->Timedemo->isEnabled());
+}
+
+// Typed blanks are cleaned at once: blanks only leave nothing, a blank at the end vanishes, a
+// blank typed inside the name becomes "_".
+void BrowserWindowTest::recordingNameCleanedAsTyped()
+{
+    TEdit *name = form_->demo_rec_name;
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("   "));
+    QCOMPARE(name->text(), QString());
+    QVERIFY(!form_->demo_rec->isEnabled());
+    QVERIFY(!form_->demo_rec->isChecked());
+
+    QTest::keyClicks(name, QStringLiteral("my demo "));
+    QCOMPARE(name->text(), QStringLiteral("mydemo"));
+    QVERIFY(form_->demo_rec->isEnabled());
+    name->setCursorPosition(2);
+    QTest::keyClick(name, Qt::Key_Space);
+    QCOMPARE(name->text(), QStringLiteral("my_demo"));
+
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Space);
+    QCOMPARE(name->text(), QString());
+    QVERIFY(!form_->demo_rec->isEnabled());
+}
+
+void BrowserWindowTest::deleteAsked_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("Yes") << Answer::Yes << true;
+    QTest::newRow("No") << Answer::No << false;
+    QTest::newRow("Cancel") << Answer::Cancel << false;
+}
+
+// The file is named in full in the question and deleted only on Yes, by its plain name; either
+// way every list is read anew, so nothing stays selected.
+void BrowserWindowTest::deleteAsked()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, deleted);
+    const QString victim = QStringLiteral("victim; $(touch pwned) \"q\" 'é'\n.dm2");
+    const QString file = root_ + QStringLiteral("/baseq2/demos/") + victim;
+    testing::writeFile(file, "x");
+    form_->refresh_listClick();
+    clickName(form_->demo_FileListBox, victim);
+    QCOMPARE(form_->demo_FileListBox->fileName(), file);
+    testing::writeFile(root_ + QStringLiteral("/baseq2/demos/new.dm2"), "x");
+
+    seams_->answers.push_back(answer);
+    QTest::mouseClick(form_->Delete_file, Qt::LeftButton);
+    QCOMPARE(seams_->boxTexts(), QStringList{QStringLiteral("Delete \"%1\"?").arg(file)});
+    QCOMPARE(seams_->boxes.front().kind, BoxKind::Confirmation);
+    QCOMPARE(QFile::exists(file), !deleted);
+    QCOMPARE(form_->demo_FileListBox->items().contains(victim), !deleted);
+    QVERIFY(form_->demo_FileListBox->items().contains(QStringLiteral("new.dm2")));
+    QCOMPARE(form_->demo_FileListBox->selectedRow(), -1);
+    QCOMPARE(form_->map_ListBox->itemIndex(), deleted ? 0 : -1);
+    QVERIFY(form_->map->isChecked());
+    QVERIFY(!QFile::exists(start_->file(QStringLiteral("pwned"))));
+    QVERIFY(!QFile::exists(root_ + QStringLiteral("/pwned")));
+    QFile::remove(file);
+    QFile::remove(root_ + QStringLiteral("/baseq2/demos/new.dm2"));
+}
+
+void BrowserWindowTest::deleteLinkKeepsTarget()
+{
+    const QString target = start_->file(QStringLiteral("keep.bsp"));
+    testing::writeFile(target, "precious");
+    const QString link = root_ + QStringLiteral("/baseq2/maps/link.bsp");
+    QVERIFY(QFile::link(target, link));
+    form_->refresh_listClick();
+    clickName(form_->map_FileListBox, QStringLiteral("link.bsp"));
+
+    seams_->answers.push_back(Answer::Yes);
+    form_->Delete_fileClick();
+    QCOMPARE(seams_->boxTexts(), QStringList{QStringLiteral("Delete \"%1\"?").arg(link)});
+    QVERIFY(!existsNoFollow(link));
+    QCOMPARE(testing::readFile(target), QByteArray("precious"));
+    QVERIFY(!form_->map_FileListBox->items().contains(QStringLiteral("link.bsp")));
+}
+
+// "test demo1" leaves -2 in the demo list: no file, so Delete asks nothing and removes nothing,
+// and the value outlives the refresh that a move of the directory list brings.
+void BrowserWindowTest::deleteAfterStandardDemo()
+{
+    enterMod(root_ + QStringLiteral("/CTF"));
+    form_->map->setState(true);
+    form_->map_ListBox->setItemIndex(-1);
+    form_->demo_FileListBox->setItemIndex(-2);
+    form_->Game_Directory->setDirectory(root_);
+    QCOMPARE(form_->demo_FileListBox->itemIndex(), -2);
+    QCOMPARE(form_->demo_FileListBox->selectedRow(), -1);
+    QCOMPARE(form_->demo_FileListBox->fileName(), QString());
+
+    const QStringList before = QDir(root_ + QStringLiteral("/baseq2/demos")).entryList(QDir::Files);
+    form_->Delete_fileClick();
+    QVERIFY(seams_->boxes.empty());
+    QCOMPARE(QDir(root_ + QStringLiteral("/baseq2/demos")).entryList(QDir::Files), before);
+    QCOMPARE(form_->demo_FileListBox->itemIndex(), -2);
+
+    // The click rules and "+map" take it for no selection too.
+    form_->demo_rec_name->setTextFromCode(QStringLiteral("rec"));
+    form_->demo_rec->setState(true);
+    QCOMPARE(form_->demo_FileListBox->itemIndex(), -1);
+    verifyOneSelection(form_->map_ListBox);
+}
+
+// A list whose folder is missing shows the root's files instead, without a message.
+void BrowserWindowTest::missingMapsFolder()
+{
+    enterMod(root_ + QStringLiteral("/nomaps"));
+    QCOMPARE(form_->GameName, QStringLiteral("nomaps"));
+    QCOMPARE(form_->map2_FileListBox->directory(), root_);
+    QCOMPARE(form_->map2_FileListBox->items(), QStringList{"stray.bsp"});
+    QCOMPARE(form_->demo2_FileListBox->items(), QStringList{"nm.dm2"});
+
+    const QString maps = root_ + QStringLiteral("/baseq2/maps");
+    QVERIFY(QDir().rename(maps, maps + QStringLiteral(".away")));
+    QTest::mouseClick(form_->refresh_list, Qt::LeftButton);
+    QVERIFY(QDir().rename(maps + QStringLiteral(".away"), maps));
+    QCOMPARE(form_->map_FileListBox->directory(), root_);
+    QCOMPARE(form_->map_FileListBox->items(), QStringList{"stray.bsp"});
+    QVERIFY(seams_->boxes.empty());
+}
+
+// A game root removed while the program runs: "Refresh" shows the error, the window goes on.
+void BrowserWindowTest::vanishedGameRootShowsError()
+{
+    const QString other = start_->path() + QStringLiteral("/games/gone");
+    testing::makeGameTree(other);
+    form_->GameRoot = other;
+    form_->Game_Directory->setDirectory(other);
+    QCOMPARE(form_->map_FileListBox->directory(), other + QStringLiteral("/baseq2/maps"));
+    QVERIFY(QDir(other).removeRecursively());
+
+    QTest::mouseClick(form_->refresh_list, Qt::LeftButton);
+    QCOMPARE(seams_->boxes.size(), size_t(1));
+    QCOMPARE(seams_->boxes.front().kind, BoxKind::Error);
+    QVERIFY(seams_->boxes.front().text.contains(other));
+    QVERIFY(form_->isVisible());
+    clickRow(form_->map_ListBox, 2);
+    verifyOneSelection(form_->map_ListBox);
+}
+
+// A double click chooses the file as a click does and launches with its name as it stands.
+void BrowserWindowTest::doubleClickLaunchesPlainName()
+{
+    form_->run->setEnabled(true);
+    form_->run->setState(true);
+    doubleClickRow(form_->map_FileListBox, form_->map_FileListBox->items().indexOf(OddMap));
+    verifyOneSelection(form_->map_FileListBox);
+    QCOMPARE(seams_->processes.size(), size_t(1));
+    const QStringList args = seams_->processes.front().arguments;
+    const qsizetype at = args.indexOf(QStringLiteral("+map"));
+    QVERIFY2(at >= 0, qPrintable(args.join(QLatin1Char(' '))));
+    QCOMPARE(args.value(at + 1), OddMap.chopped(4));
+}
+
+void BrowserWindowTest::picturesOfTheTab()
+{
+    clickName(form_->map_FileListBox, QStringLiteral("base1.bsp"));
+    QVERIFY(form_->game_frame->grab().save(testing::outputFolder() + QStringLiteral("/browser_base_game.png")));
+    enterMod(root_ + QStringLiteral("/CTF"));
+    clickName(form_->demo2_FileListBox, QStringLiteral("flag.dm2"));
+    QVERIFY(form_->game_frame->grab().save(testing::outputFolder() + QStringLiteral("/browser_mod_chosen.png")));
+}
+
+QTEST_MAIN(BrowserWindowTest)
+#include "test_browser.moc"
