@@ -168,7 +168,7 @@ void TForm_Zov::Find_Quake2()
             enter_no_game();
             return;
         }
-        path->setTextFromCode(fromLocal(corvane::chosen_game_path(local(*chosen))));
+        path->setTextFromCode(fromLocal(corvane::chosen_game_path(local(QDir::toNativeSeparators(*chosen)))));
         if (corvane::accepts_game_path(start, local(path->text()))) {
             Set_Quake2_Path();
             return;
