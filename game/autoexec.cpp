@@ -115,8 +115,8 @@ AutoexecResult rewrite_autoexec(const std::string &game_root, const std::string 
         result.error.clear();
     }
     result.error = replace_file(result.path, rewrite_autoexec_text(old));
-    result.outcome = result.error.empty() ? AutoexecResult::Outcome::Written
-                                          : AutoexecResult::Outcome::NotWritten;
+    result.outcome =
+        result.error.empty() ? AutoexecResult::Outcome::Written : AutoexecResult::Outcome::NotWritten;
     return result;
 }
 

@@ -19,12 +19,12 @@ struct MapRange
 // The standard map list's rows as the game names them. "Command" and "Space" keep the capitals
 // the game has always been given, although the list shows them in lower case.
 constexpr MapRange StandardMaps[] = {
-    {0, 7, "q2dm", 1},     {8, 8, "match1", 0},  {9, 13, "q2ctf", 1},   {14, 16, "base", 1},
-    {17, 17, "train", 0},  {18, 18, "bunk1", 0}, {19, 20, "ware", 1},   {21, 25, "jail", 1},
-    {26, 26, "security", 0}, {27, 27, "mintro", 0}, {28, 31, "mine", 1}, {32, 34, "fact", 1},
-    {35, 36, "power", 1},  {37, 37, "cool1", 0}, {38, 40, "waste", 1},  {41, 41, "biggun", 0},
-    {42, 43, "hangar", 1}, {44, 44, "lab", 0},   {45, 45, "Command", 0}, {46, 46, "strike", 0},
-    {47, 47, "Space", 0},  {48, 50, "city", 1},  {51, 52, "boss", 1},
+    {0, 7, "q2dm", 1},       {8, 8, "match1", 0},   {9, 13, "q2ctf", 1},    {14, 16, "base", 1},
+    {17, 17, "train", 0},    {18, 18, "bunk1", 0},  {19, 20, "ware", 1},    {21, 25, "jail", 1},
+    {26, 26, "security", 0}, {27, 27, "mintro", 0}, {28, 31, "mine", 1},    {32, 34, "fact", 1},
+    {35, 36, "power", 1},    {37, 37, "cool1", 0},  {38, 40, "waste", 1},   {41, 41, "biggun", 0},
+    {42, 43, "hangar", 1},   {44, 44, "lab", 0},    {45, 45, "Command", 0}, {46, 46, "strike", 0},
+    {47, 47, "Space", 0},    {48, 50, "city", 1},   {51, 52, "boss", 1},
 };
 
 // The name of a chosen demo: the game's own demos for the menu's stand-ins, else the file.

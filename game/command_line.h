@@ -41,9 +41,9 @@ struct LaunchSnapshot
 
 struct LaunchCommand
 {
-    std::string program;                 // absolute path, never looked up on PATH
-    std::vector<std::string> arguments;  // each word its own argument; nothing is quoted
-    std::string display;                 // the same command as one text, pieces joined by blanks
+    std::string program;                // absolute path, never looked up on PATH
+    std::vector<std::string> arguments; // each word its own argument; nothing is quoted
+    std::string display;                // the same command as one text, pieces joined by blanks
 };
 
 LaunchCommand build_launch_command(const LaunchSnapshot &snapshot);

@@ -1,11 +1,172 @@
-// The launch on the window: run_q, starting the game, and the Command Line menu.
+// The launch on the window: run_q, starting the game, and the Command Line menu. The command
+// line itself is built by game/command_line.h from a snapshot of the controls.
 #include "ui/TForm_Zov.h"
 
-void TForm_Zov::run_q() {}
-void TForm_Zov::Save_q2config_cfgClick() { run_q(); }
-void TForm_Zov::CreateProcessSimple(const QString &, const QStringList &, const QString &) {}
-QString TForm_Zov::Space_Delete(const QString &text) const { return text; }
-void TForm_Zov::Menu_ComLn_NewClick() {}
-void TForm_Zov::Menu_ComLn_d1Click() {}
-void TForm_Zov::Menu_ComLn_d2Click() {}
-void TForm_Zov::update_launch_tooltip() {}
+#include "browser/listing.h"
+#include "game/autoexec.h"
+#include "game/command_line.h"
+#include "game/text.h"
+#include "ui/seams.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QPushButton>
+#include <QTextDocument>
+
+namespace {
+
+std::string local(const QString &s)
+{
+    return QFile::encodeName(s).toStdString();
+}
+
+QString fromLocal(const std::string &s)
+{
+    return QFile::decodeName(QByteArray::fromStdString(s));
+}
+
+corvane::ListChoice choice(const TFileListBox *list)
+{
+    corvane::ListChoice c;
+    c.index = list->itemIndex();
+    const int row = list->selectedRow();
+    if (row >= 0)
+        c.name = local(list->items().at(row));
+    return c;
+}
+
+// Refreshes the main button's tooltip just before it shows, so it is never stale and nothing
+// else has to remember to refresh it.
+class LaunchTooltip : public QObject
+{
+public:
+    explicit LaunchTooltip(TForm_Zov *form) : QObject(form), form_(form) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            form_->update_launch_tooltip();
+        return false;
+    }
+
+private:
+    TForm_Zov *form_;
+};
+
+} // namespace
+
+void TForm_Zov::run_q()
+{
+    savesettings(SettingsPath);
+    write_q2config();
+    if (run->isChecked())
+        launch_game();
+    if (close->isChecked())
+        end_program();
+}
+
+void TForm_Zov::launch_game()
+{
+    // The game starts in its own folder; the program's current directory stays where it is.
+    QString workingDirectory = GameRoot;
+    if (!corvane::can_enter_directory(local(GameRoot))) {
+        corvane::seams::warning(QStringLiteral("Cannot find directory"), QStringLiteral("Warning"));
+        workingDirectory = StartDir;
+    }
+    const corvane::LaunchCommand command = corvane::build_launch_command(launch_snapshot());
+
+    const corvane::AutoexecResult hook = corvane::rewrite_autoexec(local(GameRoot), local(GameName));
+    if (hook.outcome == corvane::AutoexecResult::Outcome::Unreadable)
+        corvane::seams::warning(QStringLiteral("Cannot read %1 (%2). It was left as it was, so the game "
+                                               "may not run q2config.cfg.")
+                                    .arg(fromLocal(hook.path), QString::fromStdString(hook.error)));
+
+    QStringList arguments;
+    for (const std::string &a : command.arguments)
+        arguments << fromLocal(a);
+    CreateProcessSimple(fromLocal(command.program), arguments, workingDirectory);
+}
+
+void TForm_Zov::Save_q2config_cfgClick()
+{
+    run_q();
+}
+
+void TForm_Zov::CreateProcessSimple(const QString &program, const QStringList &arguments,
+                                    const QString &workingDirectory)
+{
+    if (const auto failure = corvane::seams::startProcess({program, arguments, workingDirectory}))
+        corvane::seams::error(QStringLiteral("Cannot start %1: %2").arg(program, *failure));
+}
+
+QString TForm_Zov::Space_Delete(const QString &text) const
+{
+    return QString::fromStdString(corvane::space_delete(text.toStdString()));
+}
+
+corvane::LaunchSnapshot TForm_Zov::launch_snapshot() const
+{
+    corvane::LaunchSnapshot s;
+    s.start_dir = local(StartDir);
+    s.path = local(path->text());
+    s.sound_on = sound_on->isChecked();
+    s.joystick = Joystick->isChecked();
+    s.mouse_on = mouse_on->isChecked();
+    s.map = map->isChecked();
+    s.set_game = set_game->isChecked();
+    s.demo_rec = demo_rec->isChecked();
+    s.command_line = command_line->isChecked();
+    s.map_row = map_ListBox->itemIndex();
+    s.map_file = choice(map_FileListBox);
+    s.map2_file = choice(map2_FileListBox);
+    s.demo_file = choice(demo_FileListBox);
+    s.demo2_file = choice(demo2_FileListBox);
+    s.game_name = local(GameName);
+    s.demo_rec_name = local(demo_rec_name->text());
+    s.command = local(command->text());
+    return s;
+}
+
+void TForm_Zov::update_launch_tooltip()
+{
+    if (!launch_tooltip_watched_) {
+        Save_q2config_cfg->installEventFilter(new LaunchTooltip(this));
+        launch_tooltip_watched_ = true;
+    }
+    QString text = fromLocal(corvane::build_launch_command(launch_snapshot()).display);
+    // A name that looks like markup is shown as the characters it holds.
+    if (Qt::mightBeRichText(text))
+        text =
+            QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    Save_q2config_cfg->setToolTip(text);
+}
+
+void TForm_Zov::command_line_menu(bool timedemo, int demo, int mapRow)
+{
+    skill_death->setState(false);
+    Timedemo->setState(timedemo);
+    map->setState(true);
+    map_FileListBox->setItemIndex(-1);
+    demo_FileListBox->setItemIndex(demo);
+    map2_FileListBox->setItemIndex(-1);
+    demo2_FileListBox->setItemIndex(-1);
+    map_ListBox->setItemIndex(mapRow);
+    // The demo list keeps a stand-in value through the re-read this move may cause.
+    Game_Directory->setDirectory(GameRoot);
+    run_q();
+}
+
+void TForm_Zov::Menu_ComLn_NewClick()
+{
+    command_line_menu(false, -1, 14);
+}
+
+void TForm_Zov::Menu_ComLn_d1Click()
+{
+    command_line_menu(true, corvane::StandardDemo1, -1);
+}
+
+void TForm_Zov::Menu_ComLn_d2Click()
+{
+    command_line_menu(true, corvane::StandardDemo2, -1);
+}

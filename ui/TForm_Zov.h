@@ -294,6 +294,11 @@ private:
     // The no-game state: placeholder in the path field, launch and game folders switched off.
     void enter_no_game();
     // launch
+    // Stage 3 of run_q: the autoexec.cfg hook and the game's start.
+    void launch_game();
+    // The Command Line menu's steps 1 to 9 with the command's values, then run_q.
+    void command_line_menu(bool timedemo, int demo, int mapRow);
+    bool launch_tooltip_watched_ = false;
     // browser
     // previews
 };

@@ -574,6 +574,7 @@ void TForm_Zov::bind_handlers()
     bindAction(save_set, &TForm_Zov::save_setClick);
 
     connect(Save_q2config_cfg, &QPushButton::clicked, this, [this] { run_guarded([this] { Save_q2config_cfgClick(); }); });
+    update_launch_tooltip();
     bindAction(Menu_ComLn_New, &TForm_Zov::Menu_ComLn_NewClick);
     bindAction(Menu_ComLn_d1, &TForm_Zov::Menu_ComLn_d1Click);
     bindAction(Menu_ComLn_d2, &TForm_Zov::Menu_ComLn_d2Click);

@@ -62,25 +62,34 @@ void AutoexecTest::rewrite_data()
     QTest::newRow("exec line in capitals with blanks among other lines")
         << QByteArray("bind x y\r\n\r\n   EXEC   Q2CONFIG.CFG  \r\necho hi\r\n")
         << "bind x y\r\necho hi\r\n" + Exec;
-    QTest::newRow("leading blanks, tabs and control bytes go") << QByteArray("  alias a b\r\n\t\x01\x1f" "bind\r\n")
-                                                                << "alias a b\r\nbind\r\n" + Exec;
-    QTest::newRow("inner and trailing spacing stays") << QByteArray("echo  a \t b  \r\n")
-                                                       << "echo  a \t b  \r\n" + Exec;
-    QTest::newRow("a longer exec line stays") << QByteArray("exec q2config.cfg // mine\r\n")
-                                               << "exec q2config.cfg // mine\r\n" + Exec;
-    QTest::newRow("a tab is no blank") << QByteArray("exec\tq2config.cfg\r\n") << "exec\tq2config.cfg\r\n" + Exec;
+    QTest::newRow("leading blanks, tabs and control bytes go") << QByteArray("  alias a b\r\n\t\x01\x1f"
+                                                                             "bind\r\n")
+                                                               << "alias a b\r\nbind\r\n" + Exec;
+    QTest::newRow("inner and trailing spacing stays")
+        << QByteArray("echo  a \t b  \r\n") << "echo  a \t b  \r\n" + Exec;
+    QTest::newRow("a longer exec line stays")
+        << QByteArray("exec q2config.cfg // mine\r\n") << "exec q2config.cfg // mine\r\n" + Exec;
+    QTest::newRow("a tab is no blank")
+        << QByteArray("exec\tq2config.cfg\r\n") << "exec\tq2config.cfg\r\n" + Exec;
     QTest::newRow("every copy goes") << QByteArray("exec q2config.cfg\r\nexec q2config.cfg\r\n") << Exec;
     QTest::newRow("last line without line end") << QByteArray("echo hi") << "echo hi\r\n" + Exec;
     QTest::newRow("LF line ends") << QByteArray("bind x y\nexec q2config.cfg\necho hi\n")
                                   << "bind x y\r\necho hi\r\n" + Exec;
     QTest::newRow("CR line ends") << QByteArray("bind x y\rexec q2config.cfg\recho hi\r")
                                   << "bind x y\r\necho hi\r\n" + Exec;
-    QTest::newRow("bytes above 127 start a line") << QByteArray("\xe9" "cho \xff\r\n") << "\xe9" "cho \xff\r\n" + Exec;
+    QTest::newRow("bytes above 127 start a line") << QByteArray("\xe9"
+                                                                "cho \xff\r\n")
+                                                  << "\xe9"
+                                                     "cho \xff\r\n" +
+                                                         Exec;
     QTest::newRow("byte 26 at the end") << QByteArray("echo hi\r\n\x1a") << "echo hi\r\n" + Exec;
     QTest::newRow("byte 26 ends a line, blanks after it")
         << QByteArray("echo hi \x1a \x1a\r\n\t") << "echo hi \r\n" + Exec;
-    QTest::newRow("byte 26 in the middle of a line") << QByteArray("echo a\x1a" "b\r\nbind\r\n")
-                                                      << "echo a\x1a" "b\r\nbind\r\n" + Exec;
+    QTest::newRow("byte 26 in the middle of a line") << QByteArray("echo a\x1a"
+                                                                   "b\r\nbind\r\n")
+                                                     << "echo a\x1a"
+                                                        "b\r\nbind\r\n" +
+                                                            Exec;
     QTest::newRow("byte 26 and blanks before more lines")
         << QByteArray("echo a\x1a \r\n\x1a\x1a bind\r\n") << "echo a\x1a \r\nbind\r\n" + Exec;
 }

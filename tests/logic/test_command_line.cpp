@@ -57,28 +57,22 @@ void CommandLineTest::arguments_data()
         << exe + R"( +set s_initsound "0" +set in_initjoy "0" +set in_initmouse "0")";
     const std::pair<int, const char *> rows[] = {{0, "q2dm1"}, {14, "base1"}, {45, "Command"}, {52, "boss2"}};
     for (const auto &[row, name] : rows) {
-        QTest::addRow("standard map row %d", row)
-            << Change([row](LaunchSnapshot &s) {
-                   s.map = true;
-                   s.map_row = row;
-               })
-            << exe
-            << QStringList{"+map", name} << exe + " +map " + name;
+        QTest::addRow("standard map row %d", row) << Change([row](LaunchSnapshot &s) {
+            s.map = true;
+            s.map_row = row;
+        }) << exe << QStringList{"+map", name} << exe + " +map " + name;
     }
-    QTest::newRow("+map unticked adds no map")
-        << Change([](LaunchSnapshot &s) {
-               s.map_row = 3;
-               s.map_file = {0, "mymap.bsp"};
-               s.demo_file = {corvane::StandardDemo1, ""};
-           })
-        << exe << QStringList{} << exe;
-    QTest::newRow("map file and demo file")
-        << Change([](LaunchSnapshot &s) {
-               s.map = true;
-               s.map_file = {2, "mymap.bsp"};
-               s.demo_file = {0, "duel.dm2"};
-           })
-        << exe << QStringList{"+map", "mymap", "+map", "duel.dm2"} << exe + " +map mymap +map duel.dm2";
+    QTest::newRow("+map unticked adds no map") << Change([](LaunchSnapshot &s) {
+        s.map_row = 3;
+        s.map_file = {0, "mymap.bsp"};
+        s.demo_file = {corvane::StandardDemo1, ""};
+    }) << exe << QStringList{} << exe;
+    QTest::newRow("map file and demo file") << Change([](LaunchSnapshot &s) {
+        s.map = true;
+        s.map_file = {2, "mymap.bsp"};
+        s.demo_file = {0, "duel.dm2"};
+    }) << exe << QStringList{"+map", "mymap", "+map", "duel.dm2"}
+                                            << exe + " +map mymap +map duel.dm2";
     QTest::newRow("all five lists in their order, then game, record and extra text")
         << Change([](LaunchSnapshot &s) {
                s.map = s.set_game = s.demo_rec = s.command_line = true;
@@ -91,17 +85,16 @@ void CommandLineTest::arguments_data()
                s.demo_rec_name = "test";
                s.command = "+set developer 1";
            })
-        << exe
-        << QStringList{"+map", "Space", "+map", "a", "+map", "b", "+map", "c.dm2", "+map", "d.dm2",
-                       "+set", "game", "ctf", "+record", "test", "+set", "developer", "1"}
-        << exe + " +map Space +map a +map b +map c.dm2 +map d.dm2 +set game ctf +record test +set developer 1";
-    QTest::newRow("the game's own demos")
-        << Change([](LaunchSnapshot &s) {
-               s.map = true;
-               s.demo_file = {corvane::StandardDemo1, ""};
-               s.demo2_file = {corvane::StandardDemo2, ""};
-           })
-        << exe << QStringList{"+map", "demo1.dm2", "+map", "demo2.dm2"} << exe + " +map demo1.dm2 +map demo2.dm2";
+        << exe << QStringList{"+map",  "Space", "+map", "a",   "+map",    "b",    "+map", "c.dm2",     "+map",
+                              "d.dm2", "+set",  "game", "ctf", "+record", "test", "+set", "developer", "1"}
+        << exe +
+               " +map Space +map a +map b +map c.dm2 +map d.dm2 +set game ctf +record test +set developer 1";
+    QTest::newRow("the game's own demos") << Change([](LaunchSnapshot &s) {
+        s.map = true;
+        s.demo_file = {corvane::StandardDemo1, ""};
+        s.demo2_file = {corvane::StandardDemo2, ""};
+    }) << exe << QStringList{"+map", "demo1.dm2", "+map", "demo2.dm2"}
+                                          << exe + " +map demo1.dm2 +map demo2.dm2";
     QTest::newRow("extra text with quotes")
         << Change([](LaunchSnapshot &s) {
                s.command_line = true;
@@ -125,10 +118,13 @@ void CommandLineTest::arguments_data()
                s.game_name = "m|od & $HOME";
                s.demo_rec_name = "a;b";
            })
-        << exe
-        << QStringList{"+map", "x; rm -rf ~ $(touch y) `id`", "+map", "it's \"q\"\nnext.dm2",
-                       "+set", "game", "m|od & $HOME", "+record", "a;b"}
-        << exe + " +map x; rm -rf ~ $(touch y) `id` +map it's \"q\"\nnext.dm2 +set game m|od & $HOME +record a;b";
+        << exe << QStringList{"+map",         "x; rm -rf ~ $(touch y) `id`",
+                              "+map",         "it's \"q\"\nnext.dm2",
+                              "+set",         "game",
+                              "m|od & $HOME", "+record",
+                              "a;b"}
+        << exe + " +map x; rm -rf ~ $(touch y) `id` +map it's \"q\"\nnext.dm2 +set game m|od & $HOME +record "
+                 "a;b";
 }
 
 void CommandLineTest::arguments()
@@ -160,8 +156,8 @@ void CommandLineTest::words_data()
     QTest::newRow("backslash before a line end joins") << "ab\\\ncd" << QStringList{"abcd"};
     QTest::newRow("trailing backslash stays") << "a\\" << QStringList{"a\\"};
     QTest::newRow("nothing expanded, nothing is an operator")
-        << "$(id) `id` $HOME ~ *.bsp a;b c|d e&&f >g #h" << QStringList{"$(id)", "`id`", "$HOME", "~", "*.bsp",
-                                                                       "a;b", "c|d", "e&&f", ">g", "#h"};
+        << "$(id) `id` $HOME ~ *.bsp a;b c|d e&&f >g #h"
+        << QStringList{"$(id)", "`id`", "$HOME", "~", "*.bsp", "a;b", "c|d", "e&&f", ">g", "#h"};
     QTest::newRow("open quote runs to the end") << R"(a "b c)" << QStringList{"a", "b c"};
     QTest::newRow("open single quote runs to the end") << "a 'b c" << QStringList{"a", "b c"};
 }
