@@ -2,33 +2,278 @@
 // check boxes that enable or grey out their controls.
 #include "ui/TForm_Zov.h"
 
-void TForm_Zov::Random_pict() {}
-void TForm_Zov::change_pict() { mipmap_texture_txt->setText(updownClick(mipmap_texture_updown->position(), 10, 2, 1)); }
-void TForm_Zov::mipmap_sky_change() { mipmap_sky_txt->setText(updownClick(mipmap_sky_updown->position(), 10, 2, 1)); }
-void TForm_Zov::lightmap_monoClick() {}
-void TForm_Zov::lightmap_colorClick() {}
-void TForm_Zov::lightmap_1Click() {}
-void TForm_Zov::cl_particlesClick() {}
-void TForm_Zov::mouse() {}
-void TForm_Zov::mouse_imgClick() {}
-void TForm_Zov::sound() {}
-void TForm_Zov::cd_ximg() {}
-void TForm_Zov::footstep_img() {}
-void TForm_Zov::step_imgClick() {}
-void TForm_Zov::cl_gunClick() {}
-void TForm_Zov::handChange() { hand_weapon(); }
-void TForm_Zov::hand_weapon() {}
-void TForm_Zov::crosshairChange() { crosshair_weapon(); }
-void TForm_Zov::crosshair_weapon() {}
-void TForm_Zov::gun_zChange() {}
-void TForm_Zov::gun_xChange() {}
-void TForm_Zov::skill_deathClick() {}
-void TForm_Zov::sound_play() {}
-void TForm_Zov::sound_8bitMouseUp() { sound_play(); }
-void TForm_Zov::sound_16bitMouseUp() { sound_play(); }
-void TForm_Zov::sound_11kHzMouseUp() { sound_play(); }
-void TForm_Zov::sound_22kHzMouseUp() { sound_play(); }
-void TForm_Zov::sound_imgClick() {}
-void TForm_Zov::cd_imgClick() {}
-void TForm_Zov::sound_gruntClick() { sound_play(); }
-void TForm_Zov::draw_pictures() {}
+#include "ui/pictures.h"
+#include "ui/seams.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <initializer_list>
+#include <stdexcept>
+
+namespace {
+
+const QColor ActiveReadout(0xFF, 0xFF, 0xFF);
+const QColor GreyedReadout(0xC0, 0xC0, 0xC0);
+
+// The mipmap thresholds: levels below 0.8, 0.8 to 1.7, 1.8 and above.
+int mipmap_level(int position)
+{
+    return position < 8 ? 0 : position < 18 ? 1 : 2;
+}
+
+int draw(std::mt19937 &generator, int low, int high)
+{
+    return std::uniform_int_distribution<int>(low, high)(generator);
+}
+
+void enable(std::initializer_list<QWidget *> controls, bool enabled)
+{
+    for (QWidget *c : controls)
+        c->setEnabled(enabled);
+}
+
+void colour(std::initializer_list<TReadout *> readouts, bool active)
+{
+    for (TReadout *r : readouts)
+        r->setColor(active ? ActiveReadout : GreyedReadout);
+}
+
+} // namespace
+
+void TForm_Zov::Random_pict()
+{
+    if (draw(Random, 0, 4) == 1) {
+        const int base = 1 + 3 * mipmap_level(mipmap_pl_updown->position());
+        mipmap_player_img->setFrame(base + draw(Random, 0, 2));
+    }
+    if (gl_dynamic->isChecked()) {
+        if (lightmap_mono->isChecked())
+            litemap_img->setFrame(1 + draw(Random, 0, 2));
+        else if (lightmap_color->isChecked())
+            litemap_img->setFrame(4 + draw(Random, 0, 2));
+    }
+    if (GruntTicks >= 0 && draw(Random, 0, 1) == 1) {
+        switch (GruntTicks) {
+        case 2:
+            sound_grunt->setFrame(2);
+            break;
+        case 1:
+            sound_grunt->setFrame(3);
+            break;
+        case 0:
+            sound_grunt->setFrame(1);
+            break;
+        }
+        --GruntTicks;
+    }
+}
+
+void TForm_Zov::change_pict()
+{
+    const int position = mipmap_texture_updown->position();
+    mipmap_texture_txt->setText(updownClick(position, 10, 2, 1));
+    mipmap_texture_img->setFrame(1 + mipmap_level(position));
+}
+
+void TForm_Zov::mipmap_sky_change()
+{
+    const int position = mipmap_sky_updown->position();
+    mipmap_sky_txt->setText(updownClick(position, 10, 2, 1));
+    mipmap_sky_img->setFrame(1 + mipmap_level(position));
+}
+
+void TForm_Zov::lightmap_monoClick()
+{
+    litemap_img->setFrame(1);
+    litemap_img->show();
+}
+
+void TForm_Zov::lightmap_colorClick()
+{
+    litemap_img->setFrame(4);
+    litemap_img->show();
+}
+
+void TForm_Zov::lightmap_1Click()
+{
+    litemap_img->hide();
+}
+
+void TForm_Zov::cl_particlesClick()
+{
+    const bool on = cl_particles->isChecked();
+    colour({gl_particle_att_a_txt, gl_particle_att_b_txt, gl_particle_att_c_txt, gl_particle_max_size_txt,
+            gl_particle_min_size_txt, gl_particle_size_txt},
+           on);
+    enable({gl_particle_att_a, gl_particle_att_b, gl_particle_att_c, gl_particle_max_size,
+            gl_particle_min_size, gl_particle_size},
+           on);
+}
+
+void TForm_Zov::mouse()
+{
+    const bool on = mouse_on->isChecked();
+    mouse_img->setFrame(on ? 1 : 2);
+    enable({sensitivity, freelook, m_filter, m_forward, m_pitch, m_side, m_yaw}, on);
+    colour({m_forward_txt, m_side_txt, m_pitch_txt, m_yaw_txt}, on);
+}
+
+void TForm_Zov::mouse_imgClick()
+{
+    mouse_on->setState(!mouse_on->isChecked());
+}
+
+void TForm_Zov::sound()
+{
+    const bool on = sound_on->isChecked();
+    sound_img->setFrame(on ? 1 : 2);
+    enable({step_img, cd_img, s_volume, sound_8bit, sound_16bit, sound_11kHz, sound_22kHz, s_primary,
+            s_mixahead},
+           on);
+    colour({s_mixahead_txt}, on);
+    enable({footstep, cd, sound_grunt}, on);
+}
+
+void TForm_Zov::cd_ximg()
+{
+    cd_img->setFrame(cd->isChecked() ? 2 : 1);
+}
+
+void TForm_Zov::footstep_img()
+{
+    step_img->setFrame(footstep->isChecked() ? 1 : 2);
+}
+
+void TForm_Zov::step_imgClick()
+{
+    footstep->setState(!footstep->isChecked());
+}
+
+void TForm_Zov::cl_gunClick()
+{
+    enable({hand, crosshair, gun_z, gun_x, gun_y}, cl_gun->isChecked());
+}
+
+void TForm_Zov::handChange()
+{
+    hand_weapon();
+}
+
+void TForm_Zov::hand_weapon()
+{
+    // With nothing selected the left gun shows, as for "Gun on the left".
+    const int index = hand->itemIndex();
+    gun_img_right->setVisible(index == 0);
+    gun_img_left->setVisible(index != 0 && index != 2);
+}
+
+void TForm_Zov::crosshairChange()
+{
+    crosshair_weapon();
+}
+
+void TForm_Zov::crosshair_weapon()
+{
+    cross_img_cr->hide();
+    cross_img_d->hide();
+    cross_img_a->hide();
+    switch (crosshair->itemIndex()) {
+    case 1:
+        cross_img_cr->show();
+        break;
+    case 2:
+        cross_img_d->show();
+        break;
+    case 3:
+        cross_img_a->show();
+        break;
+    }
+}
+
+void TForm_Zov::gun_zChange()
+{
+    const int top = 10 * gun_z->value() + 112;
+    gun_img_right->move(gun_img_right->x(), top);
+    gun_img_left->move(gun_img_left->x(), top);
+}
+
+void TForm_Zov::gun_xChange()
+{
+    const int p = gun_x->value();
+    gun_img_right->move(10 * p + 136, gun_img_right->y());
+    gun_img_left->move(10 * p - 36, gun_img_left->y());
+}
+
+void TForm_Zov::skill_deathClick()
+{
+    enable({Fraglimit, Timelimit}, skill_death->isChecked());
+}
+
+void TForm_Zov::sound_play()
+{
+    const QString suffix = sound_11kHz->isChecked() ? QStringLiteral("11.wav") : QStringLiteral("22.wav");
+    const QString name = (sound_8bit->isChecked() ? QStringLiteral("sound8_") : QStringLiteral("sound16_")) + suffix;
+    // The sample is opened by its full path, so the current directory stays where it is.
+    const QString file = StartDir + QDir::separator() + name;
+    if (!QFileInfo(file).isFile())
+        return;
+    GruntTicks = 2;
+    if (const auto failure = corvane::seams::playSample(file))
+        throw std::runtime_error(QStringLiteral("Cannot play %1: %2").arg(file, *failure).toStdString());
+}
+
+void TForm_Zov::sound_8bitMouseUp()
+{
+    sound_play();
+}
+
+void TForm_Zov::sound_16bitMouseUp()
+{
+    sound_play();
+}
+
+void TForm_Zov::sound_11kHzMouseUp()
+{
+    sound_play();
+}
+
+void TForm_Zov::sound_22kHzMouseUp()
+{
+    sound_play();
+}
+
+void TForm_Zov::sound_imgClick()
+{
+    sound_on->setState(!sound_on->isChecked());
+}
+
+void TForm_Zov::cd_imgClick()
+{
+    cd->setState(!cd->isChecked());
+}
+
+void TForm_Zov::sound_gruntClick()
+{
+    sound_play();
+}
+
+void TForm_Zov::draw_pictures()
+{
+    namespace pic = corvane::pictures;
+    mipmap_player_img->setDrawer(pic::mipmap_player);
+    mipmap_texture_img->setDrawer(pic::mipmap_texture);
+    mipmap_sky_img->setDrawer(pic::mipmap_sky);
+    litemap_img->setDrawer(pic::lightmap);
+    sound_img->setDrawer(pic::sound);
+    cd_img->setDrawer(pic::cd);
+    step_img->setDrawer(pic::footsteps);
+    sound_grunt->setDrawer(pic::grunt);
+    mouse_img->setDrawer(pic::mouse);
+    GIFImage1->setDrawer(pic::gun_view);
+    gun_img_right->setDrawer(pic::gun_right);
+    gun_img_left->setDrawer(pic::gun_left);
+    cross_img_cr->setDrawer(pic::crosshair_x);
+    cross_img_d->setDrawer(pic::crosshair_dot);
+    cross_img_a->setDrawer(pic::crosshair_angle);
+    GIFImage2->setDrawer(pic::status_strip);
+}
