@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,13 +32,86 @@ QLabel *label(const QString &text, QWidget *parent, int x, int y, int w, int h,
     return l;
 }
 
-void setTextColor(QWidget *w, const QColor &color)
+// A disabled control keeps the desktop's greyed text, as it does without a colour of its own.
+void paintText(QWidget *w, const QColor &color)
 {
     QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, color);
-    pal.setColor(QPalette::ButtonText, color);
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, color);
+        pal.setColor(group, QPalette::ButtonText, color);
+    }
     w->setPalette(pal);
 }
+
+// A control's own text colour. On a background that follows the desktop it stays as designed
+// while it reads there, and turns lighter on a dark desktop palette where it would not.
+void setTextColor(QWidget *w, const QColor &color)
+{
+    w->setProperty("designedTextColor", color);
+    paintText(w, color);
+}
+
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A colour that reads on a dark background: black gives way to the desktop's own text
+// colour, a hue keeps its hue and turns lighter.
+QColor readableOn(const QColor &designed, const QColor &background, const QColor &desktopText)
+{
+    if (luminance(background) >= 0.18 || contrast(designed, background) >= 4.5)
+        return designed;
+    if (designed.hslSaturationF() < 0.05)
+        return desktopText;
+    QColor c = designed;
+    for (float l = designed.lightnessF(); l <= 1.0f && contrast(c, background) < 4.5; l += 0.05f)
+        c = QColor::fromHslF(designed.hslHueF(), designed.hslSaturationF(), std::min(l, 1.0f));
+    return c;
+}
+
+void applyTextColors(QWidget *root)
+{
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        const QVariant designed = w->property("designedTextColor");
+        if (!designed.isValid())
+            continue;
+        const QPalette &around = w->parentWidget()->palette();
+        const bool button = qobject_cast<QPushButton *>(w) != nullptr;
+        const QColor background = around.color(button ? QPalette::Button : QPalette::Window);
+        const QColor text = around.color(button ? QPalette::ButtonText : QPalette::WindowText);
+        paintText(w, readableOn(designed.value<QColor>(), background, text));
+    }
+}
+
+// Keeps the text colours readable when the desktop switches between light and dark.
+class TextColorKeeper : public QObject
+{
+public:
+    explicit TextColorKeeper(QWidget *window) : QObject(window), window_(window)
+    {
+        window->installEventFilter(this);
+        applyTextColors(window);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::PaletteChange)
+            applyTextColors(window_);
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
 
 QGroupBox *group(const char *name, const QString &title, QWidget *parent, int x, int y, int w, int h)
 {
@@ -101,12 +176,19 @@ void TForm_Zov::build_controls()
     Frame_dmflags = group("Frame_dmflags", QString(), TabControl, 8, 24, 441, 409);
     Frame_Info = group("Frame_Info", QString(), TabControl, 8, 24, 441, 409);
     {
-        // The "Video" page and its groups share a silver background.
-        QPalette pal = Frame_Video->palette();
-        pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-        pal.setColor(QPalette::WindowText, Qt::black);
-        pal.setColor(QPalette::Text, Qt::black);
-        pal.setColor(QPalette::ButtonText, Qt::black);
+        // The "Video" page and everything on it keep a light silver palette of their own, text
+        // and fields included, so the page reads the same under a dark desktop palette.
+        const QColor silver(0xC0, 0xC0, 0xC0);
+        QPalette pal(silver, silver);
+        pal.setColor(QPalette::Base, Qt::white);
+        pal.setColor(QPalette::AlternateBase, QColor(0xE8, 0xE8, 0xE8));
+        pal.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC));
+        pal.setColor(QPalette::ToolTipText, Qt::black);
+        pal.setColor(QPalette::PlaceholderText, QColor(0x60, 0x60, 0x60));
+        pal.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
+        pal.setColor(QPalette::HighlightedText, Qt::white);
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            pal.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
         Frame_Video->setPalette(pal);
         Frame_Video->setAutoFillBackground(true);
     }
@@ -144,15 +226,17 @@ void TForm_Zov::build_controls()
     int y = 18;
     for (const Box &b : boxes) {
         *b.field = named(new TCheckBox(QString::fromLatin1(b.name), p), b.name);
-        (*b.field)->setGeometry(8, y, 190, 16);
+        (*b.field)->setGeometry(8, y, (*b.field)->sizeHint().width(), 16);
         (*b.field)->setChecked(b.ticked);
         if (b.color.isValid())
             setTextColor(*b.field, b.color);
         y += 16;
     }
 
-    const int rx = 200, rw = 233;
-    Frame_Mipmap = group("Frame_Mipmap", QStringLiteral("Mipmap level"), p, rx, 14, rw, 58);
+    // Right of the column: the three groups in a column of their own, then, below the short
+    // names at the column's foot, the four steppers and the combo boxes on the full width.
+    const int rx = 200, rw = 233, right = rx + rw;
+    Frame_Mipmap = group("Frame_Mipmap", QStringLiteral("Mipmap level"), p, rx, 12, rw, 54);
     {
         struct M { TUpDown **ud; TReadout **txt; TPicture **img; int frames; const char *ud_n; const char *txt_n; const char *img_n; const char *caption; };
         const M ms[] = {
@@ -160,30 +244,31 @@ void TForm_Zov::build_controls()
             {&mipmap_texture_updown, &mipmap_texture_txt, &mipmap_texture_img, 3, "mipmap_texture_updown", "mipmap_texture_txt", "mipmap_texture_img", "Texture"},
             {&mipmap_sky_updown, &mipmap_sky_txt, &mipmap_sky_img, 3, "mipmap_sky_updown", "mipmap_sky_txt", "mipmap_sky_img", "Sky"},
         };
-        int x = 6;
+        int x = 5;
         for (const M &m : ms) {
-            label(QString::fromLatin1(m.caption), Frame_Mipmap, x + 34, 16, 40, 14);
             *m.img = named(new TPicture(m.frames, Frame_Mipmap), m.img_n);
             (*m.img)->setGeometry(x, 18, 32, 32);
+            label(QString::fromLatin1(m.caption), Frame_Mipmap, x + 34, 17, 40, 14);
             *m.ud = named(new TUpDown(0, 40, 0, Frame_Mipmap), m.ud_n);
-            (*m.ud)->setGeometry(x + 34, 31, 14, 20);
+            (*m.ud)->setGeometry(x + 34, 32, 13, 18);
             *m.txt = named(new TReadout(QStringLiteral("0.0"), Frame_Mipmap), m.txt_n);
-            (*m.txt)->setGeometry(x + 50, 33, 24, 16);
-            x += 75;
+            (*m.txt)->setGeometry(x + 48, 33, 22, 16);
+            x += 77;
         }
     }
 
-    Frame_Lightmap = group("Frame_Lightmap", QStringLiteral("Lightmap"), p, rx, 74, rw, 52);
-    RADIO(lightmap_mono, QStringLiteral("mono"), Frame_Lightmap, 8, 16, 56, true);
-    RADIO(lightmap_color, QStringLiteral("color"), Frame_Lightmap, 66, 16, 56, false);
-    RADIO(lightmap_1, QStringLiteral("1"), Frame_Lightmap, 124, 16, 36, false);
+    Frame_Lightmap = group("Frame_Lightmap", QStringLiteral("Lightmap"), p, rx, 68, rw, 52);
+    RADIO(lightmap_mono, QStringLiteral("mono"), Frame_Lightmap, 8, 16, 58, true);
+    RADIO(lightmap_color, QStringLiteral("color"), Frame_Lightmap, 70, 16, 56, false);
+    RADIO(lightmap_1, QStringLiteral("1"), Frame_Lightmap, 130, 16, 34, false);
     setTextColor(lightmap_1, olive);
-    CHECK(gl_dynamic, QStringLiteral("gl_dynamic"), Frame_Lightmap, 8, 32, 120, true);
-    PICTURE(litemap_img, 6, Frame_Lightmap, rw - 40, 15, 32, 32);
+    CHECK(gl_dynamic, QStringLiteral("gl_dynamic"), Frame_Lightmap, 8, 32, 100, true);
+    PICTURE(litemap_img, 6, Frame_Lightmap, rw - 40, 16, 32, 32);
 
-    frame_particle = group("frame_particle", QString(), p, rx, 130, rw, 124);
+    // The master box sits on the group's top edge and hides the frame line behind it.
+    frame_particle = group("frame_particle", QString(), p, rx, 130, rw, 120);
     cl_particles = named(new TCheckBox(QStringLiteral("cl_particles"), p), "cl_particles");
-    cl_particles->setGeometry(rx + 8, 128, 100, 16);
+    cl_particles->setGeometry(rx + 8, 122, cl_particles->sizeHint().width(), 16);
     cl_particles->setChecked(true);
     cl_particles->setAutoFillBackground(true);
     setTextColor(cl_particles, red);
@@ -197,58 +282,57 @@ void TForm_Zov::build_controls()
             {&gl_particle_min_size, &gl_particle_min_size_txt, "gl_particle_min_size", "gl_particle_min_size_txt", 2, QStringLiteral("2")},
             {&gl_particle_size, &gl_particle_size_txt, "gl_particle_size", "gl_particle_size_txt", 40, QStringLiteral("40")},
         };
-        int yy = 18;
+        int yy = 15;
         for (const S &s : ss) {
-            label(QString::fromLatin1(s.name), frame_particle, 8, yy, 140, 17);
+            label(QString::fromLatin1(s.name), frame_particle, 12, yy, 150, 17);
             *s.ud = named(new TUpDown(0, 99, s.pos, frame_particle), s.name);
-            (*s.ud)->setGeometry(156, yy - 1, 14, 19);
+            (*s.ud)->setGeometry(rw - 54, yy, 14, 17);
             *s.txt = named(new TReadout(s.text, frame_particle), s.txt_n);
-            (*s.txt)->setGeometry(174, yy + 1, 34, 15);
+            (*s.txt)->setGeometry(rw - 38, yy + 1, 30, 15);
             yy += 17;
         }
     }
 
+    // Two columns of steppers; the gl_mode row shares the first column's edge.
+    const int wx = 146, colA = wx + 90, colB = right - 44;
     {
         struct S { TUpDown **ud; TReadout **txt; const char *name; const char *txt_n; const char *caption; int pos; QString text; int x; int y; };
         const S ss[] = {
-            {&intensity, &intensity_txt, "intensity", "intensity_txt", "intensity", 20, QStringLiteral("2.0"), 0, 258},
-            {&gl_modulate, &gl_modulate_txt, "gl_modulate", "gl_modulate_txt", "gl_modulate", 10, QStringLiteral("1.0"), 118, 258},
-            {&gl_swapinterval, &gl_swapinterval_txt, "gl_swapinterval", "gl_swapinterval_txt", "gl_swapinterval", 10, QStringLiteral("1.0"), 0, 280},
-            {&Brightness, &Brightness_txt, "Brightness", "Brightness_txt", "vid_gamma", 10, QStringLiteral("1.0"), 118, 280},
+            {&intensity, &intensity_txt, "intensity", "intensity_txt", "intensity", 20, QStringLiteral("2.0"), colA, 256},
+            {&gl_modulate, &gl_modulate_txt, "gl_modulate", "gl_modulate_txt", "gl_modulate", 10, QStringLiteral("1.0"), colB, 256},
+            {&gl_swapinterval, &gl_swapinterval_txt, "gl_swapinterval", "gl_swapinterval_txt", "gl_swapinterval", 10, QStringLiteral("1.0"), colA, 279},
+            {&Brightness, &Brightness_txt, "Brightness", "Brightness_txt", "vid_gamma", 10, QStringLiteral("1.0"), colB, 279},
         };
         for (const S &s : ss) {
-            label(QString::fromLatin1(s.caption), p, rx + s.x, s.y, 66, 20, Qt::AlignRight | Qt::AlignVCenter);
+            label(QString::fromLatin1(s.caption), p, s.x - 92, s.y, 88, 20, Qt::AlignRight | Qt::AlignVCenter);
             *s.ud = named(new TUpDown(0, 100, s.pos, p), s.name);
-            (*s.ud)->setGeometry(rx + s.x + 68, s.y, 14, 20);
+            (*s.ud)->setGeometry(s.x, s.y, 14, 20);
             *s.txt = named(new TReadout(s.text, p), s.txt_n);
-            (*s.txt)->setGeometry(rx + s.x + 84, s.y + 2, 28, 16);
+            (*s.txt)->setGeometry(s.x + 16, s.y + 2, 28, 16);
         }
     }
 
-    auto combo = [](TComboBox *c, const QStringList &items, int index) {
-        c->addItems(items);
-        c->setItemIndex(index);
-    };
-    label(QStringLiteral("gl_mode"), p, rx, 304, 50, 22, Qt::AlignRight | Qt::AlignVCenter);
+    label(QStringLiteral("gl_mode"), p, wx, 303, 86, 22, Qt::AlignRight | Qt::AlignVCenter);
     resolution = named(new TComboBox(p), "resolution");
-    resolution->setGeometry(rx + 54, 304, 100, 22);
+    resolution->setGeometry(colA, 303, 106, 22);
     Full_screen = named(new TCheckBox(QStringLiteral("Full screen"), p), "Full_screen");
-    Full_screen->setGeometry(rx + 158, 307, 75, 16);
+    Full_screen->setGeometry(colA + 112, 303, Full_screen->sizeHint().width(), 22);
     Full_screen->setChecked(true);
-    label(QStringLiteral("gl_texturemode"), p, 8 + 190, 330, 120, 14);
+
+    const int ww = right - wx, half = (ww - 6) / 2;
+    label(QStringLiteral("gl_texturemode"), p, wx, 330, ww, 14);
     Texture_mode = named(new TComboBox(p), "Texture_mode");
-    Texture_mode->setGeometry(rx, 330, rw, 22);
-    label(QStringLiteral("gl_texturealphamode"), p, rx, 356, 120, 14);
+    Texture_mode->setGeometry(wx, 344, ww, 22);
+    label(QStringLiteral("gl_texturealphamode"), p, wx, 368, half, 14);
     Texturealphamode = named(new TComboBox(p), "Texturealphamode");
-    Texturealphamode->setGeometry(rx, 356, rw, 22);
-    label(QStringLiteral("gl_texturesolidmode"), p, rx, 382, 120, 14);
+    Texturealphamode->setGeometry(wx, 382, half, 22);
+    label(QStringLiteral("gl_texturesolidmode"), p, right - half, 368, half, 14);
     Texturesolidmode = named(new TComboBox(p), "Texturesolidmode");
-    Texturesolidmode->setGeometry(rx, 382, rw, 22);
-    Q_UNUSED(combo);
+    Texturesolidmode->setGeometry(right - half, 382, half, 22);
 
     // ---- Tab "Sound, mouse" -----------------------------------------------------------
     p = Frame_sound_mouse;
-    Frame_Sound = group("Frame_Sound", QString(), p, 8, 12, 425, 176);
+    Frame_Sound = group("Frame_Sound", QString(), p, 8, 12, 425, 166);
     sound_on = named(new TCheckBox(QStringLiteral("Sound"), p), "sound_on");
     sound_on->setGeometry(16, 6, 60, 16);
     sound_on->setChecked(true);
@@ -274,9 +358,9 @@ void TForm_Zov::build_controls()
     PICTURE(cd_img, 2, Frame_Sound, 290, 96, 32, 32);
     PICTURE(step_img, 2, Frame_Sound, 340, 96, 32, 32);
 
-    Frame_mouse = group("Frame_mouse", QString(), p, 8, 200, 425, 170);
+    Frame_mouse = group("Frame_mouse", QString(), p, 8, 194, 425, 140);
     mouse_on = named(new TCheckBox(QStringLiteral("Mouse"), p), "mouse_on");
-    mouse_on->setGeometry(16, 194, 64, 16);
+    mouse_on->setGeometry(16, 188, 64, 16);
     mouse_on->setChecked(true);
     mouse_on->setAutoFillBackground(true);
     label(QStringLiteral("sensitivity"), Frame_mouse, 8, 20, 80, 14);
@@ -305,28 +389,32 @@ void TForm_Zov::build_controls()
             yy += 26;
         }
     }
-    CHECK(always_run, QStringLiteral("Always run"), p, 16, 380, 120, false);
+    CHECK(always_run, QStringLiteral("Always run"), p, 16, 346, 120, false);
 
     // ---- Tab "Gun" --------------------------------------------------------------------
     p = Frame_gun;
+    // The master box lies over the page's own caption.
     cl_gun = named(new TCheckBox(QStringLiteral("Gun"), p), "cl_gun");
-    cl_gun->setGeometry(8, 0, 50, 16);
+    cl_gun->setGeometry(0, 0, cl_gun->sizeHint().width() + 4, 16);
     cl_gun->setChecked(true);
     cl_gun->setAutoFillBackground(true);
     setTextColor(cl_gun, red);
-    label(QStringLiteral("Hand"), p, 8, 22, 60, 14);
+    const int gx = 88, gy = 82;
+    label(QStringLiteral("Hand"), p, 24, 28, 160, 14);
     hand = named(new TComboBox(p), "hand");
-    hand->setGeometry(8, 36, 180, 22);
-    label(QStringLiteral("Crosshair"), p, 200, 22, 80, 14);
+    hand->setGeometry(24, 42, 180, 22);
+    label(QStringLiteral("Crosshair"), p, 224, 28, 160, 14);
     crosshair = named(new TComboBox(p), "crosshair");
-    crosshair->setGeometry(200, 36, 200, 22);
+    crosshair->setGeometry(224, 42, 193, 22);
     frame_gun_img = named(new QWidget(p), "frame_gun_img");
-    frame_gun_img->setGeometry(60, 70, 241, 217);
+    frame_gun_img->setGeometry(gx, gy, 241, 217);
     frame_gun_img->setAutoFillBackground(true);
     {
         QPalette pal = frame_gun_img->palette();
         pal.setColor(QPalette::Window, Qt::white);
         pal.setColor(QPalette::WindowText, Qt::black);
+        pal.setColor(QPalette::Text, Qt::black);
+        pal.setColor(QPalette::Base, Qt::white);
         frame_gun_img->setPalette(pal);
     }
     PICTURE(GIFImage1, 1, frame_gun_img, 0, 0, 241, 217);
@@ -339,69 +427,77 @@ void TForm_Zov::build_controls()
     cross_img_d->hide();
     cross_img_a->hide();
     PICTURE(GIFImage2, 1, frame_gun_img, 61, 194, 119, 23);
-    label(QStringLiteral("gun_z"), p, 306, 70, 40, 14);
+    label(QStringLiteral("gun_z"), p, gx + 246, gy - 16, 48, 14);
     gun_z = named(new TTrackBar(Qt::Vertical, -10, 10, p), "gun_z");
-    gun_z->setGeometry(306, 86, 30, 200);
+    gun_z->setGeometry(gx + 246, gy, 30, 217);
     gun_z->setInvertedAppearance(true);
-    label(QStringLiteral("gun_x"), p, 20, 292, 40, 20);
+    label(QStringLiteral("gun_x"), p, gx - 56, gy + 222, 50, 26, Qt::AlignRight | Qt::AlignVCenter);
     gun_x = named(new TTrackBar(Qt::Horizontal, -10, 10, p), "gun_x");
-    gun_x->setGeometry(60, 292, 241, 26);
-    label(QStringLiteral("Back"), p, 20, 324, 38, 20);
+    gun_x->setGeometry(gx, gy + 222, 241, 26);
+    label(QStringLiteral("Back"), p, gx - 56, gy + 256, 50, 26, Qt::AlignRight | Qt::AlignVCenter);
     gun_y = named(new TTrackBar(Qt::Horizontal, -10, 10, p), "gun_y");
-    gun_y->setGeometry(60, 324, 241, 26);
-    label(QStringLiteral("Forward"), p, 306, 324, 60, 20);
+    gun_y->setGeometry(gx, gy + 256, 241, 26);
+    label(QStringLiteral("Forward"), p, gx + 246, gy + 256, 60, 26);
 
     // ---- Tab "Game, map, demo" --------------------------------------------------------
+    // Three columns: standard maps and game folders, map files, demo files.
     p = game_frame;
-    CHECK(map, QStringLiteral("+map"), p, 8, 8, 60, false);
-    label(QStringLiteral("Standart map"), p, 8, 24, 160, 14);
+    const int c1 = 6, c2 = 187, c3 = 321;
+    CHECK(map, QStringLiteral("+map"), p, c1 + 2, 6, 60, false);
+    label(QStringLiteral("Standart map"), p, c1, 24, 170, 14);
     map_ListBox = named(new TListBox(p), "map_ListBox");
-    map_ListBox->setGeometry(8, 40, 168, 220);
-    CHECK(set_game, QStringLiteral("+set game"), p, 8, 264, 100, false);
+    map_ListBox->setGeometry(c1, 38, 176, 226);
+    {
+        // The titles are long for the column; a point smaller keeps every one whole.
+        QFont small = font();
+        small.setPointSizeF(7);
+        map_ListBox->setFont(small);
+    }
+    CHECK(set_game, QStringLiteral("+set game"), p, c1 + 2, 268, 100, false);
     Game_Directory = named(new TDirectoryListBox(p), "Game_Directory");
-    Game_Directory->setGeometry(8, 282, 168, 120);
-    label(QStringLiteral("Map"), p, 184, 14, 60, 14);
+    Game_Directory->setGeometry(c1, 286, 176, 116);
+    label(QStringLiteral("Map"), p, c2, 6, 60, 16);
     map_FileListBox = named(new TFileListBox(QStringLiteral("*.bsp"), p), "map_FileListBox");
-    map_FileListBox->setGeometry(184, 32, 129, 337);
+    map_FileListBox->setGeometry(c2, 22, 129, 337);
     map2_FileListBox = named(new TFileListBox(QStringLiteral("*.bsp"), p), "map2_FileListBox");
-    map2_FileListBox->setGeometry(184, 224, 129, 145);
+    map2_FileListBox->setGeometry(c2, 214, 129, 145);
     map2_FileListBox->hide();
-    Frame_rec_demo = group("Frame_rec_demo", QString(), p, 320, 8, 113, 46);
+    Frame_rec_demo = group("Frame_rec_demo", QString(), p, c3, 10, 113, 40);
     demo_rec = named(new TCheckBox(QStringLiteral("record demo"), p), "demo_rec");
-    demo_rec->setGeometry(326, 2, 96, 16);
+    demo_rec->setGeometry(c3 + 6, 2, demo_rec->sizeHint().width(), 16);
     demo_rec->setEnabled(false);
     demo_rec->setAutoFillBackground(true);
     demo_rec_name = named(new TEdit(Frame_rec_demo), "demo_rec_name");
-    demo_rec_name->setGeometry(6, 18, 101, 22);
-    CHECK(Timedemo, QStringLiteral("Timedemo"), p, 320, 60, 90, false);
-    label(QStringLiteral("Demo"), p, 400, 60, 36, 16);
+    demo_rec_name->setGeometry(6, 12, 101, 22);
+    label(QStringLiteral("Demo"), p, c3, 52, 34, 16);
+    CHECK(Timedemo, QStringLiteral("Timedemo"), p, c3 + 35, 52, 80, false);
     demo_FileListBox = named(new TFileListBox(QStringLiteral("*.dm2"), p), "demo_FileListBox");
-    demo_FileListBox->setGeometry(320, 80, 113, 289);
+    demo_FileListBox->setGeometry(c3, 70, 113, 289);
     demo2_FileListBox = named(new TFileListBox(QStringLiteral("*.dm2"), p), "demo2_FileListBox");
-    demo2_FileListBox->setGeometry(320, 224, 113, 145);
+    demo2_FileListBox->setGeometry(c3, 214, 113, 145);
     demo2_FileListBox->hide();
     refresh_list = named(new QPushButton(QStringLiteral("Refresh"), p), "refresh_list");
-    refresh_list->setGeometry(184, 372, 249, 16);
+    refresh_list->setGeometry(c2, 362, c3 + 113 - c2, 20);
     Delete_file = named(new QPushButton(QStringLiteral("Delete"), p), "Delete_file");
-    Delete_file->setGeometry(184, 389, 249, 16);
+    Delete_file->setGeometry(c2, 383, c3 + 113 - c2, 20);
     setTextColor(Delete_file, red);
 
     // ---- Tab "dmflags" ----------------------------------------------------------------
     p = Frame_dmflags;
     CHECK(skill_death, QStringLiteral("Deathmatch"), p, 8, 10, 100, false);
-    CHECK(CTF, QStringLiteral("CTF"), p, 8, 30, 100, false);
-    label(QStringLiteral("Fraglimit"), p, 120, 8, 60, 20);
+    CHECK(CTF, QStringLiteral("CTF"), p, 8, 32, 100, false);
+    label(QStringLiteral("Fraglimit"), p, 112, 8, 58, 20, Qt::AlignRight | Qt::AlignVCenter);
     Fraglimit = named(new TSpinEdit(0, 666, p), "Fraglimit");
-    Fraglimit->setGeometry(180, 8, 60, 20);
+    Fraglimit->setGeometry(176, 8, 60, 20);
     Fraglimit->setEnabled(false);
-    label(QStringLiteral("Timelimit"), p, 120, 30, 60, 20);
+    label(QStringLiteral("Timelimit"), p, 112, 30, 58, 20, Qt::AlignRight | Qt::AlignVCenter);
     Timelimit = named(new TSpinEdit(0, 666, p), "Timelimit");
-    Timelimit->setGeometry(180, 30, 60, 20);
+    Timelimit->setGeometry(176, 30, 60, 20);
     Timelimit->setEnabled(false);
-    Skill_frame = group("Skill_frame", QStringLiteral("Skill"), p, 250, 2, 183, 50);
+    Skill_frame = group("Skill_frame", QStringLiteral("Skill"), p, 250, 4, 183, 48);
     RADIO(skill_easy, QStringLiteral("Easy"), Skill_frame, 8, 22, 52, false);
-    RADIO(skill_normal, QStringLiteral("Normal"), Skill_frame, 60, 22, 64, true);
-    RADIO(skill_hard, QStringLiteral("Hard"), Skill_frame, 126, 22, 52, false);
+    RADIO(skill_normal, QStringLiteral("Normal"), Skill_frame, 62, 22, 64, true);
+    RADIO(skill_hard, QStringLiteral("Hard"), Skill_frame, 128, 22, 50, false);
     {
         struct F { TCheckBox **field; const char *name; const char *text; };
         const F flags[] = {
@@ -429,12 +525,11 @@ void TForm_Zov::build_controls()
         QFont small = font();
         small.setPointSizeF(7);
         const QColor navy(0x00, 0x00, 0x80);
-        int yy = 90;
+        int yy = 80;
         for (const F &f : flags) {
             *f.field = named(new TCheckBox(QString::fromLatin1(f.name), p), f.name);
-            (*f.field)->setGeometry(8, yy, 140, 16);
-            (*f.field)->setFont(small);
-            QLabel *l = label(QString::fromLatin1(f.text), p, 150, yy, 283, 16);
+            (*f.field)->setGeometry(8, yy, 152, 16);
+            QLabel *l = label(QString::fromLatin1(f.text), p, 162, yy, 271, 16);
             l->setObjectName(QString::fromLatin1(f.name) + QStringLiteral("_label"));
             l->setFont(small);
             setTextColor(l, navy);
@@ -446,7 +541,8 @@ void TForm_Zov::build_controls()
     Memo1 = named(new QPlainTextEdit(Frame_Info), "Memo1");
     Memo1->setGeometry(8, 12, 425, 385);
     {
-        QFont mono(QStringLiteral("Monospace"));
+        QFont mono;
+        mono.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Monospace")});
         mono.setStyleHint(QFont::TypeWriter);
         mono.setPointSize(9);
         Memo1->setFont(mono);
@@ -462,9 +558,10 @@ void TForm_Zov::build_controls()
     Save_q2config_cfg->setGeometry(0, 440, 457, 25);
     setTextColor(Save_q2config_cfg, Qt::black);
     Frame_more = group("Frame_more", QString(), client, 0, 464, 457, 57);
-    CHECK(run, QStringLiteral("Run Quake II"), Frame_more, 8, 8, 96, true);
+    CHECK(run, QStringLiteral("Run Quake II"), Frame_more, 8, 8, 94, true);
+    run->setFixedHeight(22);
     path = named(new TEdit(Frame_more), "path");
-    path->setGeometry(104, 6, 321, 22);
+    path->setGeometry(104, 8, 320, 22);
 #ifdef _WIN32
     path->setText(QStringLiteral("quake2.exe"));
 #else
@@ -472,8 +569,15 @@ void TForm_Zov::build_controls()
 #endif
     path->setEnabled(false);
     browse = named(new TMouseDownButton(QStringLiteral("..."), Frame_more), "browse");
-    browse->setGeometry(424, 6, 25, 22);
-    CHECK(command_line, QStringLiteral("Add to command line"), Frame_more, 8, 34, 120, false);
+    browse->setGeometry(424, 8, 25, 23);
+    CHECK(command_line, QStringLiteral("Add to command line"), Frame_more, 8, 32, 120, false);
+    command_line->setFixedHeight(22);
+    {
+        // The caption is wider than the place left of the command field in the window font.
+        QFont small = font();
+        small.setPointSizeF(7);
+        command_line->setFont(small);
+    }
     command = named(new TEdit(Frame_more), "command");
     command->setGeometry(128, 32, 321, 22);
     command->setEnabled(false);
@@ -514,6 +618,8 @@ void TForm_Zov::build_controls()
     Menu_Config_Reset = action(Menu_Config, "Menu_Config_Reset", QStringLiteral("Reset all"));
     Menu_info_About = bar->addAction(QStringLiteral("About"));
     Menu_info_About->setObjectName(QStringLiteral("Menu_info_About"));
+
+    new TextColorKeeper(this);
 }
 
 std::array<TCheckBox *, 19> TForm_Zov::dmflagBoxes() const

@@ -73,6 +73,8 @@ TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
             Load();
         } catch (const std::exception &e) {
             corvane::seams::error(QString::fromStdString(e.what()));
+        } catch (...) {
+            corvane::seams::error(QStringLiteral("Unexpected error"));
         }
     }
     // The caption follows "Run Quake II" from the end of start-up on.

@@ -18,6 +18,8 @@ void run_guarded(const Handler &handler)
         handler();
     } catch (const std::exception &e) {
         seams::error(QString::fromStdString(e.what()));
+    } catch (...) {
+        seams::error(QStringLiteral("Unexpected error"));
     }
 }
 
@@ -40,27 +42,33 @@ void TCheckBox::setState(bool ticked)
 
 TRadioButton::TRadioButton(const QString &caption, QWidget *parent) : QRadioButton(caption, parent)
 {
+    // A click on the button that is already ticked changes nothing and raises nothing.
     connect(this, &QRadioButton::clicked, this, [this] {
-        if (isChecked())
+        if (isChecked() && !wasChecked_)
             run_guarded(OnClick);
     });
 }
 
 void TRadioButton::setState(bool ticked)
 {
+    if (isChecked() == ticked)
+        return;
+    const QSignalBlocker block(this);
     if (!ticked) {
-        const QSignalBlocker block(this);
         setAutoExclusive(false);
         setChecked(false);
         setAutoExclusive(true);
         return;
     }
-    {
-        const QSignalBlocker block(this);
-        setChecked(true);
-    }
+    setChecked(true);
     if (OnClick)
         OnClick();
+}
+
+void TRadioButton::nextCheckState()
+{
+    wasChecked_ = isChecked();
+    QRadioButton::nextCheckState();
 }
 
 void TRadioButton::mouseReleaseEvent(QMouseEvent *event)
@@ -91,7 +99,25 @@ TComboBox::TComboBox(QWidget *parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // Inline completion would select an item while the user is still typing.
+    setCompleter(nullptr);
     connect(this, &QComboBox::activated, this, [this] { run_guarded(OnChange); });
+    // Typed text is never read: it selects the item it spells, or none.
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int match = findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (match != currentIndex()) {
+            const int cursor = lineEdit()->cursorPosition();
+            {
+                const QSignalBlocker block(this);
+                setCurrentIndex(match);
+            }
+            if (match < 0) {
+                lineEdit()->setText(text);
+                lineEdit()->setCursorPosition(cursor);
+            }
+        }
+        run_guarded(OnChange);
+    });
 }
 
 void TComboBox::setItemIndex(int index)

@@ -44,6 +44,10 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void nextCheckState() override;
+
+private:
+    bool wasChecked_ = false;
 };
 
 // Edit field: a change of text, from code too, runs OnChange when the text really changes.
@@ -57,7 +61,8 @@ public:
 };
 
 // Combo box: the program reads and writes only the selected index; selecting from code
-// raises nothing. OnChange runs on the user's choice.
+// raises nothing. OnChange runs on the user's choice and on typing, where text that spells
+// no item leaves no item selected.
 class TComboBox : public QComboBox
 {
     Q_OBJECT

@@ -8,7 +8,7 @@
 namespace corvane::ui {
 
 TUpDown::TUpDown(int min, int max, int position, QWidget *parent)
-    : QWidget(parent), min_(min), max_(max), position_(qBound(min, position, max))
+    : QWidget(parent), min_(qBound(-32768, min, 32767)), max_(qBound(min_, max, 32767)), position_(min_)
 {
     setFocusPolicy(Qt::StrongFocus);
     auto *layout = new QVBoxLayout(this);
@@ -25,11 +25,11 @@ TUpDown::TUpDown(int min, int max, int position, QWidget *parent)
         b->setIconSize(QSize(7, 7));
         layout->addWidget(b);
     }
+    setPosition(position);
     up_->setObjectName(QStringLiteral("up"));
     down_->setObjectName(QStringLiteral("down"));
     connect(up_, &QToolButton::clicked, this, [this] { run_guarded([this] { press(+1); }); });
     connect(down_, &QToolButton::clicked, this, [this] { run_guarded([this] { press(-1); }); });
-    updateArrows();
 }
 
 void TUpDown::setPosition(int position)
