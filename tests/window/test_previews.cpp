@@ -26,6 +26,8 @@ private slots:
     void grunterShoutsTwiceAfterASampleThenRests();
     void missingSampleDoesNothing();
     void sampleThatCannotPlayIsReported();
+    void samplesHaveTheQualityTheirNamesSay_data();
+    void samplesHaveTheQualityTheirNamesSay();
     void everyFrameOfEveryPictureDrawsItsOwnImage();
 };
 
@@ -437,6 +439,39 @@ void PreviewsTest::sampleThatCannotPlayIsReported()
     click(f.sound_grunt);
     QCOMPARE(w.seams.samples.size(), size_t(2));
     QCOMPARE(w.seams.boxes.size(), size_t(1));
+}
+
+void PreviewsTest::samplesHaveTheQualityTheirNamesSay_data()
+{
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("rate");
+    QTest::newRow("sound8_11.wav") << 8 << 11025;
+    QTest::newRow("sound8_22.wav") << 8 << 22050;
+    QTest::newRow("sound16_11.wav") << 16 << 11025;
+    QTest::newRow("sound16_22.wav") << 16 << 22050;
+}
+
+void PreviewsTest::samplesHaveTheQualityTheirNamesSay()
+{
+    QFETCH(int, bits);
+    QFETCH(int, rate);
+    const QString path = QFINDTESTDATA(QStringLiteral("../../assets/samples/") + QLatin1String(QTest::currentDataTag()));
+    QVERIFY2(!path.isEmpty(), QTest::currentDataTag());
+    const QByteArray wav = testing::readFile(path);
+    // The plain 44-byte header of a PCM file: RIFF, WAVE, then "fmt " and "data".
+    auto u16 = [&](int at) { return int(quint8(wav[at])) | int(quint8(wav[at + 1])) << 8; };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    QVERIFY(wav.size() > 44);
+    QCOMPARE(wav.mid(0, 4), QByteArray("RIFF"));
+    QCOMPARE(wav.mid(8, 8), QByteArray("WAVEfmt "));
+    QCOMPARE(u16(20), 1); // PCM
+    QCOMPARE(u16(22), 1); // mono
+    QCOMPARE(u32(24), rate);
+    QCOMPARE(u16(34), bits);
+    QCOMPARE(wav.mid(36, 4), QByteArray("data"));
+    const int frames = u32(40) / (bits / 8);
+    QVERIFY(frames > rate / 10 && frames < rate);
+    QCOMPARE(u32(40) + 44, int(wav.size()));
 }
 
 void PreviewsTest::everyFrameOfEveryPictureDrawsItsOwnImage()
