@@ -212,7 +212,8 @@ void TForm_Zov::skill_deathClick()
 void TForm_Zov::sound_play()
 {
     const QString suffix = sound_11kHz->isChecked() ? QStringLiteral("11.wav") : QStringLiteral("22.wav");
-    const QString name = (sound_8bit->isChecked() ? QStringLiteral("sound8_") : QStringLiteral("sound16_")) + suffix;
+    const QString name =
+        (sound_8bit->isChecked() ? QStringLiteral("sound8_") : QStringLiteral("sound16_")) + suffix;
     // The sample is opened by its full path, so the current directory stays where it is.
     const QString file = StartDir + QDir::separator() + name;
     if (!QFileInfo(file).isFile())

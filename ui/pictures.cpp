@@ -52,14 +52,16 @@ QPen ink(qreal width = 1.0)
 
 QColor shade(const QColor &c, qreal factor)
 {
-    return QColor::fromRgbF(std::clamp<float>(c.redF() * factor, 0, 1), std::clamp<float>(c.greenF() * factor, 0, 1),
+    return QColor::fromRgbF(std::clamp<float>(c.redF() * factor, 0, 1),
+                            std::clamp<float>(c.greenF() * factor, 0, 1),
                             std::clamp<float>(c.blueF() * factor, 0, 1), c.alphaF());
 }
 
 QColor mix(const QColor &a, const QColor &b, qreal t)
 {
     return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 QColor grey(const QColor &c)
@@ -365,7 +367,8 @@ void speaker(QPainter &p, bool on)
     body.closeSubpath();
     const QColor top(0x6a, 0x76, 0x86), bottom(0x33, 0x3b, 0x46);
     p.setPen(ink(1.0));
-    p.setBrush(on ? vertical(7, 25, top, bottom) : vertical(7, 25, grey(top).lighter(130), grey(bottom).lighter(150)));
+    p.setBrush(on ? vertical(7, 25, top, bottom)
+                  : vertical(7, 25, grey(top).lighter(130), grey(bottom).lighter(150)));
     p.drawPath(body);
     p.setPen(QPen(QColor(255, 255, 255, 90), 0.8));
     p.drawLine(QPointF(10.6, 13.5), QPointF(15, 9.4));
@@ -579,18 +582,22 @@ void corridor(QPainter &p)
     const qreal left = -9, right = 9, ceiling = -7, floor = 6, back = 48;
     const std::array<qreal, 9> slices = {1.2, 3, 5, 8, 12, 17, 24, 33, back};
     const QColor wall(0x7a, 0x63, 0x4e), roof(0x4a, 0x43, 0x3c), ground(0x66, 0x58, 0x4a);
-    auto dim = [&](const QColor &c, qreal z) { return mix(c, QColor(0x14, 0x11, 0x0f), std::min(1.0, z / 56)); };
+    auto dim = [&](const QColor &c, qreal z) {
+        return mix(c, QColor(0x14, 0x11, 0x0f), std::min(1.0, z / 56));
+    };
 
     p.setPen(Qt::NoPen);
     for (size_t i = 0; i + 1 < slices.size(); ++i) {
         const qreal a = slices[i], b = slices[i + 1], m = (a + b) / 2;
         p.setBrush(dim(roof, m));
-        p.drawPolygon(cam.quad({left, ceiling, a}, {right, ceiling, a}, {right, ceiling, b}, {left, ceiling, b}));
+        p.drawPolygon(
+            cam.quad({left, ceiling, a}, {right, ceiling, a}, {right, ceiling, b}, {left, ceiling, b}));
         p.setBrush(dim(i % 2 ? ground : shade(ground, 0.9), m));
         p.drawPolygon(cam.quad({left, floor, a}, {right, floor, a}, {right, floor, b}, {left, floor, b}));
         p.setBrush(dim(wall, m));
         p.drawPolygon(cam.quad({left, ceiling, a}, {left, floor, a}, {left, floor, b}, {left, ceiling, b}));
-        p.drawPolygon(cam.quad({right, ceiling, a}, {right, floor, a}, {right, floor, b}, {right, ceiling, b}));
+        p.drawPolygon(
+            cam.quad({right, ceiling, a}, {right, floor, a}, {right, floor, b}, {right, ceiling, b}));
         // A darker band along the foot of each wall.
         p.setBrush(dim(shade(wall, 0.7), m));
         p.drawPolygon(cam.quad({left, 3.5, a}, {left, floor, a}, {left, floor, b}, {left, 3.5, b}));
@@ -609,13 +616,16 @@ void corridor(QPainter &p)
         p.setPen(Qt::NoPen);
         const qreal lamp = z + (slices[i + 1] - z) * 0.35, lampEnd = z + (slices[i + 1] - z) * 0.55;
         p.setBrush(mix(QColor(0xff, 0xf0, 0xc0), QColor(0x60, 0x58, 0x48), std::min(1.0, lamp / 70)));
-        p.drawPolygon(cam.quad({-2.2, ceiling, lamp}, {2.2, ceiling, lamp}, {2.2, ceiling, lampEnd}, {-2.2, ceiling, lampEnd}));
+        p.drawPolygon(cam.quad({-2.2, ceiling, lamp}, {2.2, ceiling, lamp}, {2.2, ceiling, lampEnd},
+                               {-2.2, ceiling, lampEnd}));
     }
     // The far wall and its doorway, lit from above: dark where the sight line points.
     p.setBrush(QColor(0x2c, 0x25, 0x20));
-    p.drawPolygon(cam.quad({left, ceiling, back}, {right, ceiling, back}, {right, floor, back}, {left, floor, back}));
+    p.drawPolygon(
+        cam.quad({left, ceiling, back}, {right, ceiling, back}, {right, floor, back}, {left, floor, back}));
     p.setBrush(QColor(0x0e, 0x0b, 0x0a));
-    const QPolygonF door = cam.quad({-3.6, -3.2, back}, {3.6, -3.2, back}, {3.6, floor, back}, {-3.6, floor, back});
+    const QPolygonF door =
+        cam.quad({-3.6, -3.2, back}, {3.6, -3.2, back}, {3.6, floor, back}, {-3.6, floor, back});
     p.drawPolygon(door);
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(0xff, 0x8a, 0x2a), 1.1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -655,10 +665,18 @@ struct BoxLook
 };
 
 // The faces of a box that the eye (at the origin) can see, with ink edges.
-void box(QPainter &p, const Camera &cam, const Pose &pose, V3 lo, V3 hi, const BoxLook &look, qreal edge = 0.9)
+void box(QPainter &p, const Camera &cam, const Pose &pose, V3 lo, V3 hi, const BoxLook &look,
+         qreal edge = 0.9)
 {
-    auto corner = [&](int i) { return pose({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}); };
-    struct Face { std::array<int, 4> corners; V3 normal; QColor colour; };
+    auto corner = [&](int i) {
+        return pose({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+    };
+    struct Face
+    {
+        std::array<int, 4> corners;
+        V3 normal;
+        QColor colour;
+    };
     const Face faces[] = {
         {{0, 1, 5, 4}, {0, -1, 0}, look.top},   {{2, 3, 7, 6}, {0, 1, 0}, look.bottom},
         {{0, 2, 6, 4}, {-1, 0, 0}, look.side},  {{1, 3, 7, 5}, {1, 0, 0}, look.side},
@@ -671,16 +689,17 @@ void box(QPainter &p, const Camera &cam, const Pose &pose, V3 lo, V3 hi, const B
         if (dot(pose.turn(f.normal), middle) >= 0)
             continue;
         p.setBrush(f.colour);
-        p.drawPolygon(cam.quad(corner(f.corners[0]), corner(f.corners[1]), corner(f.corners[2]),
-                               corner(f.corners[3])));
+        p.drawPolygon(
+            cam.quad(corner(f.corners[0]), corner(f.corners[1]), corner(f.corners[2]), corner(f.corners[3])));
     }
 }
 
 // The outline that wraps a set of points.
 QPolygonF hull(std::vector<QPointF> points)
 {
-    std::sort(points.begin(), points.end(),
-              [](const QPointF &a, const QPointF &b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    std::sort(points.begin(), points.end(), [](const QPointF &a, const QPointF &b) {
+        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
+    });
     auto cross = [](QPointF o, QPointF a, QPointF b) {
         return (a.x() - o.x()) * (b.y() - o.y()) - (a.y() - o.y()) * (b.x() - o.x());
     };
@@ -752,23 +771,27 @@ void right_hand_gun(QPainter &p, QPointF origin)
     // stays inside its picture, so it shows whole wherever the sliders move it.
     cylinder(p, cam, pose, 6.0, 4.6, 1.0, 14.5, 23.0, QColor(0x70, 0x78, 0x84), QColor(0x25, 0x29, 0x2e));
     for (qreal z : {21.6, 19.4, 17.2})
-        cylinder(p, cam, pose, 6.0, 4.6, 1.35, z, z + 0.8, QColor(0xa4, 0xad, 0xb8), QColor(0x3a, 0x40, 0x48), 0.7);
-    box(p, cam, pose, {4.9, 6.0, 8.4}, {7.6, 8.3, 11.2}, hand);     // gloved hand on the grip
-    box(p, cam, pose, {4.0, 3.6, 7.0}, {8.0, 6.6, 15.0}, steel);    // receiver
+        cylinder(p, cam, pose, 6.0, 4.6, 1.35, z, z + 0.8, QColor(0xa4, 0xad, 0xb8), QColor(0x3a, 0x40, 0x48),
+                 0.7);
+    box(p, cam, pose, {4.9, 6.0, 8.4}, {7.6, 8.3, 11.2}, hand);      // gloved hand on the grip
+    box(p, cam, pose, {4.0, 3.6, 7.0}, {8.0, 6.6, 15.0}, steel);     // receiver
     box(p, cam, pose, {4.9, 2.9, 8.2}, {7.1, 3.6, 14.0}, dark, 0.8); // top shroud
     // The charge display on the receiver's back.
     p.setPen(QPen(Ink, 0.6));
     p.setBrush(QColor(0x1f, 0x3a, 0x4a));
-    p.drawPolygon(cam.quad(pose({5.0, 4.2, 7.0}), pose({7.0, 4.2, 7.0}), pose({7.0, 5.4, 7.0}), pose({5.0, 5.4, 7.0})));
+    p.drawPolygon(
+        cam.quad(pose({5.0, 4.2, 7.0}), pose({7.0, 4.2, 7.0}), pose({7.0, 5.4, 7.0}), pose({5.0, 5.4, 7.0})));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x58, 0xd6, 0xff));
-    p.drawPolygon(cam.quad(pose({5.2, 4.45, 7.0}), pose({6.4, 4.45, 7.0}), pose({6.4, 5.15, 7.0}), pose({5.2, 5.15, 7.0})));
+    p.drawPolygon(cam.quad(pose({5.2, 4.45, 7.0}), pose({6.4, 4.45, 7.0}), pose({6.4, 5.15, 7.0}),
+                           pose({5.2, 5.15, 7.0})));
     // Vents along the receiver's side.
     p.setPen(QPen(QColor(0x2e, 0x33, 0x39), 1.1, Qt::SolidLine, Qt::RoundCap));
     for (qreal z : {11.4, 12.4, 13.4})
         p.drawLine(cam(pose({4.0, 4.1, z})), cam(pose({4.0, 5.0, z})));
     // The energy cell on the left of the receiver, and the thumb over it.
-    cylinder(p, cam, pose, 3.55, 5.75, 0.55, 8.4, 14.0, QColor(0xb8, 0xf4, 0xff), QColor(0x1a, 0x78, 0xb8), 0.7);
+    cylinder(p, cam, pose, 3.55, 5.75, 0.55, 8.4, 14.0, QColor(0xb8, 0xf4, 0xff), QColor(0x1a, 0x78, 0xb8),
+             0.7);
     box(p, cam, pose, {3.6, 4.7, 7.6}, {4.4, 5.6, 10.0}, hand, 0.7);
     // A highlight along the receiver's upper left edge.
     p.setPen(QPen(QColor(255, 255, 255, 120), 1.2, Qt::SolidLine, Qt::RoundCap));
@@ -793,15 +816,17 @@ void digit(QPainter &p, QPointF at, int value)
     const qreal w = 7, h = 13, t = 1.7, g = 0.35;
     auto horizontal = [&](qreal y) {
         return QPolygonF({QPointF(t / 2 + g, y), QPointF(t + g, y - t / 2), QPointF(w - t - g, y - t / 2),
-                          QPointF(w - t / 2 - g, y), QPointF(w - t - g, y + t / 2), QPointF(t + g, y + t / 2)});
+                          QPointF(w - t / 2 - g, y), QPointF(w - t - g, y + t / 2),
+                          QPointF(t + g, y + t / 2)});
     };
     auto upright = [&](qreal x, qreal y0, qreal y1) {
-        return QPolygonF({QPointF(x, y0 + g), QPointF(x + t / 2, y0 + t / 2 + g), QPointF(x + t / 2, y1 - t / 2 - g),
-                          QPointF(x, y1 - g), QPointF(x - t / 2, y1 - t / 2 - g), QPointF(x - t / 2, y0 + t / 2 + g)});
+        return QPolygonF({QPointF(x, y0 + g), QPointF(x + t / 2, y0 + t / 2 + g),
+                          QPointF(x + t / 2, y1 - t / 2 - g), QPointF(x, y1 - g),
+                          QPointF(x - t / 2, y1 - t / 2 - g), QPointF(x - t / 2, y0 + t / 2 + g)});
     };
     const std::array<QPolygonF, 7> segments = {
-        horizontal(t / 2),         upright(w - t / 2, t / 2, h / 2), upright(w - t / 2, h / 2, h - t / 2),
-        horizontal(h - t / 2),     upright(t / 2, h / 2, h - t / 2), upright(t / 2, t / 2, h / 2),
+        horizontal(t / 2),     upright(w - t / 2, t / 2, h / 2), upright(w - t / 2, h / 2, h - t / 2),
+        horizontal(h - t / 2), upright(t / 2, h / 2, h - t / 2), upright(t / 2, t / 2, h / 2),
         horizontal(h / 2),
     };
     p.save();

@@ -108,9 +108,15 @@ void PreviewsTest::mipmapPictureFollowsItsStepper()
     QFETCH(int, frame);
     QFETCH(QString, readout);
     Window w;
-    struct Row { TUpDown *stepper; TReadout *text; TPicture *picture; };
-    const Row rows[] = {{w.form->mipmap_texture_updown, w.form->mipmap_texture_txt, w.form->mipmap_texture_img},
-                        {w.form->mipmap_sky_updown, w.form->mipmap_sky_txt, w.form->mipmap_sky_img}};
+    struct Row
+    {
+        TUpDown *stepper;
+        TReadout *text;
+        TPicture *picture;
+    };
+    const Row rows[] = {
+        {w.form->mipmap_texture_updown, w.form->mipmap_texture_txt, w.form->mipmap_texture_img},
+        {w.form->mipmap_sky_updown, w.form->mipmap_sky_txt, w.form->mipmap_sky_img}};
     for (const Row &r : rows) {
         // Reach the position by an arrow press, as the user does.
         r.stepper->setPosition(position - 1);
@@ -132,9 +138,13 @@ void PreviewsTest::playerPictureMovesWithinTheGroupOfItsPosition()
 {
     Window w;
     TPicture *player = w.form->mipmap_player_img;
-    struct Step { int position; std::set<int> group; };
-    const Step steps[] = {{0, {1, 2, 3}},     {18, {7, 8, 9}}, {8, {4, 5, 6}},
-                          {17, {4, 5, 6}},    {40, {7, 8, 9}}, {7, {1, 2, 3}}};
+    struct Step
+    {
+        int position;
+        std::set<int> group;
+    };
+    const Step steps[] = {{0, {1, 2, 3}},  {18, {7, 8, 9}}, {8, {4, 5, 6}},
+                          {17, {4, 5, 6}}, {40, {7, 8, 9}}, {7, {1, 2, 3}}};
     QList<int> all;
     for (const Step &s : steps) {
         const int before = player->frame();
@@ -142,7 +152,8 @@ void PreviewsTest::playerPictureMovesWithinTheGroupOfItsPosition()
         const QList<int> frames = tick(*w.form, player, 300);
         all << frames;
         // The old frame stays until the timer's next hit; from then on only the group shows.
-        const auto first = std::find_if(frames.begin(), frames.end(), [&](int f) { return s.group.count(f); });
+        const auto first =
+            std::find_if(frames.begin(), frames.end(), [&](int f) { return s.group.count(f); });
         QVERIFY2(first != frames.end(), qPrintable(QStringLiteral("position %1").arg(s.position)));
         QVERIFY(std::all_of(frames.begin(), first, [&](int f) { return f == before; }));
         QCOMPARE(distinct(QList<int>(first, frames.end())), s.group);
@@ -188,26 +199,24 @@ void PreviewsTest::masterBoxEnablesAndGreys_data()
     QTest::addColumn<QString>("picture"); // shows frame 1 while ticked, 2 while not
     QTest::addColumn<QStringList>("controls");
     QTest::addColumn<QStringList>("readouts");
+    // clang-format off
     QTest::newRow("Mouse") << 1 << "mouse_on" << "mouse_img"
-                           << QStringList{"sensitivity", "freelook", "m_filter", "m_forward", "m_pitch",
-                                          "m_side", "m_yaw"}
-                           << QStringList{"m_forward_txt", "m_side_txt", "m_pitch_txt", "m_yaw_txt"};
+        << QStringList{"sensitivity", "freelook", "m_filter", "m_forward", "m_pitch", "m_side", "m_yaw"}
+        << QStringList{"m_forward_txt", "m_side_txt", "m_pitch_txt", "m_yaw_txt"};
     QTest::newRow("Sound") << 1 << "sound_on" << "sound_img"
-                           << QStringList{"step_img", "cd_img", "s_volume", "sound_8bit", "sound_16bit",
-                                          "sound_11kHz", "sound_22kHz", "s_primary", "s_mixahead",
-                                          "footstep", "cd", "sound_grunt"}
-                           << QStringList{"s_mixahead_txt"};
+        << QStringList{"step_img", "cd_img", "s_volume", "sound_8bit", "sound_16bit", "sound_11kHz",
+                       "sound_22kHz", "s_primary", "s_mixahead", "footstep", "cd", "sound_grunt"}
+        << QStringList{"s_mixahead_txt"};
     QTest::newRow("cl_particles") << 0 << "cl_particles" << ""
-                                  << QStringList{"gl_particle_att_a", "gl_particle_att_b", "gl_particle_att_c",
-                                                 "gl_particle_max_size", "gl_particle_min_size",
-                                                 "gl_particle_size"}
-                                  << QStringList{"gl_particle_att_a_txt", "gl_particle_att_b_txt",
-                                                 "gl_particle_att_c_txt", "gl_particle_max_size_txt",
-                                                 "gl_particle_min_size_txt", "gl_particle_size_txt"};
+        << QStringList{"gl_particle_att_a", "gl_particle_att_b", "gl_particle_att_c", "gl_particle_max_size",
+                       "gl_particle_min_size", "gl_particle_size"}
+        << QStringList{"gl_particle_att_a_txt", "gl_particle_att_b_txt", "gl_particle_att_c_txt",
+                       "gl_particle_max_size_txt", "gl_particle_min_size_txt", "gl_particle_size_txt"};
     QTest::newRow("Gun") << 2 << "cl_gun" << ""
-                         << QStringList{"hand", "crosshair", "gun_z", "gun_x", "gun_y"} << QStringList{};
-    QTest::newRow("Deathmatch") << 4 << "skill_death" << "" << QStringList{"Fraglimit", "Timelimit"}
-                                << QStringList{};
+        << QStringList{"hand", "crosshair", "gun_z", "gun_x", "gun_y"} << QStringList{};
+    QTest::newRow("Deathmatch") << 4 << "skill_death" << ""
+        << QStringList{"Fraglimit", "Timelimit"} << QStringList{};
+    // clang-format on
 }
 
 void PreviewsTest::masterBoxEnablesAndGreys()
@@ -300,16 +309,22 @@ void PreviewsTest::gunViewFollowsHandCrosshairAndSliders()
 {
     Window w;
     TForm_Zov &f = *w.form;
-    const struct { int index; bool right, left; } hands[] = {
-        {0, true, false}, {1, false, true}, {2, false, false}, {-1, false, true}};
+    const struct
+    {
+        int index;
+        bool right, left;
+    } hands[] = {{0, true, false}, {1, false, true}, {2, false, false}, {-1, false, true}};
     for (const auto &h : hands) {
         f.hand->setItemIndex(h.index);
         f.hand->OnChange();
         QVERIFY2(f.gun_img_right->isHidden() != h.right, qPrintable(QString::number(h.index)));
         QVERIFY2(f.gun_img_left->isHidden() != h.left, qPrintable(QString::number(h.index)));
     }
-    const struct { int index; TPicture *shown; } crosses[] = {
-        {0, nullptr}, {1, f.cross_img_cr}, {2, f.cross_img_d}, {3, f.cross_img_a}, {-1, nullptr}};
+    const struct
+    {
+        int index;
+        TPicture *shown;
+    } crosses[] = {{0, nullptr}, {1, f.cross_img_cr}, {2, f.cross_img_d}, {3, f.cross_img_a}, {-1, nullptr}};
     for (const auto &c : crosses) {
         f.crosshair->setItemIndex(c.index);
         f.crosshair->OnChange();
@@ -320,7 +335,12 @@ void PreviewsTest::gunViewFollowsHandCrosshairAndSliders()
     // The sliders' ends, reached with the keys Home and End as the user does.
     f.show();
     w.showTab(2);
-    const struct { TTrackBar *slider; Qt::Key key; QPoint right, left; } moves[] = {
+    const struct
+    {
+        TTrackBar *slider;
+        Qt::Key key;
+        QPoint right, left;
+    } moves[] = {
         {f.gun_x, Qt::Key_Home, {36, 112}, {-136, 112}},
         {f.gun_z, Qt::Key_End, {36, 212}, {-136, 212}},
         {f.gun_x, Qt::Key_End, {236, 212}, {64, 212}},
@@ -347,9 +367,14 @@ void PreviewsTest::qualityButtonsPlayTheChosenSample()
 
     // A left click ticks the button before the release plays; another button plays the
     // quality already ticked.
-    const struct { QWidget *target; Qt::MouseButton button; const char *sample; } clicks[] = {
-        {f.sound_16bit, Qt::LeftButton, "sound16_11.wav"}, {f.sound_22kHz, Qt::LeftButton, "sound16_22.wav"},
-        {f.sound_8bit, Qt::RightButton, "sound16_22.wav"}, {f.sound_8bit, Qt::LeftButton, "sound8_22.wav"},
+    const struct
+    {
+        QWidget *target;
+        Qt::MouseButton button;
+        const char *sample;
+    } clicks[] = {
+        {f.sound_16bit, Qt::LeftButton, "sound16_11.wav"},  {f.sound_22kHz, Qt::LeftButton, "sound16_22.wav"},
+        {f.sound_8bit, Qt::RightButton, "sound16_22.wav"},  {f.sound_8bit, Qt::LeftButton, "sound8_22.wav"},
         {f.sound_11kHz, Qt::MiddleButton, "sound8_22.wav"}, {f.sound_11kHz, Qt::LeftButton, "sound8_11.wav"},
         {f.sound_grunt, Qt::LeftButton, "sound8_11.wav"},
     };
@@ -455,7 +480,8 @@ void PreviewsTest::samplesHaveTheQualityTheirNamesSay()
 {
     QFETCH(int, bits);
     QFETCH(int, rate);
-    const QString path = QFINDTESTDATA(QStringLiteral("../../assets/samples/") + QLatin1String(QTest::currentDataTag()));
+    const QString path =
+        QFINDTESTDATA(QStringLiteral("../../assets/samples/") + QLatin1String(QTest::currentDataTag()));
     QVERIFY2(!path.isEmpty(), QTest::currentDataTag());
     const QByteArray wav = testing::readFile(path);
     // The plain 44-byte header of a PCM file: RIFF, WAVE, then "fmt " and "data".
@@ -494,7 +520,11 @@ void PreviewsTest::everyFrameOfEveryPictureDrawsItsOwnImage()
         return image;
     };
     QStringList problems;
-    struct Row { QString name; QList<QImage> frames; };
+    struct Row
+    {
+        QString name;
+        QList<QImage> frames;
+    };
     QList<Row> rows;
     for (TPicture *p : pictures) {
         const qreal scale = std::clamp(128.0 / std::max(p->width(), p->height()), 2.0, 32.0);
@@ -509,7 +539,10 @@ void PreviewsTest::everyFrameOfEveryPictureDrawsItsOwnImage()
                 problems << QStringLiteral("%1 frame %2 draws nothing").arg(row.name).arg(frame);
             for (int other = 0; other < row.frames.size(); ++other)
                 if (row.frames[other] == image)
-                    problems << QStringLiteral("%1 frames %2 and %3 look the same").arg(row.name).arg(other + 1).arg(frame);
+                    problems << QStringLiteral("%1 frames %2 and %3 look the same")
+                                    .arg(row.name)
+                                    .arg(other + 1)
+                                    .arg(frame);
             row.frames << image;
         }
         rows << row;
@@ -551,7 +584,10 @@ void PreviewsTest::everyFrameOfEveryPictureDrawsItsOwnImage()
 
     // The gun panel at its true size, enlarged pixel for pixel, in four states of the gun tab.
     TForm_Zov &f = *w.form;
-    const struct { int hand, crosshair, x, z; } states[] = {{0, 1, 0, 0}, {1, 2, 0, 0}, {0, 3, -10, -10}, {1, 1, 10, 5}};
+    const struct
+    {
+        int hand, crosshair, x, z;
+    } states[] = {{0, 1, 0, 0}, {1, 2, 0, 0}, {0, 3, -10, -10}, {1, 1, 10, 5}};
     QImage views(panel->width() * 4 + 30, panel->height(), QImage::Format_ARGB32_Premultiplied);
     views.fill(Qt::white);
     QPainter viewPainter(&views);
