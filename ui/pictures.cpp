@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <numbers>
 #include <vector>
 
 namespace corvane::pictures {
@@ -727,7 +728,7 @@ void cylinder(QPainter &p, const Camera &cam, const Pose &pose, qreal cx, qreal 
     std::vector<QPointF> points;
     QPolygonF nearEnd;
     for (int i = 0; i < Steps; ++i) {
-        const qreal a = 2 * M_PI * i / Steps;
+        const qreal a = 2 * std::numbers::pi * i / Steps;
         const qreal x = cx + r * std::cos(a), y = cy + r * std::sin(a);
         nearEnd << cam(pose({x, y, z0}));
         points.push_back(nearEnd.back());
