@@ -55,9 +55,9 @@ using Computed = std::string (*)(const Form &);
 
 // Where each key's value lives. Radio buttons, computed values and memo lines are saved
 // through here too, but loaded only by the explicit steps of loadsettings.
-using Target = std::variant<TCheckBox *Form::*, QAction *Form::*, TRadioButton *Form::*, Stepper,
-                            TTrackBar *Form::*, TComboBox *Form::*, TSpinEdit *Form::*, TEdit *Form::*,
-                            TListBox *Form::*, TFileListBox *Form::*, Computed, MemoLine>;
+using Target = std::variant<TCheckBox * Form::*, QAction * Form::*, TRadioButton * Form::*, Stepper,
+                            TTrackBar * Form::*, TComboBox * Form::*, TSpinEdit * Form::*, TEdit * Form::*,
+                            TListBox * Form::*, TFileListBox * Form::*, Computed, MemoLine>;
 
 template <class... F> struct Overloaded : F...
 {
@@ -75,7 +75,8 @@ const std::unordered_map<std::string_view, Target> &targets()
     static const std::unordered_map<std::string_view, Target> map = [] {
         std::unordered_map<std::string_view, Target> m = {
             // Main
-            {"TabControl", Computed([](const Form &f) { return corvane::stored_integer(f.TabControl->tabIndex()); })},
+            {"TabControl",
+             Computed([](const Form &f) { return corvane::stored_integer(f.TabControl->tabIndex()); })},
             {"save_set", &Form::save_set},
             {"Showcommandline1", &Form::Showcommandline1},
             {"close", &Form::close},
@@ -135,7 +136,8 @@ const std::unordered_map<std::string_view, Target> &targets()
             {"lightmap_mono", &Form::lightmap_mono},
             {"lightmap_color", &Form::lightmap_color},
             {"mipmap_pl_updown", Stepper{&Form::mipmap_pl_updown, &Form::mipmap_pl_updownClick}},
-            {"mipmap_texture_updown", Stepper{&Form::mipmap_texture_updown, &Form::mipmap_texture_updownClick}},
+            {"mipmap_texture_updown",
+             Stepper{&Form::mipmap_texture_updown, &Form::mipmap_texture_updownClick}},
             {"mipmap_sky_updown", Stepper{&Form::mipmap_sky_updown, &Form::mipmap_sky_updownClick}},
             {"gl_particle_att_a", Stepper{&Form::gl_particle_att_a, &Form::gl_particle_att_aClick}},
             {"gl_particle_att_b", Stepper{&Form::gl_particle_att_b, &Form::gl_particle_att_bClick}},
@@ -158,8 +160,10 @@ const std::unordered_map<std::string_view, Target> &targets()
             {"gun_z", &Form::gun_z},
             {"gun_x", &Form::gun_x},
             {"gun_y", &Form::gun_y},
-            {"gun_img.top", Computed([](const Form &f) { return corvane::stored_integer(f.gun_img_right->y()); })},
-            {"gun_img.left", Computed([](const Form &f) { return corvane::stored_integer(f.gun_img_right->x()); })},
+            {"gun_img.top",
+             Computed([](const Form &f) { return corvane::stored_integer(f.gun_img_right->y()); })},
+            {"gun_img.left",
+             Computed([](const Form &f) { return corvane::stored_integer(f.gun_img_right->x()); })},
             // Sound: the pair keys hold the second button of their pair.
             {"sound_on", &Form::sound_on},
             {"cd", &Form::cd},
@@ -222,29 +226,28 @@ std::string stored_text(const Form &f, const Target &target)
 {
     using corvane::stored_boolean;
     using corvane::stored_integer;
-    return std::visit(
-        Overloaded{
-            [&](TCheckBox *Form::*c) { return stored_boolean((f.*c)->isChecked()); },
-            [&](QAction *Form::*c) { return stored_boolean((f.*c)->isChecked()); },
-            [&](TRadioButton *Form::*c) { return stored_boolean((f.*c)->isChecked()); },
-            [&](Stepper s) { return stored_integer((f.*s.control)->position()); },
-            [&](TTrackBar *Form::*c) { return stored_integer((f.*c)->value()); },
-            [&](TComboBox *Form::*c) { return stored_integer((f.*c)->itemIndex()); },
-            [&](TSpinEdit *Form::*c) { return stored_integer((f.*c)->Value()); },
-            [&](TEdit *Form::*c) { return local((f.*c)->text()); },
-            [&](TListBox *Form::*c) { return stored_integer((f.*c)->itemIndex()); },
-            // The Command Line menu's marks in a demo list are no file and no selection.
-            [&](TFileListBox *Form::*c) { return stored_integer((f.*c)->selectedRow()); },
-            [&](Computed get) { return get(f); },
-            [&](MemoLine m) { return memo_line(f, m.line); },
-        },
-        target);
+    return std::visit(Overloaded{
+                          [&](TCheckBox *Form::*c) { return stored_boolean((f.*c)->isChecked()); },
+                          [&](QAction *Form::*c) { return stored_boolean((f.*c)->isChecked()); },
+                          [&](TRadioButton *Form::*c) { return stored_boolean((f.*c)->isChecked()); },
+                          [&](Stepper s) { return stored_integer((f.*s.control)->position()); },
+                          [&](TTrackBar *Form::*c) { return stored_integer((f.*c)->value()); },
+                          [&](TComboBox *Form::*c) { return stored_integer((f.*c)->itemIndex()); },
+                          [&](TSpinEdit *Form::*c) { return stored_integer((f.*c)->Value()); },
+                          [&](TEdit *Form::*c) { return local((f.*c)->text()); },
+                          [&](TListBox *Form::*c) { return stored_integer((f.*c)->itemIndex()); },
+                          // The Command Line menu's marks in a demo list are no file and no selection.
+                          [&](TFileListBox *Form::*c) { return stored_integer((f.*c)->selectedRow()); },
+                          [&](Computed get) { return get(f); },
+                          [&](MemoLine m) { return memo_line(f, m.line); },
+                      },
+                      target);
 }
 
 bool loads_plainly(const Target &target)
 {
-    return !std::holds_alternative<TRadioButton *Form::*>(target) && !std::holds_alternative<Computed>(target)
-           && !std::holds_alternative<MemoLine>(target);
+    return !std::holds_alternative<TRadioButton * Form::*>(target) &&
+           !std::holds_alternative<Computed>(target) && !std::holds_alternative<MemoLine>(target);
 }
 
 // Puts a stored value into its control through the control's ordinary setter, so that the
@@ -252,22 +255,23 @@ bool loads_plainly(const Target &target)
 // hand-edited file are pulled into range or leave no selection.
 void apply(Form &f, const StoredSettings &s, std::string_view key)
 {
-    std::visit(Overloaded{
-                   [&](TCheckBox *Form::*c) { (f.*c)->setState(s.boolean(key)); },
-                   [&](QAction *Form::*c) { (f.*c)->setChecked(s.boolean(key)); },
-                   [&](Stepper st) {
-                       (f.*st.control)->setPosition(s.integer(key));
-                       (f.*st.readout)();
-                   },
-                   [&](TTrackBar *Form::*c) { (f.*c)->setPositionFromCode(s.integer(key)); },
-                   [&](TComboBox *Form::*c) { (f.*c)->setItemIndex(s.integer(key)); },
-                   [&](TSpinEdit *Form::*c) { (f.*c)->setValueFromCode(s.integer(key)); },
-                   [&](TEdit *Form::*c) { (f.*c)->setTextFromCode(fromLocal(s.text(key))); },
-                   [&](TListBox *Form::*c) { (f.*c)->setItemIndex(s.integer(key)); },
-                   [&](TFileListBox *Form::*c) { (f.*c)->setItemIndex(std::max(-1, s.integer(key))); },
-                   [&](auto) { throw std::logic_error("settings key loaded by its own step: " + std::string(key)); },
-               },
-               target_of(key));
+    std::visit(
+        Overloaded{
+            [&](TCheckBox *Form::*c) { (f.*c)->setState(s.boolean(key)); },
+            [&](QAction *Form::*c) { (f.*c)->setChecked(s.boolean(key)); },
+            [&](Stepper st) {
+                (f.*st.control)->setPosition(s.integer(key));
+                (f.*st.readout)();
+            },
+            [&](TTrackBar *Form::*c) { (f.*c)->setPositionFromCode(s.integer(key)); },
+            [&](TComboBox *Form::*c) { (f.*c)->setItemIndex(s.integer(key)); },
+            [&](TSpinEdit *Form::*c) { (f.*c)->setValueFromCode(s.integer(key)); },
+            [&](TEdit *Form::*c) { (f.*c)->setTextFromCode(fromLocal(s.text(key))); },
+            [&](TListBox *Form::*c) { (f.*c)->setItemIndex(s.integer(key)); },
+            [&](TFileListBox *Form::*c) { (f.*c)->setItemIndex(std::max(-1, s.integer(key))); },
+            [&](auto) { throw std::logic_error("settings key loaded by its own step: " + std::string(key)); },
+        },
+        target_of(key));
 }
 
 void apply(Form &f, const StoredSettings &s, std::initializer_list<std::string_view> keys)
@@ -334,7 +338,8 @@ void load_tabs(Form &f, const StoredSettings &s)
     // Mouse
     apply(f, s, "mouse_on");
     f.mouse();
-    apply(f, s, {"freelook", "m_filter", "Joystick", "sensitivity", "m_forward", "m_side", "m_pitch", "m_yaw"});
+    apply(f, s,
+          {"freelook", "m_filter", "Joystick", "sensitivity", "m_forward", "m_side", "m_pitch", "m_yaw"});
 
     // Skill: Hard when "skill_normal" is set, Easy when "skill_easy" alone is, else Normal.
     if (s.boolean("skill_normal"))
@@ -364,7 +369,8 @@ void enter_stored_game_directory(Form &f, const QString &dir)
     const QFileInfo info(dir);
     if (!dir.isEmpty() && !(info.exists() && !info.isDir()) && !corvane::can_enter_directory(local(dir))) {
         corvane::seams::warning(
-            QStringLiteral("The game directory \"%1\" cannot be found. The base game is used instead.").arg(dir));
+            QStringLiteral("The game directory \"%1\" cannot be found. The base game is used instead.")
+                .arg(dir));
         return;
     }
     f.Game_Directory->setDirectory(dir);
@@ -375,7 +381,9 @@ void load_game_path(Form &f, const StoredSettings &s)
     apply(f, s, "path");
     if (corvane::file_exists(corvane::absolute_from(local(f.StartDir), local(f.path->text())))) {
         f.Set_Quake2_Path();
-        apply(f, s, {"map_ListBox", "map_FileListBox", "demo_FileListBox", "map2_FileListBox", "demo2_FileListBox"});
+        apply(
+            f, s,
+            {"map_ListBox", "map_FileListBox", "demo_FileListBox", "map2_FileListBox", "demo2_FileListBox"});
         enter_stored_game_directory(f, fromLocal(s.text("Game_Directory", local(f.StartDir))));
         return;
     }

@@ -128,7 +128,8 @@ std::optional<int> parse_hex(std::string_view digits)
 std::string single_line(std::string_view value)
 {
     std::string out(value);
-    std::replace_if(out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        out.begin(), out.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return out;
 }
 

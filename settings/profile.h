@@ -33,7 +33,8 @@ public:
 
     // Nothing for a key that is missing or was not wanted.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
-    std::string read_string(std::string_view section, std::string_view key, const std::string &fallback) const;
+    std::string read_string(std::string_view section, std::string_view key,
+                            const std::string &fallback) const;
     int read_integer(std::string_view section, std::string_view key, int fallback) const;
     bool read_boolean(std::string_view section, std::string_view key, bool fallback) const;
 

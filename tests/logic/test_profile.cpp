@@ -67,31 +67,56 @@ void ProfileTest::reads_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QByteArray>("value");
 
-    QTest::newRow("plain") << QByteArray("[Main]\r\nrun=1\r\n") << QByteArray("Main") << QByteArray("run") << true << QByteArray("1");
-    QTest::newRow("names ignore case") << QByteArray("[MAIN]\nRUN=0\n") << QByteArray("main") << QByteArray("Run") << true << QByteArray("0");
-    QTest::newRow("blanks around") << QByteArray("[Main]\n  command \t=  +set x 1 \t\n") << QByteArray("Main") << QByteArray("command") << true << QByteArray("+set x 1");
-    QTest::newRow("double quotes") << QByteArray("[Info]\nline 0=\"  hi  \"\n") << QByteArray("Info") << QByteArray("line 0") << true << QByteArray("  hi  ");
-    QTest::newRow("single quotes") << QByteArray("[Info]\nline 0='hi'\n") << QByteArray("Info") << QByteArray("line 0") << true << QByteArray("hi");
-    QTest::newRow("one pair only") << QByteArray("[Info]\nline 0=\"\"hi\"\"\n") << QByteArray("Info") << QByteArray("line 0") << true << QByteArray("\"hi\"");
-    QTest::newRow("unmatched quote kept") << QByteArray("[Info]\nline 0=\"hi\n") << QByteArray("Info") << QByteArray("line 0") << true << QByteArray("\"hi");
-    QTest::newRow("lone quote kept") << QByteArray("[Info]\nline 0=\"\n") << QByteArray("Info") << QByteArray("line 0") << true << QByteArray("\"");
-    QTest::newRow("equals in value") << QByteArray("[Main]\ncommand=+set a=b\n") << QByteArray("Main") << QByteArray("command") << true << QByteArray("+set a=b");
-    QTest::newRow("empty value") << QByteArray("[Main]\npath=\n") << QByteArray("Main") << QByteArray("path") << true << QByteArray("");
-    QTest::newRow("first line counts") << QByteArray("[Main]\nrun=1\nrun=0\n[main]\nrun=2\n") << QByteArray("Main") << QByteArray("run") << true << QByteArray("1");
-    QTest::newRow("repeated section") << QByteArray("[Main]\na=1\n[Gun]\n[MAIN]\nrun=5\n") << QByteArray("Main") << QByteArray("run") << true << QByteArray("5");
-    QTest::newRow("other section") << QByteArray("[Gun]\nrun=1\n") << QByteArray("Main") << QByteArray("run") << false << QByteArray();
-    QTest::newRow("before any section") << QByteArray("run=1\n[Main]\n") << QByteArray("Main") << QByteArray("run") << false << QByteArray();
-    QTest::newRow("comment") << QByteArray("[Main]\n;run=1\n# run=1\n") << QByteArray("Main") << QByteArray("run") << false << QByteArray();
-    QTest::newRow("no equals") << QByteArray("[Main]\nrun\n") << QByteArray("Main") << QByteArray("run") << false << QByteArray();
-    QTest::newRow("blanks in header") << QByteArray("  [ Main ]  ; note\nrun=1") << QByteArray("Main") << QByteArray("run") << true << QByteArray("1");
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Main]\r\nrun=7\r\n") << QByteArray("Main") << QByteArray("run") << true << QByteArray("7");
-    QTest::newRow("bare CR stays in line") << QByteArray("[Main]\nrun=1\rx\n") << QByteArray("Main") << QByteArray("run") << true << QByteArray("1\rx");
-    QTest::newRow("NUL bytes") << QByteArray("[Main]\nrun=a\0b\n", 14) << QByteArray("Main") << QByteArray("run") << true << QByteArray("a\0b", 3);
-    QTest::newRow("cut at 1023") << QByteArray("[Info]\nline 0=" + QByteArray(2000, 'x')) << QByteArray("Info") << QByteArray("line 0") << true << QByteArray(1023, 'x');
-    QTest::newRow("cut after quotes") << QByteArray("[Info]\nline 0=\"" + QByteArray(1023, 'x') + "\"") << QByteArray("Info") << QByteArray("line 0") << true << QByteArray(1023, 'x');
+    QTest::newRow("plain") << QByteArray("[Main]\r\nrun=1\r\n") << QByteArray("Main") << QByteArray("run")
+                           << true << QByteArray("1");
+    QTest::newRow("names ignore case") << QByteArray("[MAIN]\nRUN=0\n") << QByteArray("main")
+                                       << QByteArray("Run") << true << QByteArray("0");
+    QTest::newRow("blanks around") << QByteArray("[Main]\n  command \t=  +set x 1 \t\n") << QByteArray("Main")
+                                   << QByteArray("command") << true << QByteArray("+set x 1");
+    QTest::newRow("double quotes") << QByteArray("[Info]\nline 0=\"  hi  \"\n") << QByteArray("Info")
+                                   << QByteArray("line 0") << true << QByteArray("  hi  ");
+    QTest::newRow("single quotes") << QByteArray("[Info]\nline 0='hi'\n") << QByteArray("Info")
+                                   << QByteArray("line 0") << true << QByteArray("hi");
+    QTest::newRow("one pair only") << QByteArray("[Info]\nline 0=\"\"hi\"\"\n") << QByteArray("Info")
+                                   << QByteArray("line 0") << true << QByteArray("\"hi\"");
+    QTest::newRow("unmatched quote kept") << QByteArray("[Info]\nline 0=\"hi\n") << QByteArray("Info")
+                                          << QByteArray("line 0") << true << QByteArray("\"hi");
+    QTest::newRow("lone quote kept") << QByteArray("[Info]\nline 0=\"\n") << QByteArray("Info")
+                                     << QByteArray("line 0") << true << QByteArray("\"");
+    QTest::newRow("equals in value") << QByteArray("[Main]\ncommand=+set a=b\n") << QByteArray("Main")
+                                     << QByteArray("command") << true << QByteArray("+set a=b");
+    QTest::newRow("empty value") << QByteArray("[Main]\npath=\n") << QByteArray("Main") << QByteArray("path")
+                                 << true << QByteArray("");
+    QTest::newRow("first line counts") << QByteArray("[Main]\nrun=1\nrun=0\n[main]\nrun=2\n")
+                                       << QByteArray("Main") << QByteArray("run") << true << QByteArray("1");
+    QTest::newRow("repeated section") << QByteArray("[Main]\na=1\n[Gun]\n[MAIN]\nrun=5\n")
+                                      << QByteArray("Main") << QByteArray("run") << true << QByteArray("5");
+    QTest::newRow("other section") << QByteArray("[Gun]\nrun=1\n") << QByteArray("Main") << QByteArray("run")
+                                   << false << QByteArray();
+    QTest::newRow("before any section")
+        << QByteArray("run=1\n[Main]\n") << QByteArray("Main") << QByteArray("run") << false << QByteArray();
+    QTest::newRow("comment") << QByteArray("[Main]\n;run=1\n# run=1\n") << QByteArray("Main")
+                             << QByteArray("run") << false << QByteArray();
+    QTest::newRow("no equals") << QByteArray("[Main]\nrun\n") << QByteArray("Main") << QByteArray("run")
+                               << false << QByteArray();
+    QTest::newRow("blanks in header") << QByteArray("  [ Main ]  ; note\nrun=1") << QByteArray("Main")
+                                      << QByteArray("run") << true << QByteArray("1");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[Main]\r\nrun=7\r\n") << QByteArray("Main")
+                                     << QByteArray("run") << true << QByteArray("7");
+    QTest::newRow("bare CR stays in line") << QByteArray("[Main]\nrun=1\rx\n") << QByteArray("Main")
+                                           << QByteArray("run") << true << QByteArray("1\rx");
+    QTest::newRow("NUL bytes") << QByteArray("[Main]\nrun=a\0b\n", 14) << QByteArray("Main")
+                               << QByteArray("run") << true << QByteArray("a\0b", 3);
+    QTest::newRow("cut at 1023") << QByteArray("[Info]\nline 0=" + QByteArray(2000, 'x'))
+                                 << QByteArray("Info") << QByteArray("line 0") << true
+                                 << QByteArray(1023, 'x');
+    QTest::newRow("cut after quotes")
+        << QByteArray("[Info]\nline 0=\"" + QByteArray(1023, 'x') + "\"") << QByteArray("Info")
+        << QByteArray("line 0") << true << QByteArray(1023, 'x');
     QTest::newRow("cut counts characters")
-        << QByteArray("[Info]\nline 0=" + QByteArray::fromStdString(repeat("\xC3\xA9", 1500))) << QByteArray("Info")
-        << QByteArray("line 0") << true << QByteArray::fromStdString(repeat("\xC3\xA9", 1023));
+        << QByteArray("[Info]\nline 0=" + QByteArray::fromStdString(repeat("\xC3\xA9", 1500)))
+        << QByteArray("Info") << QByteArray("line 0") << true
+        << QByteArray::fromStdString(repeat("\xC3\xA9", 1023));
 }
 
 void ProfileTest::reads()
@@ -180,8 +205,8 @@ void ProfileTest::writeKeepsWhatItDoesNotOwn()
                                "[Gun]\n"
                                "hand=0x2";
     const std::vector<ProfileEntry> entries = {
-        {"Main", "run", "0"}, {"Main", "new", "5"}, {"Gun", "hand", "1"}, {"Sound", "s_volume", "3"},
-        {"Main", "new", "6"}, {"Info", "line 0", "two\r\nlines"},
+        {"Main", "run", "0"},       {"Main", "new", "5"}, {"Gun", "hand", "1"},
+        {"Sound", "s_volume", "3"}, {"Main", "new", "6"}, {"Info", "line 0", "two\r\nlines"},
     };
     const std::string expected = "; my own notes\r\n"
                                  "[Other]\r\n"
@@ -223,7 +248,8 @@ void ProfileTest::firstWriteThenSecondIsByteIdentical()
         pos += 3;
         headers.push_back(first.substr(pos, first.find(']', pos) - pos));
     }
-    QCOMPARE(headers, (std::vector<std::string>{"DMFlags", "OpenGL", "Gun", "Sound", "Mouse", "Skill", "Etc.", "Info"}));
+    QCOMPARE(headers, (std::vector<std::string>{"DMFlags", "OpenGL", "Gun", "Sound", "Mouse", "Skill", "Etc.",
+                                                "Info"}));
 }
 
 void ProfileTest::writeFailuresLeaveTheFile()
