@@ -35,11 +35,14 @@ Seams::Seams()
     });
     setFileDialogScript([this](const FileDialogRequest &r) -> std::optional<QString> {
         dialogs.push_back(r);
-        if (dialogAnswers.empty())
+        if (dialogAnswers.empty() || !dialogAnswers.front()) {
+            if (!dialogAnswers.empty())
+                dialogAnswers.pop_front();
             return std::nullopt;
-        auto a = dialogAnswers.front();
+        }
+        const QString chosen = *dialogAnswers.front();
         dialogAnswers.pop_front();
-        return a;
+        return chosen;
     });
     setProcessScript([this](const ProcessRequest &r) -> std::optional<QString> {
         processes.push_back(r);

@@ -43,6 +43,7 @@ void TCheckBox::setState(bool ticked)
 TRadioButton::TRadioButton(const QString &caption, QWidget *parent) : QRadioButton(caption, parent)
 {
     // A click on the button that is already ticked changes nothing and raises nothing.
+    connect(this, &QRadioButton::pressed, this, [this] { wasChecked_ = isChecked(); });
     connect(this, &QRadioButton::clicked, this, [this] {
         if (isChecked() && !wasChecked_)
             run_guarded(OnClick);
@@ -63,12 +64,6 @@ void TRadioButton::setState(bool ticked)
     setChecked(true);
     if (OnClick)
         OnClick();
-}
-
-void TRadioButton::nextCheckState()
-{
-    wasChecked_ = isChecked();
-    QRadioButton::nextCheckState();
 }
 
 void TRadioButton::mouseReleaseEvent(QMouseEvent *event)

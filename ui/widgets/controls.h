@@ -44,7 +44,6 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void nextCheckState() override;
 
 private:
     bool wasChecked_ = false;
