@@ -76,7 +76,8 @@ std::array<std::string, 4> list_directories(const std::string &root, const std::
 {
     const std::string base = join_path(root, "baseq2");
     const std::string mod = join_path(root, game);
-    return {join_path(base, "maps"), join_path(base, "demos"), join_path(mod, "maps"), join_path(mod, "demos")};
+    return {join_path(base, "maps"), join_path(base, "demos"), join_path(mod, "maps"),
+            join_path(mod, "demos")};
 }
 
 void refresh_lists(const std::string &root, const std::string &game,

@@ -33,8 +33,9 @@ void setHeight(QWidget *w, int height)
 void TForm_Zov::refresh_listClick()
 {
     TFileListBox *const lists[] = {map_FileListBox, demo_FileListBox, map2_FileListBox, demo2_FileListBox};
-    corvane::refresh_lists(local(GameRoot), local(GameName),
-                           [&](corvane::FileList i, const std::string &dir) { lists[i]->setDirectory(fromLocal(dir)); });
+    corvane::refresh_lists(
+        local(GameRoot), local(GameName),
+        [&](corvane::FileList i, const std::string &dir) { lists[i]->setDirectory(fromLocal(dir)); });
 }
 
 void TForm_Zov::Game_DirectoryChange()
@@ -186,7 +187,8 @@ void TForm_Zov::demo_recClick()
     }
     demo_FileListBox->setItemIndex(-1);
     demo2_FileListBox->setItemIndex(-1);
-    if (map_ListBox->itemIndex() < 0 && map_FileListBox->selectedRow() < 0 && map2_FileListBox->selectedRow() < 0) {
+    if (map_ListBox->itemIndex() < 0 && map_FileListBox->selectedRow() < 0 &&
+        map2_FileListBox->selectedRow() < 0) {
         map_ListBox->setItemIndex(0);
         map->setState(true);
     }

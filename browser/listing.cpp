@@ -42,8 +42,7 @@ std::string canonical_text(std::string p)
 
 // Reads one folder; the entry type comes from the directory read itself where the file
 // system gives it, so only links and odd entries cost a stat.
-template <typename Keep>
-std::vector<std::string> read_folder(const std::string &dir, Keep keep)
+template <typename Keep> std::vector<std::string> read_folder(const std::string &dir, Keep keep)
 {
     namespace fs = std::filesystem;
     std::error_code ec;

@@ -74,6 +74,7 @@ void BrowserLogicTest::gameNameAndInside_data()
     QTest::addColumn<QString>("dir");
     QTest::addColumn<QString>("name");
 
+    // clang-format off
     QTest::newRow("a mod") << "/g/quake2" << "/g/quake2/ctf" << "ctf";
     QTest::newRow("mod/maps") << "/g/quake2" << "/g/quake2/ctf/maps" << "ctf";
     QTest::newRow("CTF spelled on disk") << "/g/quake2" << "/g/quake2/CTF/demos" << "CTF";
@@ -88,6 +89,7 @@ void BrowserLogicTest::gameNameAndInside_data()
     QTest::newRow("file system root") << "/" << "/ctf/maps" << "ctf";
     QTest::newRow("blanks and non-ASCII") << "/g/quake 2" << "/g/quake 2/my mod é/maps" << "my mod é";
     QTest::newRow("empty root") << "" << "/g/quake2/ctf" << "";
+    // clang-format on
 }
 
 void BrowserLogicTest::gameNameAndInside()
@@ -104,6 +106,7 @@ void BrowserLogicTest::spaceReplace_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("empty") << "" << "";
     QTest::newRow("blanks only") << "   " << "";
     QTest::newRow("two leading, inner run, one trailing") << "  my  demo " << "my_demo";
@@ -113,6 +116,7 @@ void BrowserLogicTest::spaceReplace_data()
     QTest::newRow("non-ASCII") << " été  2 " << "été_2";
     QTest::newRow("long inner run") << "a" + QString(200000, QLatin1Char(' ')) + "b" << "a_b";
     QTest::newRow("many pairs") << QStringLiteral("x  ").repeated(100000) << QStringLiteral("x_").repeated(99999) + "x";
+    // clang-format on
 }
 
 void BrowserLogicTest::spaceReplace()
@@ -128,8 +132,16 @@ void BrowserLogicTest::spaceReplace()
 void BrowserLogicTest::listingOrderAndMask()
 {
     const auto names = corvane::list_matching_files(path("baseq2/maps"), "*.bsp");
-    const std::vector<std::string> expected = {"A.BSP", "a.bsp", "b.bsp", "c.Bsp", "café.bsp", "link.bsp",
-                                               "my map; $(touch pwned) 'q\" .bsp", "new\nline.bsp"};
+    const std::vector<std::string> expected = {
+        "A.BSP",
+        "a.bsp",
+        "b.bsp",
+        "c.Bsp",
+        "café.bsp",
+        "link.bsp",
+        "my map; $(touch pwned) 'q\" .bsp",
+        "new\nline.bsp",
+    };
     QCOMPARE(names, expected);
     QCOMPARE(corvane::list_subdirectories(path("baseq2/maps")), std::vector<std::string>{"sub.bsp"});
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, corvane::list_matching_files(path("nowhere"), "*.bsp"));

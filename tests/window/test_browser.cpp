@@ -91,7 +91,8 @@ void openFolder(TDirectoryListBox *dirs, const QString &target)
 bool existsNoFollow(const QString &path)
 {
     std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), ec));
+    return std::filesystem::exists(
+        std::filesystem::symlink_status(QFile::encodeName(path).toStdString(), ec));
 }
 
 } // namespace
@@ -106,11 +107,12 @@ void BrowserWindowTest::initTestCase()
     seams_->fakeProcesses = true;
     root_ = start_->path() + QStringLiteral("/games/quake2");
     exe_ = testing::makeGameTree(root_);
-    for (const QString &f : {QStringLiteral("baseq2/maps/base1.bsp"), QStringLiteral("baseq2/maps/q2dm1.bsp"),
-                             QStringLiteral("baseq2/maps/") + OddMap, QStringLiteral("baseq2/demos/duel.dm2"),
-                             QStringLiteral("baseq2/demos/") + OddDemo, QStringLiteral("baseq2/demos/notes.txt"),
-                             QStringLiteral("CTF/maps/ctf1.bsp"), QStringLiteral("CTF/demos/flag.dm2"),
-                             QStringLiteral("nomaps/demos/nm.dm2"), QStringLiteral("stray.bsp")})
+    for (const QString &f :
+         {QStringLiteral("baseq2/maps/base1.bsp"), QStringLiteral("baseq2/maps/q2dm1.bsp"),
+          QStringLiteral("baseq2/maps/") + OddMap, QStringLiteral("baseq2/demos/duel.dm2"),
+          QStringLiteral("baseq2/demos/") + OddDemo, QStringLiteral("baseq2/demos/notes.txt"),
+          QStringLiteral("CTF/maps/ctf1.bsp"), QStringLiteral("CTF/demos/flag.dm2"),
+          QStringLiteral("nomaps/demos/nm.dm2"), QStringLiteral("stray.bsp")})
         testing::writeFile(root_ + QLatin1Char('/') + f, "x");
     testing::writeFile(start_->path() + QStringLiteral("/games/quake2-mods/ctf/maps/s.bsp"), "x");
 
@@ -140,8 +142,8 @@ void BrowserWindowTest::init()
     form_->refresh_listClick();
     form_->map->setState(false);
     form_->map_ListBox->setItemIndex(-1);
-    for (TFileListBox *l : {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox,
-                            form_->demo2_FileListBox})
+    for (TFileListBox *l :
+         {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox, form_->demo2_FileListBox})
         l->setItemIndex(-1);
     form_->demo_rec_name->setTextFromCode(QString());
     form_->Timedemo->setState(false);
@@ -330,8 +332,8 @@ void BrowserWindowTest::mapUntickAndTick()
     QTest::mouseClick(form_->map, Qt::LeftButton, {}, QPoint(8, form_->map->height() / 2));
     QVERIFY(!form_->map->isChecked());
     QCOMPARE(form_->map_ListBox->itemIndex(), -1);
-    for (TFileListBox *l : {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox,
-                            form_->demo2_FileListBox})
+    for (TFileListBox *l :
+         {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox, form_->demo2_FileListBox})
         QCOMPARE(l->itemIndex(), -1);
 
     QTest::mouseClick(form_->map, Qt::LeftButton, {}, QPoint(8, form_->map->height() / 2));
@@ -541,10 +543,12 @@ void BrowserWindowTest::doubleClickLaunchesPlainName()
 void BrowserWindowTest::picturesOfTheTab()
 {
     clickName(form_->map_FileListBox, QStringLiteral("base1.bsp"));
-    QVERIFY(form_->game_frame->grab().save(testing::outputFolder() + QStringLiteral("/browser_base_game.png")));
+    QVERIFY(
+        form_->game_frame->grab().save(testing::outputFolder() + QStringLiteral("/browser_base_game.png")));
     enterMod(root_ + QStringLiteral("/CTF"));
     clickName(form_->demo2_FileListBox, QStringLiteral("flag.dm2"));
-    QVERIFY(form_->game_frame->grab().save(testing::outputFolder() + QStringLiteral("/browser_mod_chosen.png")));
+    QVERIFY(
+        form_->game_frame->grab().save(testing::outputFolder() + QStringLiteral("/browser_mod_chosen.png")));
 }
 
 QTEST_MAIN(BrowserWindowTest)
