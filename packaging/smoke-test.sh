@@ -35,7 +35,7 @@ until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
     kill -0 "$app" 2>/dev/null || { echo "smoke: corvane ended before its window showed"; exit 1; }
     for w in $(xdotool search --onlyvisible --class corvane 2>/dev/null || :); do
         echo "smoke: dialog \"$(xdotool getwindowname "$w")\": Escape"
-        xdotool key --window "$w" Escape || :
+        xdotool key --window "$w" Escape 2>/dev/null || :  # it may just have closed
     done
     tries=$((tries + 1))
     [ "$tries" -lt 600 ] || { echo "smoke: no window after 120 s"; exit 1; }
