@@ -5,8 +5,10 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sys/stat.h>
 
@@ -22,6 +24,7 @@ private slots:
     void integers_data();
     void integers();
     void hugeFileReadsWhatItNeeds();
+    void anyTextKeepsTheRules();
     void writeKeepsWhatItDoesNotOwn();
     void firstWriteThenSecondIsByteIdentical();
     void writeFailuresLeaveTheFile();
@@ -190,6 +193,34 @@ void ProfileTest::hugeFileReadsWhatItNeeds()
     const std::string written = corvane::write_profile_text(text, {{"Main", "run", "1"}});
     QCOMPARE(written.size(), text.size() + std::count(text.begin(), text.end(), '\n'));
     QCOMPARE(ProfileReader(written, {{"Main", "run"}}).read_integer("Main", "run", 0), 1);
+}
+
+void ProfileTest::anyTextKeepsTheRules()
+{
+    // Texts made of the profile syntax in random order: after a write every entry reads back,
+    // and writing again changes no byte.
+    const char *const pieces[] = {"[",   "]",   "=",    "\r", "\n",           "\r\n", " ",
+                                  "\t",  "\"",  "'",    ";",  "Main",         "MAIN", "Gun",
+                                  "run", "Run", "hand", "x",  "\xEF\xBB\xBF", "\0"};
+    const std::vector<ProfileEntry> entries = {
+        {"Main", "run", "v1"}, {"Gun", "hand", "v2"}, {"Main", "new", "v3"}, {"Info", "line 0", " v4 "}};
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 60);
+        for (int i = 0; i < length; ++i) {
+            const char *piece = pieces[random() % std::size(pieces)];
+            text.append(piece, *piece ? std::strlen(piece) : 1);
+        }
+        const std::string once = corvane::write_profile_text(text, entries);
+        QCOMPARE(corvane::write_profile_text(once, entries), once);
+        const ProfileReader reader(once,
+                                   {{"Main", "run"}, {"Gun", "hand"}, {"Main", "new"}, {"Info", "line 0"}});
+        QCOMPARE(reader.value("Main", "run"), std::optional<std::string>("v1"));
+        QCOMPARE(reader.value("Gun", "hand"), std::optional<std::string>("v2"));
+        QCOMPARE(reader.value("Main", "new"), std::optional<std::string>("v3"));
+        QCOMPARE(reader.value("Info", "line 0"), std::optional<std::string>("v4"));
+    }
 }
 
 void ProfileTest::writeKeepsWhatItDoesNotOwn()
