@@ -1,0 +1,374 @@
+// Runs every benchmark beside its baseline and prints one table: metric, ours, baseline,
+// ratio, goal. Options: --display :N also measures start-up under that X server (Xvfb);
+// --only startup|lists|autoexec|settings runs one group; --quick takes fewer rounds.
+#include "bench/fixtures.h"
+#include "bench/measure.h"
+#include "ui/TForm_Zov.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+using bench::Command;
+using bench::Medians;
+using bench::Side;
+
+struct Row
+{
+    std::string metric, ours, base, ratio, goal;
+    bool met = false;
+};
+
+struct Options
+{
+    QString display;
+    QString only;
+    bool quick = false;
+};
+
+Options options;
+
+int rounds(int full)
+{
+    return options.quick ? std::max(3, full / 3) : full;
+}
+
+std::string format(const char *pattern, double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, pattern, value);
+    return buf;
+}
+
+std::string duration(double seconds)
+{
+    if (seconds >= 1)
+        return format("%.2f s", seconds);
+    if (seconds >= 0.01)
+        return format("%.1f ms", seconds * 1e3);
+    return format("%.2f ms", seconds * 1e3);
+}
+
+std::string count(int n)
+{
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+Row ratio_row(std::string metric, std::string ours, std::string base, double ratio, double goal)
+{
+    return {std::move(metric), std::move(ours), std::move(base), format("%.2f", ratio),
+            format("<= %.2f", goal), ratio <= goal};
+}
+
+Row time_row(std::string metric, const Medians &m, double goal)
+{
+    return ratio_row(std::move(metric), duration(m.ours), duration(m.base), m.ours / m.base, goal);
+}
+
+// Growth of ours and of the baseline between two sizes; the goal holds ours' growth.
+Row growth_row(std::string metric, const Medians &small, const Medians &large, double goal)
+{
+    const double ours = large.ours / small.ours, base = large.base / small.base;
+    return {std::move(metric), format("%.1fx", ours), format("%.1fx", base), format("%.2f", ours / base),
+            format("ours <= %.1fx", goal), ours <= goal};
+}
+
+std::string local(const QString &s)
+{
+    return QFile::encodeName(s).toStdString();
+}
+
+void check_no_boxes(const char *where)
+{
+    const QStringList seen = bench::take_boxes();
+    if (!seen.isEmpty())
+        throw std::runtime_error(std::string(where) + " opened boxes: " + local(seen.join(" | ")));
+}
+
+// The handler's work plus what it left for the event loop (layout, repaint): what the user
+// waits for.
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
+class InFolder
+{
+public:
+    explicit InFolder(const QString &dir) : previous_(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~InFolder() { QDir::setCurrent(previous_); }
+
+private:
+    QString previous_;
+};
+
+// ---- Start-up and memory ---------------------------------------------------------------
+
+void startup(const QString &work, std::vector<Row> &rows)
+{
+    const QString start = work + QStringLiteral("/startup");
+    QDir().mkpath(start);
+    const QString exe = bench::make_game_tree(work + QStringLiteral("/startup-game"));
+    bench::fill_folder(work + QStringLiteral("/startup-game/baseq2/maps"), QStringLiteral(".bsp"), 20);
+    bench::fill_folder(work + QStringLiteral("/startup-game/baseq2/demos"), QStringLiteral(".dm2"), 20);
+    bench::write_settings(start, exe);
+
+    struct Platform
+    {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> env;
+    };
+    std::vector<Platform> platforms = {{"offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}}};
+    if (!options.display.isEmpty())
+        platforms.push_back({"Xvfb", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", local(options.display)}}});
+
+    std::vector<Row> memory;
+    for (const Platform &p : platforms) {
+        const Command probe{{BENCH_STARTUP_PROBE}, local(start), p.env};
+        const Command minimal{{BENCH_MINIMAL_WINDOW}, local(start), p.env};
+        const Medians time = bench::alternate(rounds(21), {[&] { bench::run_process(probe); }},
+                                              {[&] { bench::run_process(minimal); }});
+        rows.push_back(time_row(std::string("start-up to first paint, ") + p.name, time, 1.15));
+
+        std::vector<double> ours, base;
+        for (int i = 0; i < rounds(9); ++i) {
+            if (i % 2)
+                base.push_back(static_cast<double>(bench::peak_memory_kb(minimal)));
+            ours.push_back(static_cast<double>(bench::peak_memory_kb(probe)));
+            if (i % 2 == 0)
+                base.push_back(static_cast<double>(bench::peak_memory_kb(minimal)));
+        }
+        const double a = bench::median(ours) / 1024, b = bench::median(base) / 1024;
+        memory.push_back(ratio_row(std::string("peak memory of that run, ") + p.name, format("%.1f MB", a),
+                                   format("%.1f MB", b), a / b, 1.25));
+    }
+    rows.insert(rows.end(), memory.begin(), memory.end());
+}
+
+// ---- Re-reading the map and demo folders -------------------------------------------------
+
+std::vector<std::string> list_and_sort(const std::string &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void lists(const QString &work, std::vector<Row> &rows)
+{
+    const QString root = work + QStringLiteral("/lists-game"), start = work + QStringLiteral("/lists");
+    QDir().mkpath(start);
+    const QString exe = bench::make_game_tree(root);
+    const QString maps = root + QStringLiteral("/baseq2/maps"), demos = root + QStringLiteral("/baseq2/demos");
+    bench::write_settings(start, exe);
+
+    const InFolder in(start);
+    TForm_Zov form;
+    form.TabControl->setTabIndex(3);
+    form.TabControlChange();
+    form.show();
+    settle();
+    check_no_boxes("starting the window");
+
+    std::vector<Medians> results;
+    const int sizes[] = {1000, 20000, 100000};
+    const int size_rounds[] = {21, 11, 7};
+    for (int i = 0; i < 3; ++i) {
+        const int n = sizes[i];
+        bench::fill_folder(maps, QStringLiteral(".bsp"), n);
+        bench::fill_folder(demos, QStringLiteral(".dm2"), n);
+        size_t listed = 0;
+        const Medians m = bench::alternate(rounds(size_rounds[i]), {[&] {
+                                               form.refresh_listClick();
+                                               settle();
+                                           }},
+                                           {[&] {
+                                               listed = list_and_sort(local(maps)).size();
+                                               listed += list_and_sort(local(demos)).size();
+                                           }});
+        if (form.map_FileListBox->count() != n || form.demo_FileListBox->count() != n ||
+            listed != 2 * static_cast<size_t>(n))
+            throw std::runtime_error("the lists do not show the " + std::to_string(n) + " files");
+        check_no_boxes("refreshing the lists");
+        rows.push_back(time_row("refresh maps + demos, " + count(n) + " files each", m, 2));
+        results.push_back(m);
+    }
+    rows.push_back(growth_row("refresh growth 20,000 -> 100,000 files", results[1], results[2], 6));
+}
+
+// ---- Rewriting autoexec.cfg ----------------------------------------------------------------
+
+void autoexec(const QString &work, std::vector<Row> &rows)
+{
+    const std::string root = local(work + QStringLiteral("/autoexec-game"));
+    std::filesystem::create_directories(root + "/baseq2");
+    const std::string master = root + "/master.cfg", target = root + "/baseq2/autoexec.cfg",
+                      copy = root + "/copy.cfg";
+    const Command rewrite{{BENCH_AUTOEXEC_REWRITE, root, "baseq2"}, {}, {}};
+    const Command cp{{"cp", master, copy}, {}, {}};
+
+    struct Kind
+    {
+        const char *name;
+        std::string (*make)(size_t);
+    };
+    for (const Kind kind : {Kind{"ordinary lines", bench::ordinary_script},
+                            Kind{"one line of blanks and exec", bench::pathological_script}}) {
+        std::vector<Medians> results;
+        const int sizes[] = {1, 10, 100};
+        const int size_rounds[] = {15, 9, 5};
+        for (int i = 0; i < 3; ++i) {
+            const std::string script = kind.make(static_cast<size_t>(sizes[i]) << 20);
+            bench::write_bytes(master, script);
+            // Each run starts with the disk at rest, so one side's write-back never lands in
+            // the other's time.
+            const Medians m = bench::alternate(rounds(size_rounds[i]),
+                                               {[&] { bench::run_process(rewrite); },
+                                                [&] {
+                                                    std::filesystem::copy_file(
+                                                        master, target,
+                                                        std::filesystem::copy_options::overwrite_existing);
+                                                    ::sync();
+                                                }},
+                                               {[&] { bench::run_process(cp); }, [] { ::sync(); }});
+            const std::string written = bench::read_bytes(target);
+            if (written.size() < 19 || written.compare(written.size() - 19, 19, "exec q2config.cfg\r\n") != 0)
+                throw std::runtime_error("autoexec.cfg was not rewritten");
+            rows.push_back(time_row("autoexec.cfg " + std::to_string(sizes[i]) + " MB, " + kind.name, m, 3));
+            results.push_back(m);
+        }
+        rows.push_back(growth_row(std::string("autoexec.cfg growth 10 -> 100 MB, ") + kind.name, results[1],
+                                  results[2], 12));
+    }
+    std::filesystem::remove_all(root);
+}
+
+// ---- Settings cycle -----------------------------------------------------------------------
+
+void settings(const QString &work, std::vector<Row> &rows)
+{
+    const QString root = work + QStringLiteral("/settings-game"), start = work + QStringLiteral("/settings");
+    QDir().mkpath(start);
+    const QString exe = bench::make_game_tree(root);
+    bench::fill_folder(root + QStringLiteral("/baseq2/maps"), QStringLiteral(".bsp"), 20);
+    bench::fill_folder(root + QStringLiteral("/baseq2/demos"), QStringLiteral(".dm2"), 20);
+    bench::write_settings(start, exe);
+    bench::add_foreign_lines(start + QStringLiteral("/crvx.ini"), 10000);
+
+    const InFolder in(start);
+    TForm_Zov form;
+    form.show();
+    settle();
+    check_no_boxes("starting the window");
+    form.savesettings(form.SettingsPath);
+    const std::string bytes = bench::read_bytes(local(form.SettingsPath));
+    const std::string copy = local(start + QStringLiteral("/copy.ini"));
+    const Medians m = bench::alternate(rounds(21), {[&] {
+                                           form.savesettings(form.SettingsPath);
+                                           form.loadsettings(form.SettingsPath);
+                                           settle();
+                                       }},
+                                       {[&] {
+                                           bench::write_bytes(copy, bytes);
+                                           if (bench::read_bytes(copy).size() != bytes.size())
+                                               throw std::runtime_error("short read");
+                                       }});
+    check_no_boxes("saving and loading");
+    if (bench::read_bytes(local(form.SettingsPath)) != bytes)
+        throw std::runtime_error("the settings file changed over the cycles");
+    rows.push_back(time_row("savesettings + loadsettings, 10,000 foreign lines (" +
+                                format("%.0f", static_cast<double>(bytes.size()) / 1024) + " KB)",
+                            m, 3));
+}
+
+void print(const std::vector<Row> &rows)
+{
+    const std::vector<std::string> head = {"metric", "ours", "baseline", "ratio", "goal", "met"};
+    std::vector<size_t> width(head.size());
+    auto cells = [](const Row &r) {
+        return std::vector<std::string>{r.metric, r.ours, r.base, r.ratio, r.goal, r.met ? "yes" : "NO"};
+    };
+    for (size_t i = 0; i < head.size(); ++i)
+        width[i] = head[i].size();
+    for (const Row &r : rows) {
+        const auto c = cells(r);
+        for (size_t i = 0; i < c.size(); ++i)
+            width[i] = std::max(width[i], c[i].size());
+    }
+    auto line = [&](const std::vector<std::string> &c) {
+        std::string out = "|";
+        for (size_t i = 0; i < c.size(); ++i)
+            out += ' ' + c[i] + std::string(width[i] - c[i].size(), ' ') + " |";
+        std::cout << out << '\n';
+    };
+    line(head);
+    std::vector<std::string> rule;
+    for (size_t w : width)
+        rule.push_back(std::string(w, '-'));
+    line(rule);
+    for (const Row &r : rows)
+        line(cells(r));
+    std::cout.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--display") && i + 1 < args.size())
+            options.display = args[++i];
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            options.only = args[++i];
+        else if (args[i] == QLatin1String("--quick"))
+            options.quick = true;
+        else {
+            std::cerr << "usage: corvane_bench [--display :N] [--only startup|lists|autoexec|settings] [--quick]\n";
+            return 2;
+        }
+    }
+    bench::script_seams();
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/corvane-bench-XXXXXX"));
+    if (!work.isValid()) {
+        std::cerr << "cannot make a temporary folder\n";
+        return 1;
+    }
+    const QString dir = QFileInfo(work.path()).canonicalFilePath();
+    std::vector<Row> rows;
+    const std::pair<const char *, void (*)(const QString &, std::vector<Row> &)> groups[] = {
+        {"startup", startup}, {"lists", lists}, {"autoexec", autoexec}, {"settings", settings}};
+    try {
+        for (const auto &[name, run] : groups) {
+            if (!options.only.isEmpty() && options.only != QLatin1String(name))
+                continue;
+            std::cerr << "measuring " << name << "...\n";
+            run(dir, rows);
+        }
+    } catch (const std::exception &e) {
+        print(rows);
+        std::cerr << "benchmark failed: " << e.what() << '\n';
+        return 1;
+    }
+    print(rows);
+    return 0;
+}

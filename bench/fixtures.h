@@ -1,0 +1,41 @@
+// What the benchmarks work on, made in temporary folders: game trees with folders of maps and
+// demos, start folders with a settings file, autoexec.cfg scripts of a given size.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstddef>
+#include <string>
+
+namespace bench {
+
+// Every box a window opens is a fault here (a first-run dialog, a failed load): the seams
+// record their texts instead of waiting for a click, and `take_boxes` hands them over.
+void script_seams();
+QStringList take_boxes();
+
+// <root>/quake2 (an empty executable file) and <root>/baseq2/{maps,demos}. Returns the game's
+// path.
+QString make_game_tree(const QString &root);
+
+// Brings `dir` to `count` files named "<random letters of both cases><ext>"; names are
+// reproducible and come in no sorted order.
+void fill_folder(const QString &dir, const QString &ext, int count);
+
+// Writes `start`/crvx.ini as the program itself saves it once it has located the game at
+// `exe`, so that starting in `start` asks nothing.
+void write_settings(const QString &start, const QString &exe);
+
+// Appends `count` lines that are not the program's own: keys of another tool in a section of
+// its own and foreign keys inside the program's sections.
+void add_foreign_lines(const QString &settings, int count);
+
+// autoexec.cfg texts of `bytes` bytes: ordinary console lines, or a single line of runs of
+// blanks and "exec q2config.cfg".
+std::string ordinary_script(std::size_t bytes);
+std::string pathological_script(std::size_t bytes);
+
+void write_bytes(const std::string &path, const std::string &bytes);
+std::string read_bytes(const std::string &path);
+
+} // namespace bench

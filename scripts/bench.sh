@@ -1,0 +1,29 @@
+#!/bin/sh
+# Builds the benchmarks in Release and prints one table of every figure beside its baseline.
+# Start-up is measured offscreen and under a private Xvfb server that this script starts and
+# stops. Extra arguments go to corvane_bench (--quick, --only <group>).
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/setup.sh hyperfine time xvfb xauth libbenchmark-dev
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_BENCH=ON \
+    -DCORVANE_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$jobs" --target corvane_bench
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -f "$displayfile"' EXIT INT TERM
+tries=0
+while [ ! -s "$displayfile" ] && [ "$tries" -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+if [ -s "$displayfile" ]; then
+    display=":$(head -n 1 "$displayfile")"
+    ./build-bench/bench/corvane_bench --display "$display" "$@"
+else
+    echo "Xvfb did not start; measuring offscreen only." >&2
+    ./build-bench/bench/corvane_bench "$@"
+fi
