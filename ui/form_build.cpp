@@ -91,7 +91,9 @@ void applyTextColors(QWidget *root)
     }
 }
 
-// Keeps the text colours readable when the desktop switches between light and dark.
+// Keeps the text colours readable when the desktop switches between light and dark. The
+// window hears of the change before all its controls have taken the new palette, so the
+// colours are worked out again once the change has gone through.
 class TextColorKeeper : public QObject
 {
 public:
@@ -104,13 +106,19 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == window_ && event->type() == QEvent::PaletteChange)
-            applyTextColors(window_);
+        if (watched == window_ && event->type() == QEvent::PaletteChange && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pending_ = false;
+                applyTextColors(window_);
+            });
+        }
         return false;
     }
 
 private:
     QWidget *window_;
+    bool pending_ = false;
 };
 
 QGroupBox *group(const char *name, const QString &title, QWidget *parent, int x, int y, int w, int h)

@@ -23,6 +23,7 @@ class PagesTest : public QObject
 private slots:
     void everyPageRendersAndFits_data();
     void everyPageRendersAndFits();
+    void textColoursFollowTheDesktop();
 };
 
 namespace {
@@ -204,6 +205,36 @@ void PagesTest::everyPageRendersAndFits()
     problems.removeDuplicates();
     if (!problems.isEmpty())
         QFAIL(qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+// A colour of the window's own that would vanish on a dark desktop turns lighter while the
+// desktop is dark and comes back when it is light again; one on the silver page stays.
+void PagesTest::textColoursFollowTheDesktop()
+{
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    testing::StartFolder start;
+    testing::Seams seams;
+    TForm_Zov form(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *label = form.findChild<QLabel *>(QStringLiteral("DF_NO_HEALTH_label"));
+    QVERIFY(label);
+    const QColor navy(0x00, 0x00, 0x80), olive(0x80, 0x80, 0x00);
+    QCOMPARE(label->palette().color(QPalette::WindowText), navy);
+
+    QApplication::setPalette(darkPalette());
+    QTRY_VERIFY(label->palette().color(QPalette::WindowText).lightness() > 150);
+    const QColor onDark = label->palette().color(QPalette::WindowText);
+    QVERIFY(onDark.blue() > onDark.red());
+    QVERIFY(form.Save_q2config_cfg->palette().color(QPalette::ButtonText).lightness() > 150);
+    QCOMPARE(form.gl_lightmap->palette().color(QPalette::WindowText), olive);
+    QCOMPARE(form.Frame_Video->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(form.intensity_txt->palette().color(QPalette::WindowText), QColor(Qt::black));
+
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QTRY_COMPARE(label->palette().color(QPalette::WindowText), navy);
 }
 
 QTEST_MAIN(PagesTest)
