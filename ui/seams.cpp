@@ -123,19 +123,27 @@ std::optional<QString> playSample(const QString &path)
 {
     if (sampleScript)
         return sampleScript(path);
-    // One player for the whole run: opening a new sample closes the one before.
+    // One player for the whole run: opening a new sample closes the one before. A broken
+    // file makes the player report more than one error; the user hears of it once.
     static QMediaPlayer *player = nullptr;
     static QAudioOutput *output = nullptr;
+    static QString playing;
+    static bool reported = false;
     if (!player) {
         player = new QMediaPlayer(qApp);
         output = new QAudioOutput(qApp);
         player->setAudioOutput(output);
         QObject::connect(player, &QMediaPlayer::errorOccurred, qApp,
                          [](QMediaPlayer::Error, const QString &text) {
-                             error(QStringLiteral("Cannot play the sample: ") + text);
+                             if (reported)
+                                 return;
+                             reported = true;
+                             error(QStringLiteral("Cannot play %1: %2").arg(playing, text));
                          });
     }
     player->stop();
+    playing = path;
+    reported = false;
     player->setSource(QUrl::fromLocalFile(path));
     player->play();
     return std::nullopt;
