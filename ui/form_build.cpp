@@ -252,16 +252,17 @@ void TForm_Zov::build_controls()
             {&mipmap_texture_updown, &mipmap_texture_txt, &mipmap_texture_img, 3, "mipmap_texture_updown", "mipmap_texture_txt", "mipmap_texture_img", "Texture"},
             {&mipmap_sky_updown, &mipmap_sky_txt, &mipmap_sky_img, 3, "mipmap_sky_updown", "mipmap_sky_txt", "mipmap_sky_img", "Sky"},
         };
-        int x = 5;
+        int x = 4;
         for (const M &m : ms) {
-            *m.img = named(new TPicture(m.frames, Frame_Mipmap), m.img_n);
-            (*m.img)->setGeometry(x, 18, 32, 32);
-            label(QString::fromLatin1(m.caption), Frame_Mipmap, x + 34, 17, 40, 14);
+            // Each picture stands right of its stepper.
+            label(QString::fromLatin1(m.caption), Frame_Mipmap, x, 17, 40, 14);
             *m.ud = named(new TUpDown(0, 40, 0, Frame_Mipmap), m.ud_n);
-            (*m.ud)->setGeometry(x + 34, 32, 13, 18);
+            (*m.ud)->setGeometry(x, 32, 13, 18);
             *m.txt = named(new TReadout(QStringLiteral("0.0"), Frame_Mipmap), m.txt_n);
-            (*m.txt)->setGeometry(x + 48, 33, 22, 16);
-            x += 77;
+            (*m.txt)->setGeometry(x + 14, 33, 22, 16);
+            *m.img = named(new TPicture(m.frames, Frame_Mipmap), m.img_n);
+            (*m.img)->setGeometry(x + 43, 18, 32, 32);
+            x += 76;
         }
     }
 
