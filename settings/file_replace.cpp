@@ -54,7 +54,10 @@ std::string replace_file(const std::string &path, std::string_view content)
         return errno_text(errno);
     }
 
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.');
+    name.append(".XXXXXX");
+    std::string tmpl = (dir / name).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0)
         return errno_text(errno);
