@@ -1,6 +1,7 @@
 // Runs every benchmark beside its baseline and prints one table: metric, ours, baseline,
 // ratio, goal. Options: --display :N also measures start-up under that X server (Xvfb);
-// --only startup|lists|autoexec|settings runs one group; --quick takes fewer rounds.
+// --only startup|lists|autoexec|settings runs one group; --quick takes fewer rounds;
+// --start-folder DIR only makes DIR a start folder as the start-up probe gets it (for profiling).
 #include "bench/fixtures.h"
 #include "bench/measure.h"
 #include "ui/TForm_Zov.h"
@@ -31,6 +32,7 @@ struct Options
 {
     QString display;
     QString only;
+    QString start_folder;
     bool quick = false;
 };
 
@@ -71,8 +73,8 @@ std::string count(int n)
 
 Row ratio_row(std::string metric, std::string ours, std::string base, double ratio, double goal)
 {
-    return {std::move(metric), std::move(ours), std::move(base), format("%.2f", ratio),
-            format("<= %.2f", goal), ratio <= goal};
+    return {std::move(metric),     std::move(ours),         std::move(base),
+            format("%.2f", ratio), format("<= %.2f", goal), ratio <= goal};
 }
 
 Row time_row(std::string metric, const Medians &m, double goal)
@@ -84,8 +86,8 @@ Row time_row(std::string metric, const Medians &m, double goal)
 Row growth_row(std::string metric, const Medians &small, const Medians &large, double goal)
 {
     const double ours = large.ours / small.ours, base = large.base / small.base;
-    return {std::move(metric), format("%.1fx", ours), format("%.1fx", base), format("%.2f", ours / base),
-            format("ours <= %.1fx", goal), ours <= goal};
+    return {std::move(metric),           format("%.1fx", ours),         format("%.1fx", base),
+            format("%.2f", ours / base), format("ours <= %.1fx", goal), ours <= goal};
 }
 
 std::string local(const QString &s)
@@ -119,7 +121,8 @@ private:
 
 // ---- Start-up and memory ---------------------------------------------------------------
 
-void startup(const QString &work, std::vector<Row> &rows)
+// A start folder with a settings file of a located game, whose folders hold a few maps and demos.
+QString make_start_folder(const QString &work)
 {
     const QString start = work + QStringLiteral("/startup");
     QDir().mkpath(start);
@@ -127,6 +130,12 @@ void startup(const QString &work, std::vector<Row> &rows)
     bench::fill_folder(work + QStringLiteral("/startup-game/baseq2/maps"), QStringLiteral(".bsp"), 20);
     bench::fill_folder(work + QStringLiteral("/startup-game/baseq2/demos"), QStringLiteral(".dm2"), 20);
     bench::write_settings(start, exe);
+    return start;
+}
+
+void startup(const QString &work, std::vector<Row> &rows)
+{
+    const QString start = make_start_folder(work);
 
     struct Platform
     {
@@ -176,7 +185,8 @@ void lists(const QString &work, std::vector<Row> &rows)
     const QString root = work + QStringLiteral("/lists-game"), start = work + QStringLiteral("/lists");
     QDir().mkpath(start);
     const QString exe = bench::make_game_tree(root);
-    const QString maps = root + QStringLiteral("/baseq2/maps"), demos = root + QStringLiteral("/baseq2/demos");
+    const QString maps = root + QStringLiteral("/baseq2/maps"),
+                  demos = root + QStringLiteral("/baseq2/demos");
     bench::write_settings(start, exe);
 
     const InFolder in(start);
@@ -239,15 +249,15 @@ void autoexec(const QString &work, std::vector<Row> &rows)
             bench::write_bytes(master, script);
             // Each run starts with the disk at rest, so one side's write-back never lands in
             // the other's time.
-            const Medians m = bench::alternate(rounds(size_rounds[i]),
-                                               {[&] { bench::run_process(rewrite); },
-                                                [&] {
-                                                    std::filesystem::copy_file(
-                                                        master, target,
-                                                        std::filesystem::copy_options::overwrite_existing);
-                                                    ::sync();
-                                                }},
-                                               {[&] { bench::run_process(cp); }, [] { ::sync(); }});
+            const Medians m =
+                bench::alternate(rounds(size_rounds[i]),
+                                 {[&] { bench::run_process(rewrite); },
+                                  [&] {
+                                      std::filesystem::copy_file(
+                                          master, target, std::filesystem::copy_options::overwrite_existing);
+                                      ::sync();
+                                  }},
+                                 {[&] { bench::run_process(cp); }, [] { ::sync(); }});
             const std::string written = bench::read_bytes(target);
             if (written.size() < 19 || written.compare(written.size() - 19, 19, "exec q2config.cfg\r\n") != 0)
                 throw std::runtime_error("autoexec.cfg was not rewritten");
@@ -342,12 +352,22 @@ int main(int argc, char *argv[])
             options.only = args[++i];
         else if (args[i] == QLatin1String("--quick"))
             options.quick = true;
+        else if (args[i] == QLatin1String("--start-folder") && i + 1 < args.size())
+            options.start_folder = args[++i];
         else {
-            std::cerr << "usage: corvane_bench [--display :N] [--only startup|lists|autoexec|settings] [--quick]\n";
+            std::cerr
+                << "usage: corvane_bench [--display :N] [--only startup|lists|autoexec|settings] [--quick]\n"
+                   "       corvane_bench --start-folder DIR\n";
             return 2;
         }
     }
     bench::script_seams();
+    if (!options.start_folder.isEmpty()) {
+        QDir().mkpath(options.start_folder);
+        const QString start = make_start_folder(QFileInfo(options.start_folder).absoluteFilePath());
+        std::cout << local(start) << '\n';
+        return 0;
+    }
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/corvane-bench-XXXXXX"));
     if (!work.isValid()) {
         std::cerr << "cannot make a temporary folder\n";

@@ -42,7 +42,8 @@ void script_seams()
         return box.kind == BoxKind::Confirmation ? Answer::Cancel : Answer::Ok;
     });
     setFileDialogScript([](const FileDialogRequest &) { return std::optional<QString>(); });
-    setProcessScript([](const ProcessRequest &) { return std::optional<QString>(QStringLiteral("no game here")); });
+    setProcessScript(
+        [](const ProcessRequest &) { return std::optional<QString>(QStringLiteral("no game here")); });
     setSampleScript([](const QString &) { return std::optional<QString>(); });
     setExitScript([](int) {});
 }
@@ -112,7 +113,8 @@ void add_foreign_lines(const QString &settings, int count)
     // Half as foreign keys inside sections the program reads, half in a section of their own.
     std::string inside, outside = "\r\n[Another tool]\r\n";
     for (int i = 0; i < count; ++i) {
-        std::string line = "foreign_key_" + std::to_string(i) + "=some value number " + std::to_string(i) + "\r\n";
+        std::string line =
+            "foreign_key_" + std::to_string(i) + "=some value number " + std::to_string(i) + "\r\n";
         (i % 2 ? outside : inside) += line;
     }
     const size_t main = text.find("[Main]\r\n");
@@ -126,9 +128,18 @@ void add_foreign_lines(const QString &settings, int count)
 std::string ordinary_script(std::size_t bytes)
 {
     static const char *const lines[] = {
-        "bind w +forward", "bind s +back", "bind a +moveleft", "bind d +moveright",
-        "set cl_run 1", "set sensitivity 5.5", "alias +zoom \"fov 30\"", "  exec q2config.cfg ",
-        "echo ready", "name Player", "set hand 0", "// a comment line of the player's own",
+        "bind w +forward",
+        "bind s +back",
+        "bind a +moveleft",
+        "bind d +moveright",
+        "set cl_run 1",
+        "set sensitivity 5.5",
+        "alias +zoom \"fov 30\"",
+        "  exec q2config.cfg ",
+        "echo ready",
+        "name Player",
+        "set hand 0",
+        "// a comment line of the player's own",
     };
     std::string out;
     out.reserve(bytes + 64);

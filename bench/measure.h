@@ -33,8 +33,8 @@ Medians alternate(int rounds, const Side &ours, const Side &base);
 struct Command
 {
     std::vector<std::string> argv;
-    std::string directory;                                   // working directory; empty: ours
-    std::vector<std::pair<std::string, std::string>> env;    // set on top of our environment
+    std::string directory;                                // working directory; empty: ours
+    std::vector<std::pair<std::string, std::string>> env; // set on top of our environment
 };
 
 // Runs the command to its end with stdin, stdout and stderr on /dev/null (stderr kept in a log

@@ -33,9 +33,18 @@ void setHeight(QWidget *w, int height)
 void TForm_Zov::refresh_listClick()
 {
     TFileListBox *const lists[] = {map_FileListBox, demo_FileListBox, map2_FileListBox, demo2_FileListBox};
-    corvane::refresh_lists(
-        local(GameRoot), local(GameName),
-        [&](corvane::FileList i, const std::string &dir) { lists[i]->setDirectory(fromLocal(dir)); });
+    const std::string root = local(GameRoot);
+    corvane::refresh_lists(root, local(GameName), [&](corvane::FileList i, const std::string &dir) {
+        const QString folder = fromLocal(dir);
+        // In the base game the mod lists look at the folders the base lists have just read
+        // anew: one read serves both.
+        TFileListBox *const base = i >= corvane::ModMaps ? lists[i - 2] : nullptr;
+        if (base && dir != root && base->directory() == folder && base->mask() == lists[i]->mask() &&
+            lists[i]->directory() != folder)
+            lists[i]->showListOf(*base);
+        else
+            lists[i]->setDirectory(folder);
+    });
 }
 
 void TForm_Zov::Game_DirectoryChange()

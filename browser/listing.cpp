@@ -1,6 +1,7 @@
 #include "browser/listing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 
@@ -40,6 +41,29 @@ std::string canonical_text(std::string p)
     return p;
 }
 
+// The first eight bytes of a name folded as list_order_less folds them, most significant
+// first, padded with zeros: ordering these numbers orders the names as far as they go (a file
+// name holds no zero byte, so a shorter name sorts first as it should).
+std::uint64_t folded_prefix(const std::string &name)
+{
+    std::uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i)
+        key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(fold(name[i])) : 0u);
+    return key;
+}
+
+// The last component of an entry's path. Cut straight out of the path's text where that text
+// is narrow, which spares building a path object for every entry of a large folder.
+std::string file_name(const std::filesystem::path &path)
+{
+#ifdef _WIN32
+    return path.filename().string();
+#else
+    const std::string &full = path.native();
+    return full.substr(full.rfind('/') + 1);
+#endif
+}
+
 // Reads one folder; the entry type comes from the directory read itself where the file
 // system gives it, so only links and odd entries cost a stat.
 template <typename Keep> std::vector<std::string> read_folder(const std::string &dir, Keep keep)
@@ -49,15 +73,23 @@ template <typename Keep> std::vector<std::string> read_folder(const std::string 
     fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
     if (ec)
         throw std::runtime_error("Cannot open folder \"" + dir + "\": " + ec.message());
-    std::vector<std::string> names;
+    // Each name carries its first eight folded bytes as one number, which settles nearly every
+    // comparison of the sort without touching the names themselves.
+    std::vector<std::pair<std::uint64_t, std::string>> entries;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             throw std::runtime_error("Cannot read folder \"" + dir + "\": " + ec.message());
-        std::string name = it->path().filename().string();
+        std::string name = file_name(it->path());
         if (keep(name, *it))
-            names.push_back(std::move(name));
+            entries.emplace_back(folded_prefix(name), std::move(name));
     }
-    std::sort(names.begin(), names.end(), list_order_less);
+    std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : list_order_less(a.second, b.second);
+    });
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (auto &e : entries)
+        names.push_back(std::move(e.second));
     return names;
 }
 

@@ -85,6 +85,13 @@ void TFileListBox::setDirectory(const QString &dir)
     model_->setStringList(list);
 }
 
+void TFileListBox::showListOf(const TFileListBox &other)
+{
+    directory_ = other.directory_;
+    const QSignalBlocker block(selectionModel());
+    model_->setStringList(other.model_->stringList());
+}
+
 QStringList TFileListBox::items() const
 {
     return model_->stringList();

@@ -26,6 +26,9 @@ public:
     // causes). A folder that cannot be entered throws std::runtime_error and leaves the list
     // as it was.
     void setDirectory(const QString &dir);
+    // Shows the folder `other` (a list of the same mask) has just read, as setDirectory on that
+    // folder would, without reading it a second time.
+    void showListOf(const TFileListBox &other);
 
     QStringList items() const;
     int count() const;
