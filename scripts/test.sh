@@ -8,3 +8,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=ON >/dev/null
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+# The same suite once more under AddressSanitizer with LeakSanitizer and under
+# UndefinedBehaviorSanitizer: any report fails the test that caused it. Unoptimised, since that
+# builds fastest. Only Qt's and the system's own leaks are suppressed, each for its reason.
+cmake -S . -B build-test-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
+    -DCORVANE_BUILD_TESTS=ON >/dev/null
+cmake --build build-test-asan -j "$jobs"
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
+ctest --test-dir build-test-asan --output-on-failure -j "$jobs"
+
+# Every fuzzer for a short while from its seed corpus; scripts/fuzz-campaign.sh runs long ones.
+CORVANE_FUZZ_BUILD=build-test-fuzz sh scripts/fuzz-campaign.sh 20
