@@ -148,11 +148,13 @@ void FaultsTest::q2configFolderInTheWay()
 
     const QStringList errors = g.boxes(BoxKind::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(QStringLiteral("Unable to write to ") + g.baseq2(QStringLiteral("q2config.cfg"))),
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Unable to write to ") +
+                                  g.baseq2(QStringLiteral("q2config.cfg"))),
              qPrintable(errors[0]));
     QVERIFY(QFileInfo(g.baseq2(QStringLiteral("q2config.cfg/mine"))).isDir());
     QVERIFY(testing::waitForGame(g.exe));
-    QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("autoexec.cfg"))), QByteArray("exec q2config.cfg\r\n"));
+    QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("autoexec.cfg"))),
+             QByteArray("exec q2config.cfg\r\n"));
 }
 
 void FaultsTest::autoexecNotReplaced_data()
@@ -203,9 +205,12 @@ void FaultsTest::gameNotStarted_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("why");
-    QTest::newRow("missing") << "missing" << "No such file or directory";
-    QTest::newRow("not executable") << "not executable" << "Permission denied";
-    QTest::newRow("a folder") << "folder" << "Permission denied";
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+    QTest::newRow("not executable") << "not executable"
+                                    << "Permission denied";
+    QTest::newRow("a folder") << "folder"
+                              << "Permission denied";
 }
 
 // The program's own process start (not the tests' stand-in for it) tells the user which file
@@ -229,10 +234,12 @@ void FaultsTest::gameNotStarted()
 
     const QStringList errors = g.boxes(BoxKind::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(QStringLiteral("Cannot start ") + g.exe + QStringLiteral(": ")), qPrintable(errors[0]));
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Cannot start ") + g.exe + QStringLiteral(": ")),
+             qPrintable(errors[0]));
     QVERIFY2(errors[0].contains(why), qPrintable(errors[0]));
     QVERIFY(!QFileInfo::exists(g.exe + QStringLiteral(".record")));
-    QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("autoexec.cfg"))), QByteArray("exec q2config.cfg\r\n"));
+    QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("autoexec.cfg"))),
+             QByteArray("exec q2config.cfg\r\n"));
     QVERIFY(g.seams.exits.empty());
 }
 
@@ -260,7 +267,8 @@ void FaultsTest::gameFolderRemovedWhileOpen()
     g.press();
     QVERIFY2(g.seams.boxes.empty(), qPrintable(g.seams.boxTexts().join('\n')));
     QVERIFY(testing::waitForGame(g.exe));
-    QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("autoexec.cfg"))), QByteArray("exec q2config.cfg\r\n"));
+    QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("autoexec.cfg"))),
+             QByteArray("exec q2config.cfg\r\n"));
 }
 
 QTEST_MAIN(FaultsTest)

@@ -114,14 +114,17 @@ void HostileTest::nameReachesTheGameWhole()
             g.choose(f->map2_FileListBox, name + ".bsp", &TForm_Zov::map2_FileListBoxClick);
         else
             g.choose(f->demo2_FileListBox, name + ".dm2", &TForm_Zov::demo2_FileListBoxClick);
-        expected << "+map" << (map ? name : name + ".dm2") << "+set" << "game" << name;
+        expected << "+map" << (map ? name : name + ".dm2") << "+set"
+                 << "game" << name;
     } else if (place == "recording") {
         f->map_ListBox->setItemIndex(0);
         f->map_ListBoxClick();
         f->demo_rec_name->setTextFromCode(name);
         f->demo_rec->setState(true);
         QCOMPARE(f->demo_rec_name->text(), replaced(name));
-        expected << "+map" << "q2dm1" << "+record" << replaced(name);
+        expected << "+map"
+                 << "q2dm1"
+                 << "+record" << replaced(name);
     }
 
     f->Save_q2config_cfg->click();
@@ -142,18 +145,21 @@ void HostileTest::commandTextIsSplitNotRun()
     TForm_Zov *f = g.form.get();
     const QString canary = g.start.file(QStringLiteral("CANARY"));
     f->command_line->setState(true);
-    f->command->setTextFromCode("+set a \"$(touch " + canary + "1)\" ; touch " + canary + "2 | `touch " + canary +
-                                "3`\n+set b 'x y'\t+set caf\u00e9 \u540d && touch " + canary + "4 $HOME ~ * $((1+1))");
+    f->command->setTextFromCode("+set a \"$(touch " + canary + "1)\" ; touch " + canary + "2 | `touch " +
+                                canary + "3`\n+set b 'x y'\t+set caf\u00e9 \u540d && touch " + canary +
+                                "4 $HOME ~ * $((1+1))");
 
     f->Save_q2config_cfg->click();
 
     QVERIFY2(g.seams.boxes.empty(), qPrintable(g.seams.boxTexts().join('\n')));
     const auto game = testing::waitForGame(g.exe);
     QVERIFY(game);
-    const QStringList expected{"+set", "in_initjoy", "0", "+set", "a", "$(touch " + canary + "1)", ";",
-                               "touch", canary + "2", "|", "`touch", canary + "3`", "+set", "b", "x y",
-                               "+set", "caf\u00e9", "\u540d", "&&", "touch", canary + "4", "$HOME", "~", "*",
-                               "$((1+1))"};
+    const QStringList expected{
+        "+set",    "in_initjoy", "0",          "+set",  "a",         "$(touch " + canary + "1)",
+        ";",       "touch",      canary + "2", "|",     "`touch",    canary + "3`",
+        "+set",    "b",          "x y",        "+set",  "caf\u00e9", "\u540d",
+        "&&",      "touch",      canary + "4", "$HOME", "~",         "*",
+        "$((1+1))"};
     QCOMPARE(game->arguments, expected);
     QCOMPARE(canaries(g.start.path()), QStringList{});
 }
