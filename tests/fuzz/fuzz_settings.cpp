@@ -8,6 +8,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -83,9 +84,9 @@ using Owned = std::map<std::string, std::set<std::string>>;
 
 // The lines of `text` that surely belong to no key the program writes: lines before the first
 // section, every line of a section the program does not use, its header included, and in the
-// program's sections the lines that hold none of its keys. Blank lines and anything whose
-// reading could hang on how blanks other than plain ones count are left out, so the list does
-// not depend on those details; saving must give back the same list.
+// program's sections the lines that hold none of its keys. Anything whose reading could hang
+// on how blanks other than plain ones count is left out, so the list does not depend on those
+// details; saving must give back the same list.
 std::vector<std::string_view> foreign_lines(std::string_view text, const Owned &owned)
 {
     enum { Foreign, Program, Unsure } state = Foreign;
@@ -94,8 +95,12 @@ std::vector<std::string_view> foreign_lines(std::string_view text, const Owned &
     for (const std::string_view line : lines_of(text)) {
         bool plain;
         const std::string_view body = strip(line, plain);
-        if (body.empty())
+        if (body.empty()) {
+            // Empty lines are left out, as saving adds one before a new section.
+            if (!line.empty())
+                foreign.push_back(line);
             continue;
+        }
         const std::size_t lead = static_cast<std::size_t>(body.data() - line.data());
         const std::size_t close = body.find(']');
         if (body.front() == '[' && close != std::string_view::npos) {
@@ -146,6 +151,11 @@ void check_saved(std::string_view before, const std::string &after, const std::v
 {
     FUZZ_CHECK((before.substr(0, Bom.size()) == Bom) == (after.substr(0, Bom.size()) == Bom));
     FUZZ_CHECK(foreign_lines(before, owned) == foreign_lines(after, owned));
+    const auto empty_lines = [](std::string_view text) {
+        const auto lines = lines_of(text);
+        return std::count(lines.begin(), lines.end(), std::string_view());
+    };
+    FUZZ_CHECK(empty_lines(after) >= empty_lines(before));
 
     const ProfileReader reader(after, wanted);
     const StoredSettings stored(after);
