@@ -1,9 +1,11 @@
 #include "game/autoexec.h"
 
 #include "browser/listing.h"
-#include "game/text.h"
 #include "settings/file_replace.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 namespace corvane {
@@ -13,18 +15,59 @@ namespace {
 constexpr std::string_view ExecLine = "exec q2config.cfg";
 constexpr unsigned char EndOfFile = 26;
 
-bool is_exec_line(std::string_view line)
+char fold(char c)
 {
-    const std::string tidy = space_delete(line);
-    if (tidy.size() != ExecLine.size())
-        return false;
-    for (size_t i = 0; i < tidy.size(); ++i) {
-        char c = tidy[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != ExecLine[i])
-            return false;
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool ends_run(char c)
+{
+    return c == '\r' || c == '\n' || c == static_cast<char>(EndOfFile);
+}
+
+// The first byte from `p` on that ends a run of line text: a line end or a byte 26. Eight bytes
+// at a time look for any byte below 27, which every such byte is.
+const char *run_end(const char *p, const char *end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t low = (word - ones * 27) & ~word & highs;
+            if (low == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(low) / 8;
+            if (ends_run(*p))
+                return p;
+            ++p;
+        }
     }
+    while (p != end && !ends_run(*p))
+        ++p;
+    return p;
+}
+
+// Takes the next byte of a line (never its first blank: a line starts with a byte above 32)
+// into the match against the exec line as space_delete would tidy the line: a run of blanks
+// counts as one blank, and only where more follows. False once the line cannot be it.
+bool match_step(char c, std::size_t &matched, bool &blank_pending)
+{
+    if (c == ' ') {
+        blank_pending = true;
+        return true;
+    }
+    if (blank_pending) {
+        blank_pending = false;
+        if (matched >= ExecLine.size() || ExecLine[matched] != ' ')
+            return false;
+        ++matched;
+    }
+    if (matched >= ExecLine.size() || fold(c) != ExecLine[matched])
+        return false;
+    ++matched;
     return true;
 }
 
@@ -32,11 +75,55 @@ bool is_exec_line(std::string_view line)
 
 void AutoexecFilter::feed(std::string_view bytes)
 {
-    for (const char ch : bytes) {
-        const auto c = static_cast<unsigned char>(ch);
+    const char *p = bytes.data();
+    const char *const end = p + bytes.size();
+    // Input from `same` up to `p` comes out exactly as it went in. It is copied in one go when
+    // anything else is to be written, rather than line by line.
+    const char *same = p;
+    while (p != end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (held_.empty() && !in_line_ && c > 32 && c != EndOfFile) {
+            if (fold(*p) != ExecLine.front()) {
+                // A line that cannot be the exec line: ended by CR LF, it comes out as it went in.
+                const char *stop = run_end(p + 1, end);
+                if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
+                    p = stop + 2;
+                } else {
+                    in_line_ = true;
+                    may_be_exec_ = false;
+                    p = stop;
+                }
+                continue;
+            }
+            // A line that may be the exec line: matched where it stands, copied only if it
+            // runs on into the next piece or meets a byte 26.
+            out_.append(same, p);
+            same = p;
+            in_line_ = true;
+            may_be_exec_ = true;
+            matched_ = 0;
+            blank_pending_ = false;
+            line_.clear();
+            while (p != end && !ends_run(*p) && (may_be_exec_ = match_step(*p, matched_, blank_pending_)))
+                ++p;
+            if (!may_be_exec_)
+                continue; // it stays, and so far it is as it came
+            if (p == end || *p == static_cast<char>(EndOfFile)) {
+                line_.assign(same, p);
+            } else if (matched_ == ExecLine.size()) {
+                in_line_ = false; // the exec line itself: dropped
+            } else {
+                may_be_exec_ = false; // ended before it was whole: it stays
+                continue;
+            }
+            same = p;
+            continue;
+        }
+        out_.append(same, p);
         if (!held_.empty()) {
             if (c <= 32) {
-                held_ += ch;
+                held_ += *p++;
+                same = p;
                 continue;
             }
             // Something follows, so every byte 26 held was a stray one: an ordinary byte. Each
@@ -45,11 +132,27 @@ void AutoexecFilter::feed(std::string_view bytes)
                 take(static_cast<unsigned char>(h));
             held_.clear();
         }
-        if (c == EndOfFile)
-            held_ += ch;
-        else
+        if (c == EndOfFile) {
+            held_ += *p++;
+        } else if (in_line_ && !may_be_exec_) {
+            if (c == '\r' || c == '\n') {
+                end_line();
+                ++p;
+            } else {
+                // The rest of a line that stays, up to its end or a byte 26.
+                const char *stop = run_end(p + 1, end);
+                out_.append(p, stop);
+                p = stop;
+            }
+        } else if (!in_line_ && c <= 32) {
+            ++p;
+        } else {
             take(c);
+            ++p;
+        }
+        same = p;
     }
+    out_.append(same, p);
 }
 
 std::string AutoexecFilter::finish()
@@ -71,21 +174,35 @@ void AutoexecFilter::take(unsigned char c)
         if (c <= 32)
             return;
         in_line_ = true;
+        may_be_exec_ = true;
+        matched_ = 0;
+        blank_pending_ = false;
         line_.clear();
     } else if (c == '\r' || c == '\n') {
         end_line();
         return;
     }
+    if (!may_be_exec_) {
+        out_ += static_cast<char>(c);
+        return;
+    }
     line_ += static_cast<char>(c);
+    may_be_exec_ = match_step(static_cast<char>(c), matched_, blank_pending_);
+    if (!may_be_exec_) {
+        out_ += line_;
+        line_.clear();
+    }
 }
 
 void AutoexecFilter::end_line()
 {
     in_line_ = false;
-    if (!is_exec_line(line_)) {
-        out_ += line_;
-        out_ += "\r\n";
+    if (may_be_exec_ && matched_ == ExecLine.size()) {
+        line_.clear();
+        return;
     }
+    out_ += line_;
+    out_ += "\r\n";
     line_.clear();
 }
 
@@ -103,18 +220,29 @@ AutoexecResult rewrite_autoexec(const std::string &game_root, const std::string 
         return result;
     result.path = join_path(join_path(game_root, game_name), "autoexec.cfg");
 
-    std::string old;
-    if (!read_whole_file(result.path, old, result.error)) {
+    // The old script streams through the filter into its replacement, so a script of any size
+    // takes one pass and a small buffer.
+    FileReplacement replacement(result.path);
+    AutoexecFilter filter;
+    const bool read = read_file_in_pieces(
+        result.path,
+        [&](std::string_view piece) {
+            filter.feed(piece);
+            replacement.write(filter.ready());
+            filter.ready().clear();
+        },
+        result.error);
+    if (!read) {
         std::error_code ec;
         const bool missing = !std::filesystem::exists(result.path, ec) && !ec;
         if (!missing) {
             result.outcome = AutoexecResult::Outcome::Unreadable;
             return result;
         }
-        old.clear();
         result.error.clear();
     }
-    result.error = replace_file(result.path, rewrite_autoexec_text(old));
+    replacement.write(filter.finish());
+    result.error = replacement.commit();
     result.outcome =
         result.error.empty() ? AutoexecResult::Outcome::Written : AutoexecResult::Outcome::NotWritten;
     return result;

@@ -17,7 +17,11 @@ class AutoexecFilter
 {
 public:
     void feed(std::string_view bytes);
-    // Ends the input and returns the new script; the filter is then ready for a new one.
+    // The part of the new script that is already settled. A caller that writes it out and
+    // clears it passes a script of any size through a small buffer.
+    std::string &ready() { return out_; }
+    // Ends the input and returns the rest of the new script; the filter is then ready for a
+    // new one.
     std::string finish();
 
 private:
@@ -25,7 +29,12 @@ private:
     void end_line();
 
     std::string out_;
+    // The line so far while it may still be the exec line once tidied; a line that cannot be
+    // goes straight to out_, so no line is held whole unless it is blanks and that command.
     std::string line_;
+    bool may_be_exec_ = false;
+    std::size_t matched_ = 0; // characters of the tidied exec line matched so far
+    bool blank_pending_ = false;
     std::string held_; // a byte 26 and the low bytes after it, until we know what follows
     bool in_line_ = false;
 };
