@@ -101,12 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     FUZZ_CHECK(corvane::rewrite_autoexec_text(out) == out);
 
-    // The same bytes fed in pieces of changing sizes, the first piece set by the input's size.
+    // The same bytes fed in pieces of changing sizes, the settled part taken after each piece
+    // as the file rewrite streams it; the first piece is set by the input's size.
     corvane::AutoexecFilter filter;
+    std::string streamed;
     std::size_t piece = size % 7 + 1;
-    for (std::size_t at = 0; at < size; at += piece, piece = piece % 13 + 1)
+    for (std::size_t at = 0; at < size; at += piece, piece = piece % 13 + 1) {
         filter.feed(script.substr(at, piece));
-    FUZZ_CHECK(filter.finish() == out);
+        streamed += filter.ready();
+        filter.ready().clear();
+    }
+    streamed += filter.finish();
+    FUZZ_CHECK(streamed == out);
     // A filter is ready for the next script once it has finished one.
     filter.feed(out);
     FUZZ_CHECK(filter.finish() == out);
