@@ -12,14 +12,19 @@ namespace corvane {
 namespace {
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
-constexpr std::string_view Blanks = " \t\r\v\f";
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trim(std::string_view s)
 {
-    const auto first = s.find_first_not_of(Blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(Blanks) - first + 1);
+    while (!s.empty() && is_blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back()))
+        s.remove_suffix(1);
+    return s;
 }
 
 std::string lower(std::string_view s)
@@ -29,6 +34,16 @@ std::string lower(std::string_view s)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return out;
+}
+
+// A name lowered into a buffer kept from line to line, for look-ups that allocate nothing.
+const std::string &lowered(std::string &buffer, std::string_view s)
+{
+    buffer.assign(s);
+    for (char &c : buffer)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return buffer;
 }
 
 std::string name_of(std::string_view section, std::string_view key)
@@ -64,7 +79,9 @@ struct Line
 
 Line classify(std::string_view line)
 {
-    const std::string_view s = line.substr(std::min(line.size(), line.find_first_not_of(Blanks)));
+    std::string_view s = line;
+    while (!s.empty() && is_blank(s.front()))
+        s.remove_prefix(1);
     if (!s.empty() && s.front() == '[') {
         const std::size_t close = s.find(']');
         if (close != std::string_view::npos)
@@ -147,17 +164,18 @@ ProfileReader::ProfileReader(std::string_view text, const std::vector<ProfileKey
         longest_key = std::max(longest_key, k.key.size());
     }
     const std::unordered_map<std::string, std::optional<std::string> *> *current = nullptr;
+    std::string name;
     for_each_line(text, [&](std::size_t, std::string_view line) {
         const Line l = classify(line);
         if (l.kind == Line::Section) {
             current = nullptr;
             if (l.name.size() <= longest_section) {
-                const auto it = sections.find(lower(l.name));
+                const auto it = sections.find(lowered(name, l.name));
                 if (it != sections.end())
                     current = &it->second;
             }
         } else if (l.kind == Line::Key && current && l.name.size() <= longest_key) {
-            const auto it = current->find(lower(l.name));
+            const auto it = current->find(lowered(name, l.name));
             if (it != current->end() && !*it->second)
                 *it->second = cooked_value(l.value);
         }
@@ -253,13 +271,14 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
     // First pass: where each key stands and where each section's new keys go.
     Section *current = nullptr;
     bool first_of_name = false;
+    std::string name;
     for_each_line(text, [&](std::size_t number, std::string_view line) {
         const Line l = classify(line);
         const long n = static_cast<long>(number);
         if (l.kind == Line::Section) {
             current = nullptr;
             if (l.name.size() <= longest_section) {
-                const auto it = section_index.find(lower(l.name));
+                const auto it = section_index.find(lowered(name, l.name));
                 if (it != section_index.end()) {
                     current = &sections[it->second];
                     first_of_name = current->header < 0;
@@ -271,7 +290,7 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
             if (first_of_name)
                 current->insert_after = n;
             if (l.name.size() <= longest_key) {
-                const auto it = current->index.find(lower(l.name));
+                const auto it = current->index.find(lowered(name, l.name));
                 if (it != current->index.end() && current->keys[it->second].line < 0)
                     current->keys[it->second].line = n;
             }

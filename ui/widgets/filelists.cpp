@@ -203,10 +203,15 @@ void TDirectoryListBox::rebuild()
 {
     const QSignalBlocker block(this);
     clear();
+    // The style makes an icon anew, decoding its images, on every request: ask once.
+    if (openIcon_.isNull() || closedIcon_.isNull()) {
+        openIcon_ = style()->standardIcon(QStyle::SP_DirOpenIcon);
+        closedIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
+    }
     auto add = [this](const QString &text, const QString &target, int depth, bool open) {
         auto *it = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + shown(text), this);
         it->setData(Qt::UserRole, target);
-        it->setIcon(style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon));
+        it->setIcon(open ? openIcon_ : closedIcon_);
     };
     auto below = [](const QString &dir, const QString &name) {
         return dir.endsWith(QLatin1Char('/')) ? dir + name : dir + QLatin1Char('/') + name;

@@ -5,6 +5,7 @@
 
 #include "ui/widgets/controls.h"
 
+#include <QIcon>
 #include <QListView>
 #include <QListWidget>
 
@@ -76,6 +77,7 @@ protected:
 private:
     void rebuild();
     QString directory_;
+    QIcon openIcon_, closedIcon_;
 };
 
 } // namespace corvane::ui
