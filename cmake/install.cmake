@@ -5,6 +5,7 @@ include(GNUInstallDirs)
 set(CORVANE_APP_ID io.github.corvane.Corvane)
 
 install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS corvane_sound LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvane)
 
 # The launcher finds the samples beside its own folder, so it works under any prefix and in a
 # package, whose prefix is only known when CPack installs.

@@ -1,13 +1,11 @@
 #include "ui/seams.h"
 
 #include <QApplication>
-#include <QAudioOutput>
 #include <QFileDialog>
-#include <QMediaPlayer>
+#include <QLibrary>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QUrl>
 
 namespace corvane::seams {
 
@@ -123,29 +121,22 @@ std::optional<QString> playSample(const QString &path)
 {
     if (sampleScript)
         return sampleScript(path);
-    // One player for the whole run: opening a new sample closes the one before. A broken
-    // file makes the player report more than one error; the user hears of it once.
-    static QMediaPlayer *player = nullptr;
-    static QAudioOutput *output = nullptr;
-    static QString playing;
-    static bool reported = false;
-    if (!player) {
-        player = new QMediaPlayer(qApp);
-        output = new QAudioOutput(qApp);
-        player->setAudioOutput(output);
-        QObject::connect(player, &QMediaPlayer::errorOccurred, qApp,
-                         [](QMediaPlayer::Error, const QString &text) {
-                             if (reported)
-                                 return;
-                             reported = true;
-                             error(QStringLiteral("Cannot play %1: %2").arg(playing, text));
-                         });
-    }
-    player->stop();
-    playing = path;
-    reported = false;
-    player->setSource(QUrl::fromLocalFile(path));
-    player->play();
+    // The player lives in a module loaded on the first sample (ui/sound): beside the program
+    // in the build, in its library folder once installed.
+    using Play = void (*)(const QString &, void (*)(const QString &));
+    static const Play play = [] {
+        const QString dir = QCoreApplication::applicationDirPath();
+        for (const QString &file : {dir + QStringLiteral("/corvane_sound"),
+                                    dir + QStringLiteral("/" CORVANE_SOUND_MODULE_DIR "/corvane_sound")}) {
+            QLibrary module(file);
+            if (const auto f = reinterpret_cast<Play>(module.resolve("corvane_play_sample")))
+                return f;
+        }
+        return Play(nullptr);
+    }();
+    if (!play)
+        return QStringLiteral("the sound module corvane_sound is not installed");
+    play(path, [](const QString &text) { error(text); });
     return std::nullopt;
 }
 
