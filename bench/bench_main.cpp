@@ -199,7 +199,7 @@ void lists(const QString &work, std::vector<Row> &rows)
 
     std::vector<Medians> results;
     const int sizes[] = {1000, 20000, 100000};
-    const int size_rounds[] = {21, 11, 7};
+    const int size_rounds[] = {41, 15, 7};
     for (int i = 0; i < 3; ++i) {
         const int n = sizes[i];
         bench::fill_folder(maps, QStringLiteral(".bsp"), n);
@@ -243,7 +243,7 @@ void autoexec(const QString &work, std::vector<Row> &rows)
                             Kind{"one line of blanks and exec", bench::pathological_script}}) {
         std::vector<Medians> results;
         const int sizes[] = {1, 10, 100};
-        const int size_rounds[] = {15, 9, 5};
+        const int size_rounds[] = {21, 11, 7};
         for (int i = 0; i < 3; ++i) {
             const std::string script = kind.make(static_cast<size_t>(sizes[i]) << 20);
             bench::write_bytes(master, script);
@@ -290,13 +290,19 @@ void settings(const QString &work, std::vector<Row> &rows)
     form.savesettings(form.SettingsPath);
     const std::string bytes = bench::read_bytes(local(form.SettingsPath));
     const std::string copy = local(start + QStringLiteral("/copy.ini"));
-    // The cycle is the two handlers; the repaint they leave behind is the same whatever the
-    // file holds, so it is done between the timed runs.
+    // The cycle is the two handlers. Between the timed runs the repaint they leave behind is
+    // done (the same whatever the file holds) and one setting changes, so that every save
+    // really writes a new file.
+    int fraglimit = form.Fraglimit->Value();
     const Side cycle{[&] {
                          form.savesettings(form.SettingsPath);
                          form.loadsettings(form.SettingsPath);
                      },
-                     settle};
+                     [&] {
+                         settle();
+                         fraglimit = fraglimit == 10 ? 20 : 10;
+                         form.Fraglimit->setValueFromCode(fraglimit);
+                     }};
     const Side once{[&] {
         bench::write_bytes(copy, bytes);
         if (bench::read_bytes(copy).size() != bytes.size())
@@ -304,8 +310,10 @@ void settings(const QString &work, std::vector<Row> &rows)
     }};
     const Medians m = bench::alternate(rounds(31), cycle, once);
     check_no_boxes("saving and loading");
-    if (bench::read_bytes(local(form.SettingsPath)) != bytes)
-        throw std::runtime_error("the settings file changed over the cycles");
+    const std::string after = bench::read_bytes(local(form.SettingsPath));
+    if (after.find("fraglimit=" + std::to_string(fraglimit) + "\r\n") == std::string::npos ||
+        form.Fraglimit->Value() != fraglimit)
+        throw std::runtime_error("the settings did not go through the file");
     rows.push_back(time_row("savesettings + loadsettings, 10,000 foreign lines (" +
                                 format("%.0f", static_cast<double>(bytes.size()) / 1024) + " KB)",
                             m, 3));

@@ -4,17 +4,31 @@
 # stops. Extra arguments go to corvane_bench (--quick, --only <group>).
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/setup.sh hyperfine time xvfb xauth libbenchmark-dev
+# /usr/bin/time -v reports peak memory; Xvfb is the X server for the start-up under X11.
+sh scripts/setup.sh time xvfb
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_BENCH=ON \
     -DCORVANE_BUILD_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$jobs" --target corvane_bench
 
+# Qt wants a private runtime folder; a shell without a desktop session has none.
+runtime=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    runtime=$(mktemp -d)
+    export XDG_RUNTIME_DIR="$runtime"
+fi
+
 # Xvfb picks a free display itself and writes its number once it accepts clients.
 displayfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; rm -f "$displayfile"' EXIT INT TERM
+cleanup() {
+    kill "$xvfb" 2>/dev/null || true
+    rm -f "$displayfile"
+    if [ -n "$runtime" ]; then rm -rf "$runtime"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
 tries=0
 while [ ! -s "$displayfile" ] && [ "$tries" -lt 100 ]; do
     sleep 0.1

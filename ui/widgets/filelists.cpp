@@ -20,7 +20,8 @@ std::string local(const QString &s)
 
 QString fromLocal(const std::string &s)
 {
-    return QFile::decodeName(QByteArray::fromStdString(s));
+    // What QFile::decodeName does, without a QByteArray copy for every name of a large folder.
+    return QString::fromLocal8Bit(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
 }
 
 QString cleanDir(const QString &path)
