@@ -199,20 +199,30 @@ void lists(const QString &work, std::vector<Row> &rows)
 
     std::vector<Medians> results;
     const int sizes[] = {1000, 20000, 100000};
-    const int size_rounds[] = {41, 15, 7};
+    const int size_rounds[] = {31, 15, 7};
+    // Refreshes of a small folder are timed ten at a time: a run of a few milliseconds is
+    // either passed over by the scheduler or not, and its median would tell which.
+    const int batch[] = {10, 1, 1};
     for (int i = 0; i < 3; ++i) {
         const int n = sizes[i];
         bench::fill_folder(maps, QStringLiteral(".bsp"), n);
         bench::fill_folder(demos, QStringLiteral(".dm2"), n);
         size_t listed = 0;
-        const Medians m = bench::alternate(rounds(size_rounds[i]), {[&] {
-                                               form.refresh_listClick();
-                                               settle();
-                                           }},
-                                           {[&] {
-                                               listed = list_and_sort(local(maps)).size();
-                                               listed += list_and_sort(local(demos)).size();
-                                           }});
+        const Side refresh{[&] {
+            for (int k = 0; k < batch[i]; ++k) {
+                form.refresh_listClick();
+                settle();
+            }
+        }};
+        const Side baseline{[&] {
+            for (int k = 0; k < batch[i]; ++k) {
+                listed = list_and_sort(local(maps)).size();
+                listed += list_and_sort(local(demos)).size();
+            }
+        }};
+        Medians m = bench::alternate(rounds(size_rounds[i]), refresh, baseline);
+        m.ours /= batch[i];
+        m.base /= batch[i];
         if (form.map_FileListBox->count() != n || form.demo_FileListBox->count() != n ||
             listed != 2 * static_cast<size_t>(n))
             throw std::runtime_error("the lists do not show the " + std::to_string(n) + " files");
@@ -290,25 +300,30 @@ void settings(const QString &work, std::vector<Row> &rows)
     form.savesettings(form.SettingsPath);
     const std::string bytes = bench::read_bytes(local(form.SettingsPath));
     const std::string copy = local(start + QStringLiteral("/copy.ini"));
-    // The cycle is the two handlers. Between the timed runs the repaint they leave behind is
-    // done (the same whatever the file holds) and one setting changes, so that every save
-    // really writes a new file.
+    // The cycle is the two handlers, after one setting changed so that every save really
+    // writes a new file. The repaint they leave behind, the same whatever the file holds, is
+    // done between the timed runs.
     int fraglimit = form.Fraglimit->Value();
+    constexpr int Batch = 4; // cycles timed together, as for the small folders above
     const Side cycle{[&] {
-                         form.savesettings(form.SettingsPath);
-                         form.loadsettings(form.SettingsPath);
+                         for (int k = 0; k < Batch; ++k) {
+                             fraglimit = fraglimit == 10 ? 20 : 10;
+                             form.Fraglimit->setValueFromCode(fraglimit);
+                             form.savesettings(form.SettingsPath);
+                             form.loadsettings(form.SettingsPath);
+                         }
                      },
-                     [&] {
-                         settle();
-                         fraglimit = fraglimit == 10 ? 20 : 10;
-                         form.Fraglimit->setValueFromCode(fraglimit);
-                     }};
+                     settle};
     const Side once{[&] {
-        bench::write_bytes(copy, bytes);
-        if (bench::read_bytes(copy).size() != bytes.size())
-            throw std::runtime_error("short read");
+        for (int k = 0; k < Batch; ++k) {
+            bench::write_bytes(copy, bytes);
+            if (bench::read_bytes(copy).size() != bytes.size())
+                throw std::runtime_error("short read");
+        }
     }};
-    const Medians m = bench::alternate(rounds(31), cycle, once);
+    Medians m = bench::alternate(rounds(21), cycle, once);
+    m.ours /= Batch;
+    m.base /= Batch;
     check_no_boxes("saving and loading");
     const std::string after = bench::read_bytes(local(form.SettingsPath));
     if (after.find("fraglimit=" + std::to_string(fraglimit) + "\r\n") == std::string::npos ||
