@@ -1,5 +1,7 @@
 #include "browser/listing.h"
 
+#include "game/text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -9,18 +11,13 @@ namespace corvane {
 
 namespace {
 
-char fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool ends_with_nocase(const std::string &name, const std::string &suffix)
 {
     if (name.size() < suffix.size())
         return false;
     const size_t off = name.size() - suffix.size();
     for (size_t i = 0; i < suffix.size(); ++i)
-        if (fold(name[off + i]) != fold(suffix[i]))
+        if (ascii_lower(name[off + i]) != ascii_lower(suffix[i]))
             return false;
     return true;
 }
@@ -48,7 +45,7 @@ std::uint64_t folded_prefix(const std::string &name)
 {
     std::uint64_t key = 0;
     for (size_t i = 0; i < 8; ++i)
-        key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(fold(name[i])) : 0u);
+        key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(ascii_lower(name[i])) : 0u);
     return key;
 }
 
@@ -99,7 +96,7 @@ bool list_order_less(const std::string &a, const std::string &b)
 {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const char x = fold(a[i]), y = fold(b[i]);
+        const char x = ascii_lower(a[i]), y = ascii_lower(b[i]);
         if (x != y)
             return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
@@ -142,7 +139,7 @@ bool same_directory(const std::string &a, const std::string &b)
     if (x.size() != y.size())
         return false;
     for (size_t i = 0; i < x.size(); ++i)
-        if (fold(x[i]) != fold(y[i]))
+        if (ascii_lower(x[i]) != ascii_lower(y[i]))
             return false;
     return true;
 #else

@@ -1,6 +1,7 @@
 #include "game/autoexec.h"
 
 #include "browser/listing.h"
+#include "game/text.h"
 #include "settings/file_replace.h"
 
 #include <bit>
@@ -14,11 +15,6 @@ namespace {
 
 constexpr std::string_view ExecLine = "exec q2config.cfg";
 constexpr unsigned char EndOfFile = 26;
-
-char fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool ends_run(char c)
 {
@@ -65,7 +61,7 @@ bool match_step(char c, std::size_t &matched, bool &blank_pending)
             return false;
         ++matched;
     }
-    if (matched >= ExecLine.size() || fold(c) != ExecLine[matched])
+    if (matched >= ExecLine.size() || ascii_lower(c) != ExecLine[matched])
         return false;
     ++matched;
     return true;
@@ -83,7 +79,7 @@ void AutoexecFilter::feed(std::string_view bytes)
     while (p != end) {
         const auto c = static_cast<unsigned char>(*p);
         if (held_.empty() && !in_line_ && c > 32 && c != EndOfFile) {
-            if (fold(*p) != ExecLine.front()) {
+            if (ascii_lower(*p) != ExecLine.front()) {
                 // A line that cannot be the exec line: ended by CR LF, it comes out as it went in.
                 const char *stop = run_end(p + 1, end);
                 if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {

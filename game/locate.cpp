@@ -8,18 +8,6 @@ namespace corvane {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string lower_ascii(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-} // namespace
-
 std::string game_executable_name()
 {
 #ifdef _WIN32
@@ -48,17 +36,17 @@ bool accepts_game_path(const std::string &start_dir, const std::string &path_tex
     if (!file_exists(absolute_from(start_dir, path_text)))
         return false;
 #ifdef _WIN32
-    return lower_ascii(path_text).find("quake2.exe") != std::string::npos;
+    return ascii_lower(path_text).find("quake2.exe") != std::string::npos;
 #else
     const std::string name = fs::path(path_text).filename().string();
-    return lower_ascii(name).find(game_executable_name()) != std::string::npos;
+    return ascii_lower(name).find(game_executable_name()) != std::string::npos;
 #endif
 }
 
 std::string chosen_game_path(const std::string &chosen)
 {
 #ifdef _WIN32
-    return lower_ascii(chosen);
+    return ascii_lower(chosen);
 #else
     return chosen;
 #endif

@@ -20,6 +20,14 @@ std::string space_delete(std::string_view text)
     return out;
 }
 
+std::string ascii_lower(std::string_view text)
+{
+    std::string out(text);
+    for (char &c : out)
+        c = ascii_lower(c);
+    return out;
+}
+
 std::string absolute_from(const std::string &start_dir, const std::string &text)
 {
     if (text.empty() || text.front() == '/')
