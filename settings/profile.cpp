@@ -96,6 +96,16 @@ Line classify(std::string_view line)
     return {};
 }
 
+// Whether a line may be a section header: one that cannot is only copied or skipped while
+// outside every wanted section.
+bool starts_section(std::string_view line)
+{
+    for (const char c : line)
+        if (!is_blank(c))
+            return c == '[';
+    return false;
+}
+
 // Bytes taken by one character at `i`: a well-formed UTF-8 sequence, otherwise one byte.
 std::size_t character_bytes(std::string_view s, std::size_t i)
 {
@@ -166,6 +176,8 @@ ProfileReader::ProfileReader(std::string_view text, const std::vector<ProfileKey
     const std::unordered_map<std::string, std::optional<std::string> *> *current = nullptr;
     std::string name;
     for_each_line(text, [&](std::size_t, std::string_view line) {
+        if (!current && !starts_section(line))
+            return;
         const Line l = classify(line);
         if (l.kind == Line::Section) {
             current = nullptr;
@@ -249,7 +261,6 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
         std::vector<Key> keys;
         std::unordered_map<std::string, std::size_t> index;
         long header = -1; // first header line of that name
-        long insert_after = -1;
     };
     std::vector<Section> sections;
     std::unordered_map<std::string, std::size_t> section_index;
@@ -257,7 +268,7 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
     for (const ProfileEntry &e : entries) {
         auto [sit, new_section] = section_index.try_emplace(lower(e.section), sections.size());
         if (new_section)
-            sections.push_back({e.section, {}, {}, -1, -1});
+            sections.push_back({e.section, {}, {}, -1});
         Section &s = sections[sit->second];
         auto [kit, new_key] = s.index.try_emplace(lower(e.key), s.keys.size());
         if (new_key)
@@ -268,13 +279,50 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
         longest_key = std::max(longest_key, e.key.size());
     }
 
-    // First pass: where each key stands and where each section's new keys go.
+    // One pass: lines go out as they come, a key's first line replaced at once. Where a
+    // section's new keys go is known only once its first block ends, and whether a key is new
+    // only at the end of the text, so their places are kept as offsets in the output.
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 4096);
+    if (text.substr(0, Bom.size()) == Bom)
+        out += Bom;
+    auto add_line = [&out](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
+        out.append(a).append(b).append(c).append("\r\n");
+    };
+    std::vector<std::size_t> insert_at(sections.size());
     Section *current = nullptr;
     bool first_of_name = false;
+    bool last_blank = true;
     std::string name;
+    // Lines that stay as they stand, already ending in CR LF, are copied a run at a time.
+    const char *const text_end = text.data() + text.size();
+    const char *run_begin = nullptr, *run_end = nullptr;
+    auto flush = [&] {
+        if (run_begin)
+            out.append(run_begin, static_cast<std::size_t>(run_end - run_begin));
+        run_begin = run_end = nullptr;
+    };
     for_each_line(text, [&](std::size_t number, std::string_view line) {
+        const char *const stop = line.data() + line.size();
+        if (!current && !starts_section(line)) {
+            if (text_end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
+                if (run_end != line.data()) {
+                    flush();
+                    run_begin = line.data();
+                }
+                run_end = stop + 2;
+            } else {
+                flush();
+                add_line(line);
+            }
+            last_blank = trim(line).empty();
+            return;
+        }
+        flush();
         const Line l = classify(line);
         const long n = static_cast<long>(number);
+        bool mark = false; // the last line so far of the first block of a wanted section
+        Key *replacing = nullptr;
         if (l.kind == Line::Section) {
             current = nullptr;
             if (l.name.size() <= longest_section) {
@@ -283,61 +331,55 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
                     current = &sections[it->second];
                     first_of_name = current->header < 0;
                     if (first_of_name)
-                        current->header = current->insert_after = n;
+                        current->header = n;
+                    mark = first_of_name;
                 }
             }
         } else if (l.kind == Line::Key && current) {
-            if (first_of_name)
-                current->insert_after = n;
+            mark = first_of_name;
             if (l.name.size() <= longest_key) {
                 const auto it = current->index.find(lowered(name, l.name));
-                if (it != current->index.end() && current->keys[it->second].line < 0)
-                    current->keys[it->second].line = n;
+                if (it != current->index.end() && current->keys[it->second].line < 0) {
+                    replacing = &current->keys[it->second];
+                    replacing->line = n;
+                }
             }
         }
+        if (replacing)
+            add_line(l.name, "=", replacing->value);
+        else
+            add_line(line);
+        if (mark)
+            insert_at[static_cast<std::size_t>(current - sections.data())] = out.size();
+        last_blank = trim(line).empty();
     });
+    flush();
 
-    std::vector<std::pair<long, const Key *>> replaced;
-    std::vector<std::pair<long, const Section *>> inserted;
-    for (const Section &s : sections) {
-        for (const Key &k : s.keys)
-            if (k.line >= 0)
-                replaced.emplace_back(k.line, &k);
-        if (s.header >= 0)
-            inserted.emplace_back(s.insert_after, &s);
-    }
-    std::sort(replaced.begin(), replaced.end());
-    std::sort(inserted.begin(), inserted.end());
-
-    std::string out;
-    out.reserve(text.size() + text.size() / 16 + 4096);
-    if (text.substr(0, Bom.size()) == Bom)
-        out += Bom;
-    auto add_line = [&out](std::string_view a, std::string_view b = {}, std::string_view c = {}) {
-        out.append(a).append(b).append(c).append("\r\n");
-    };
+    // New keys of sections already in the text, spliced in at their places.
+    std::vector<std::pair<std::size_t, const Section *>> inserted;
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        if (sections[i].header >= 0 &&
+            std::any_of(sections[i].keys.begin(), sections[i].keys.end(),
+                        [](const Key &k) { return k.line < 0; }))
+            inserted.emplace_back(insert_at[i], &sections[i]);
     auto add_new_keys = [&](const Section &s) {
         for (const Key &k : s.keys)
             if (k.line < 0)
                 add_line(k.name, "=", k.value);
     };
-    auto next_replaced = replaced.begin();
-    auto next_inserted = inserted.begin();
-    bool last_blank = true;
-    for_each_line(text, [&](std::size_t number, std::string_view line) {
-        const long n = static_cast<long>(number);
-        if (next_replaced != replaced.end() && next_replaced->first == n) {
-            add_line(classify(line).name, "=", next_replaced->second->value);
-            ++next_replaced;
-        } else {
-            add_line(line);
+    if (!inserted.empty()) {
+        std::sort(inserted.begin(), inserted.end());
+        const std::string streamed = std::move(out);
+        out.clear();
+        out.reserve(streamed.size() + 4096);
+        std::size_t done = 0;
+        for (const auto &[at, s] : inserted) {
+            out.append(streamed, done, at - done);
+            add_new_keys(*s);
+            done = at;
         }
-        last_blank = trim(line).empty();
-        for (; next_inserted != inserted.end() && next_inserted->first == n; ++next_inserted) {
-            add_new_keys(*next_inserted->second);
-            last_blank = false;
-        }
-    });
+        out.append(streamed, done);
+    }
     for (const Section &s : sections) {
         if (s.header >= 0)
             continue;
