@@ -143,31 +143,14 @@ std::string FileReplacement::commit()
 bool read_whole_file(const std::string &path, std::string &content, std::string &error)
 {
     content.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno_text(errno);
-        return false;
-    }
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        content.reserve(static_cast<size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno_text(errno);
-            ::close(fd);
-            content.clear();
-            return false;
-        }
-        content.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        content.reserve(static_cast<size_t>(size));
+    if (read_file_in_pieces(path, [&](std::string_view piece) { content.append(piece); }, error))
+        return true;
+    content.clear();
+    return false;
 }
 
 bool read_file_in_pieces(const std::string &path, const std::function<void(std::string_view)> &take,
