@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QThread>
 #include <QTest>
 
@@ -108,6 +109,32 @@ QString makeGameTree(const QString &root)
         qFatal("cannot copy the stand-in game");
     QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     return exe;
+}
+
+LocatedGame::LocatedGame(const QString &folder)
+    : root(start.file(folder)), exe(makeGameTree(root))
+{
+    seams.dialogAnswers.push_back(exe);
+    form = makeForm();
+    form->path->setTextFromCode(exe);
+    form->GameRoot = root;
+    form->Game_Directory->setDirectory(root);
+    form->refresh_listClick();
+    seams.boxes.clear();
+}
+
+void LocatedGame::press()
+{
+    form->Save_q2config_cfg->click();
+}
+
+QStringList LocatedGame::boxes(corvane::seams::BoxKind kind) const
+{
+    QStringList out;
+    for (const auto &b : seams.boxes)
+        if (b.kind == kind)
+            out << b.text;
+    return out;
 }
 
 std::optional<GameRun> waitForGame(const QString &exe, int timeoutMs)

@@ -67,6 +67,24 @@ QString makeGameTree(const QString &root);
 void writeFile(const QString &path, const QByteArray &content);
 QByteArray readFile(const QString &path);
 
+// The window with the stand-in game found in <start folder>/<folder>, as after a first run in
+// which the user picked it, with the base game's lists read and no box left over.
+struct LocatedGame
+{
+    StartFolder start;
+    Seams seams;
+    QString root;
+    QString exe;
+    std::unique_ptr<TForm_Zov> form;
+
+    explicit LocatedGame(const QString &folder = QStringLiteral("game"));
+    QString baseq2(const QString &name) const { return root + QStringLiteral("/baseq2/") + name; }
+    // Presses the main button as the user does.
+    void press();
+    // The texts of the boxes of one kind shown so far.
+    QStringList boxes(corvane::seams::BoxKind kind) const;
+};
+
 struct GameRun
 {
     QString workingDirectory;

@@ -55,36 +55,9 @@ private:
 };
 
 // The window with the game found in <start folder>/game, as after a first run.
-struct Located
+struct Located : testing::LocatedGame
 {
-    testing::StartFolder start;
-    testing::Seams seams;
-    QString root = start.file(QStringLiteral("game"));
-    QString exe = testing::makeGameTree(root);
-    std::unique_ptr<TForm_Zov> form;
-
-    Located()
-    {
-        seams.dialogAnswers.push_back(exe);
-        form = testing::makeForm();
-        form->path->setTextFromCode(exe);
-        form->GameRoot = root;
-        form->Game_Directory->setDirectory(root);
-        form->refresh_listClick();
-        seams.boxes.clear();
-    }
-
-    QString baseq2(const QString &name) const { return root + QStringLiteral("/baseq2/") + name; }
     QString settings() const { return form->SettingsPath; }
-    void press() { form->Save_q2config_cfg->click(); }
-    QStringList boxes(BoxKind kind) const
-    {
-        QStringList out;
-        for (const auto &b : seams.boxes)
-            if (b.kind == kind)
-                out << b.text;
-        return out;
-    }
 };
 
 // Every file below `dir`, hidden ones too, relative to it and sorted.

@@ -31,24 +31,11 @@ const QString OddCharacters = QStringLiteral("two\nlines\tand tab ${IFS} * ? [a]
 
 // The window with the game found in <start folder>/<parent>/game; processes start through the
 // program's own seam.
-struct Located
+struct Located : testing::LocatedGame
 {
-    testing::StartFolder start;
-    testing::Seams seams;
-    QString root;
-    QString exe;
-    std::unique_ptr<TForm_Zov> form;
-
     explicit Located(const QString &parent = QStringLiteral("games"))
-        : root(start.file(parent + QStringLiteral("/game"))), exe(testing::makeGameTree(root))
+        : LocatedGame(parent + QStringLiteral("/game"))
     {
-        seams.dialogAnswers.push_back(exe);
-        form = testing::makeForm();
-        form->path->setTextFromCode(exe);
-        form->GameRoot = root;
-        form->Game_Directory->setDirectory(root);
-        form->refresh_listClick();
-        seams.boxes.clear();
         corvane::seams::setProcessScript(nullptr);
     }
 

@@ -28,33 +28,18 @@ private slots:
 
 namespace {
 
-// The window with the game found in <start folder>/game and the base game's lists read.
-struct Located
+// The window with the game found in <start folder>/game, a map and a demo in the base game.
+struct Located : testing::LocatedGame
 {
-    testing::StartFolder start;
-    testing::Seams seams;
-    QString root = start.file(QStringLiteral("game"));
-    QString exe = testing::makeGameTree(root);
-    std::unique_ptr<TForm_Zov> form;
-
     Located()
     {
-        testing::writeFile(root + "/baseq2/maps/mymap.bsp", "");
-        testing::writeFile(root + "/baseq2/demos/duel.dm2", "");
-        seams.dialogAnswers.push_back(exe); // the first run asks for the game
-        form = testing::makeForm();
-        // The same state by hand, whatever the first run made of the answer.
-        form->path->setTextFromCode(exe);
-        form->GameRoot = root;
-        form->Game_Directory->setDirectory(root);
+        testing::writeFile(baseq2(QStringLiteral("maps/mymap.bsp")), "");
+        testing::writeFile(baseq2(QStringLiteral("demos/duel.dm2")), "");
         form->refresh_listClick();
-        seams.boxes.clear();
     }
 
-    QString baseq2(const QString &name) const { return root + "/baseq2/" + name; }
     QString gameRoot() const { return QFileInfo(root).canonicalFilePath(); }
     QString startDir() const { return QFileInfo(start.path()).canonicalFilePath(); }
-    void press() { form->Save_q2config_cfg->click(); }
     std::vector<corvane::seams::Box> boxesOf(corvane::seams::BoxKind kind) const
     {
         std::vector<corvane::seams::Box> out;
