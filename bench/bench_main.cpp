@@ -109,16 +109,6 @@ void settle()
     QCoreApplication::processEvents();
 }
 
-class InFolder
-{
-public:
-    explicit InFolder(const QString &dir) : previous_(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~InFolder() { QDir::setCurrent(previous_); }
-
-private:
-    QString previous_;
-};
-
 // ---- Start-up and memory ---------------------------------------------------------------
 
 // A start folder with a settings file of a located game, whose folders hold a few maps and demos.
@@ -189,7 +179,7 @@ void lists(const QString &work, std::vector<Row> &rows)
                   demos = root + QStringLiteral("/baseq2/demos");
     bench::write_settings(start, exe);
 
-    const InFolder in(start);
+    const bench::InFolder in(start);
     TForm_Zov form;
     form.TabControl->setTabIndex(3);
     form.TabControlChange();
@@ -292,7 +282,7 @@ void settings(const QString &work, std::vector<Row> &rows)
     bench::write_settings(start, exe);
     bench::add_foreign_lines(start + QStringLiteral("/crvx.ini"), 10000);
 
-    const InFolder in(start);
+    const bench::InFolder in(start);
     TForm_Zov form;
     form.show();
     settle();

@@ -21,17 +21,6 @@ std::string local(const QString &s)
     return QFile::encodeName(s).toStdString();
 }
 
-// Changes the current folder for a scope: the window takes its start folder from it.
-class InFolder
-{
-public:
-    explicit InFolder(const QString &dir) : previous_(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~InFolder() { QDir::setCurrent(previous_); }
-
-private:
-    QString previous_;
-};
-
 } // namespace
 
 void script_seams()

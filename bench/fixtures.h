@@ -2,12 +2,24 @@
 // demos, start folders with a settings file, autoexec.cfg scripts of a given size.
 #pragma once
 
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
 #include <string>
 
 namespace bench {
+
+// Changes the current folder for a scope: the window takes its start folder from it.
+class InFolder
+{
+public:
+    explicit InFolder(const QString &dir) : previous_(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~InFolder() { QDir::setCurrent(previous_); }
+
+private:
+    QString previous_;
+};
 
 // Every box a window opens is a fault here (a first-run dialog, a failed load): the seams
 // record their texts instead of waiting for a click, and `take_boxes` hands them over.

@@ -1,5 +1,6 @@
 #include "settings/profile.h"
 
+#include "game/text.h"
 #include "settings/file_replace.h"
 
 #include <algorithm>
@@ -27,28 +28,18 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-std::string lower(std::string_view s)
-{
-    std::string out(s);
-    for (char &c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // A name lowered into a buffer kept from line to line, for look-ups that allocate nothing.
 const std::string &lowered(std::string &buffer, std::string_view s)
 {
     buffer.assign(s);
     for (char &c : buffer)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = ascii_lower(c);
     return buffer;
 }
 
 std::string name_of(std::string_view section, std::string_view key)
 {
-    return lower(section) + '\n' + lower(key);
+    return ascii_lower(section) + '\n' + ascii_lower(key);
 }
 
 // Calls `f(number, line)` for every line of `text`. Lines end at LF; a CR before it is not
@@ -169,7 +160,7 @@ ProfileReader::ProfileReader(std::string_view text, const std::vector<ProfileKey
     std::size_t longest_section = 0, longest_key = 0;
     for (const ProfileKey &k : wanted) {
         auto &slot = values_[name_of(k.section, k.key)];
-        sections[lower(k.section)][lower(k.key)] = &slot;
+        sections[ascii_lower(k.section)][ascii_lower(k.key)] = &slot;
         longest_section = std::max(longest_section, k.section.size());
         longest_key = std::max(longest_key, k.key.size());
     }
@@ -266,11 +257,11 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
     std::unordered_map<std::string, std::size_t> section_index;
     std::size_t longest_section = 0, longest_key = 0;
     for (const ProfileEntry &e : entries) {
-        auto [sit, new_section] = section_index.try_emplace(lower(e.section), sections.size());
+        auto [sit, new_section] = section_index.try_emplace(ascii_lower(e.section), sections.size());
         if (new_section)
             sections.push_back({e.section, {}, {}, -1});
         Section &s = sections[sit->second];
-        auto [kit, new_key] = s.index.try_emplace(lower(e.key), s.keys.size());
+        auto [kit, new_key] = s.index.try_emplace(ascii_lower(e.key), s.keys.size());
         if (new_key)
             s.keys.push_back({e.key, single_line(e.value)});
         else
