@@ -1,6 +1,7 @@
 // The "Game, map, demo" tab on the window: the file and directory lists, mod switching,
 // recording and deleting.
 #include "ui/TForm_Zov.h"
+#include "ui/local_text.h"
 
 #include "browser/content.h"
 #include "ui/seams.h"
@@ -8,17 +9,10 @@
 #include <QDir>
 #include <QFile>
 
+using corvane::ui::fromLocal;
+using corvane::ui::local;
+
 namespace {
-
-std::string local(const QString &s)
-{
-    return QFile::encodeName(s).toStdString();
-}
-
-QString fromLocal(const std::string &s)
-{
-    return QFile::decodeName(QByteArray::fromStdString(s));
-}
 
 constexpr int BaseMapsAlone = 337, BaseDemosAlone = 289;
 constexpr int BaseMapsShared = 193, BaseDemosShared = 145;

@@ -1,6 +1,7 @@
 // The game's configuration file and the game's location on the window: the writer's
 // snapshot of the controls, and the dialog loop that finds the executable.
 #include "ui/TForm_Zov.h"
+#include "ui/local_text.h"
 
 #include "game/locate.h"
 #include "game/q2config.h"
@@ -11,17 +12,10 @@
 #include <QDir>
 #include <QFile>
 
+using corvane::ui::fromLocal;
+using corvane::ui::local;
+
 namespace {
-
-std::string local(const QString &text)
-{
-    return QFile::encodeName(text).toStdString();
-}
-
-QString fromLocal(const std::string &text)
-{
-    return QFile::decodeName(QByteArray::fromStdString(text));
-}
 
 std::string shown(const TReadout *readout)
 {

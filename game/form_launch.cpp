@@ -1,6 +1,7 @@
 // The launch on the window: run_q, starting the game, and the Command Line menu. The command
 // line itself is built by game/command_line.h from a snapshot of the controls.
 #include "ui/TForm_Zov.h"
+#include "ui/local_text.h"
 
 #include "browser/listing.h"
 #include "game/autoexec.h"
@@ -13,17 +14,10 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+using corvane::ui::fromLocal;
+using corvane::ui::local;
+
 namespace {
-
-std::string local(const QString &s)
-{
-    return QFile::encodeName(s).toStdString();
-}
-
-QString fromLocal(const std::string &s)
-{
-    return QFile::decodeName(QByteArray::fromStdString(s));
-}
 
 corvane::ListChoice choice(const TFileListBox *list)
 {

@@ -1,6 +1,7 @@
 #include "ui/widgets/filelists.h"
 
 #include "browser/listing.h"
+#include "ui/local_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,17 +13,6 @@
 namespace corvane::ui {
 
 namespace {
-
-std::string local(const QString &s)
-{
-    return QFile::encodeName(s).toStdString();
-}
-
-QString fromLocal(const std::string &s)
-{
-    // What QFile::decodeName does, without a QByteArray copy for every name of a large folder.
-    return QString::fromLocal8Bit(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
-}
 
 QString cleanDir(const QString &path)
 {
