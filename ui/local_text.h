@@ -2,22 +2,23 @@
 // own bytes.
 #pragma once
 
-#include <QByteArrayView>
-#include <QFile>
 #include <QString>
 #include <string>
 
 namespace corvane::ui {
 
-inline std::string local(const QString &text)
-{
-    return QFile::encodeName(text).toStdString();
-}
+// A name as the file system's bytes. On Unix the bytes are UTF-8, except that each character
+// U+DC80..U+DCFF that stands alone (no high surrogate before it) is the byte 0x80..0xFF it was
+// decoded from; so local(fromLocal(b)) == b for every byte string b. On Windows: the ANSI code page.
+std::string local(const QString &text);
 
-// What QFile::decodeName does, without a QByteArray copy for every name of a large folder.
-inline QString fromLocal(const std::string &text)
-{
-    return QString::fromLocal8Bit(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-}
+// The bytes as a text: valid UTF-8 decodes as usual, and each byte of a sequence that is not
+// valid UTF-8 (a stray continuation byte, a truncated sequence, an overlong form, a surrogate or
+// a value above U+10FFFF) becomes U+DC00 + byte on its own; decoding goes on with the next byte.
+QString fromLocal(const std::string &text);
+
+// A text fit to show: every escaped byte of fromLocal as the replacement character U+FFFD. The
+// text itself stays exact wherever it is used as a name.
+QString shownText(const QString &text);
 
 } // namespace corvane::ui
