@@ -1,11 +1,27 @@
 #include "ui/seams.h"
+#include "ui/local_text.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QLibrary>
 #include <QMessageBox>
 #include <QPointer>
+
+#ifdef _WIN32
 #include <QProcess>
+#else
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+#endif
 
 namespace corvane::seams {
 
@@ -97,10 +113,57 @@ void setFileDialogScript(std::function<std::optional<QString>(const FileDialogRe
     dialogScript = std::move(script);
 }
 
+#ifndef _WIN32
+// QProcess would encode the names anew and lose the bytes of one that is not UTF-8: the
+// program, its arguments and its folder go to the system as the file system's own bytes.
+std::optional<QString> spawnDetached(const ProcessRequest &r)
+{
+    std::vector<std::string> words{ui::local(r.program)};
+    for (const QString &a : r.arguments)
+        words.push_back(ui::local(a));
+    std::vector<char *> argv;
+    for (std::string &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string directory = ui::local(r.workingDirectory);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+    // The game gets a session of its own and the signal state of a freshly started program.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    // Failures of the folder change and of exec come back here as the error number.
+    const int failure = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failure != 0)
+        return QString::fromLocal8Bit(std::generic_category().message(failure));
+    // Nobody waits for the game; this keeps it from lingering as a zombie once it ends.
+    std::thread([pid] {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return std::nullopt;
+}
+#endif
+
 std::optional<QString> startProcess(const ProcessRequest &r)
 {
     if (processScript)
         return processScript(r);
+#ifndef _WIN32
+    return spawnDetached(r);
+#else
     QProcess process;
     process.setProgram(r.program);
     process.setArguments(r.arguments);
@@ -110,6 +173,7 @@ std::optional<QString> startProcess(const ProcessRequest &r)
     if (!process.startDetached(&pid))
         return process.errorString();
     return std::nullopt;
+#endif
 }
 
 void setProcessScript(std::function<std::optional<QString>(const ProcessRequest &)> script)

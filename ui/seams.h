@@ -49,7 +49,9 @@ struct ProcessRequest
     QStringList arguments;
     QString workingDirectory;
 };
-// Starts the process detached; returns an error text when it could not be started.
+// Starts the program (a full path, never searched on PATH) with the arguments as they stand, no
+// shell between, in its own session with input from the null device, and does not wait for it.
+// Returns an error text when it could not be started.
 std::optional<QString> startProcess(const ProcessRequest &request);
 void setProcessScript(std::function<std::optional<QString>(const ProcessRequest &)> script);
 
