@@ -216,7 +216,8 @@ void TForm_Zov::Delete_fileClick()
         if (list->selectedRow() < 0)
             continue;
         const QString file = list->fileName();
-        const QString question = QStringLiteral("Delete \"%1\"?").arg(QDir::toNativeSeparators(file));
+        const QString question =
+            QStringLiteral("Delete \"%1\"?").arg(corvane::ui::shownText(QDir::toNativeSeparators(file)));
         if (corvane::seams::confirm(question) != corvane::seams::Answer::Yes)
             continue;
         corvane::delete_file(local(file));
@@ -227,5 +228,5 @@ void TForm_Zov::Delete_fileClick()
 
 QString TForm_Zov::Space_Replace(const QString &text) const
 {
-    return QString::fromStdString(corvane::space_replace(text.toStdString()));
+    return fromLocal(corvane::space_replace(local(text)));
 }

@@ -131,7 +131,8 @@ void TForm_Zov::write_q2config()
     // Told, not raised: the launch goes on with its next stage.
     if (!failure.empty())
         corvane::seams::error(QStringLiteral("Unable to write to ") +
-                              QDir::toNativeSeparators(fromLocal(target)) + QStringLiteral("\n") +
+                              corvane::ui::shownText(QDir::toNativeSeparators(fromLocal(target))) +
+                              QStringLiteral("\n") +
                               QString::fromLocal8Bit(failure));
 }
 

@@ -1,6 +1,7 @@
 // The settings file on the window: saving and loading every control, and the File and
 // Settings menu commands.
 #include "ui/TForm_Zov.h"
+#include "ui/local_text.h"
 
 #include "browser/listing.h"
 #include "game/locate.h"
@@ -10,15 +11,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <unordered_map>
 #include <variant>
+
+using corvane::ui::fromLocal;
+using corvane::ui::local;
 
 namespace {
 
@@ -26,16 +29,6 @@ using Form = TForm_Zov;
 using corvane::SettingKey;
 using corvane::StoredSettings;
 using corvane::ValueForm;
-
-std::string local(const QString &text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
-QString fromLocal(const std::string &text)
-{
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 const QString SettingsFilter = QStringLiteral("Corvane files (*.cvx)");
 
@@ -366,11 +359,11 @@ void load_tabs(Form &f, const StoredSettings &s)
 // removed since) is passed over with a warning, so the rest of the file is still loaded.
 void enter_stored_game_directory(Form &f, const QString &dir)
 {
-    const QFileInfo info(dir);
-    if (!dir.isEmpty() && !(info.exists() && !info.isDir()) && !corvane::can_enter_directory(local(dir))) {
+    const std::string bytes = local(dir);
+    if (!dir.isEmpty() && !corvane::file_exists(bytes) && !corvane::can_enter_directory(bytes)) {
         corvane::seams::warning(
             QStringLiteral("The game directory \"%1\" cannot be found. The base game is used instead.")
-                .arg(dir));
+                .arg(corvane::ui::shownText(dir)));
         return;
     }
     f.Game_Directory->setDirectory(dir);
@@ -404,6 +397,19 @@ void load_notes(Form &f, const StoredSettings &s)
     for (int i = 0; i < corvane::StoredMemoLines; ++i)
         lines << fromLocal(s.text(corvane::memo_line_key(i)));
     f.Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+// The program's own executable, for "Reset all". Qt decodes its path as text, which loses the
+// bytes of a folder name that is not UTF-8.
+QString own_executable()
+{
+#ifdef __linux__
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec && corvane::file_exists(self.string()))
+        return fromLocal(self.string());
+#endif
+    return QCoreApplication::applicationFilePath();
 }
 
 // The chosen file as the current settings file: lower-cased only where names ignore case.
@@ -442,7 +448,7 @@ void TForm_Zov::loadsettings(const QString &file)
         return;
     case corvane::ProfileFile::Unreadable:
         unreadable_settings_ = file;
-        throw std::runtime_error("Unable to read " + local(file));
+        throw std::runtime_error("Unable to read " + corvane::ui::shownText(file).toStdString());
     case corvane::ProfileFile::Read:
         break;
     }
@@ -516,11 +522,12 @@ void TForm_Zov::Menu_Config_ResetClick()
 {
     if (corvane::seams::confirm(QStringLiteral("Are you sure?")) != corvane::seams::Answer::Yes)
         return;
-    QFile::remove(default_settings_path());
+    std::error_code ec;
+    std::filesystem::remove(local(default_settings_path()), ec);
     // Off, so that the exit save below leaves the default file deleted.
     save_set->setChecked(false);
     try {
-        CreateProcessSimple(QCoreApplication::applicationFilePath(), {}, StartDir);
+        CreateProcessSimple(own_executable(), {}, StartDir);
     } catch (const std::exception &) {
         // A failed restart is not reported; the program ends all the same.
     }

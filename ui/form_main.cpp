@@ -1,5 +1,6 @@
 // The window itself: start-up, readouts, tab pages, the bottom strip and the menu.
 #include "ui/TForm_Zov.h"
+#include "ui/local_text.h"
 
 #include "ui/readout.h"
 #include "ui/seams.h"
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
 
 TForm_Zov *Form_Zov = nullptr;
 
@@ -217,7 +219,8 @@ void TForm_Zov::Load()
     Texturesolidmode->setItemIndex(0);
 
     GameName = QStringLiteral("baseq2");
-    StartDir = QDir::toNativeSeparators(QDir::currentPath());
+    std::error_code ec;
+    StartDir = QDir::toNativeSeparators(corvane::ui::fromLocal(std::filesystem::current_path(ec).string()));
     SettingsPath = default_settings_path();
     loadsettings(SettingsPath);
 }

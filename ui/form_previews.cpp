@@ -1,12 +1,13 @@
 // Pictures that mirror the settings, the animation timer, sound samples and the master
 // check boxes that enable or grey out their controls.
 #include "ui/TForm_Zov.h"
+#include "ui/local_text.h"
 
 #include "ui/pictures.h"
 #include "ui/seams.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <filesystem>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -216,11 +217,13 @@ void TForm_Zov::sound_play()
         (sound_8bit->isChecked() ? QStringLiteral("sound8_") : QStringLiteral("sound16_")) + suffix;
     // The sample is opened by its full path, so the current directory stays where it is.
     const QString file = StartDir + QDir::separator() + name;
-    if (!QFileInfo(file).isFile())
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(corvane::ui::local(file), ec))
         return;
     GruntTicks = 2;
     if (const auto failure = corvane::seams::playSample(file))
-        throw std::runtime_error(QStringLiteral("Cannot play %1: %2").arg(file, *failure).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot play %1: %2").arg(corvane::ui::shownText(file), *failure).toStdString());
 }
 
 void TForm_Zov::sound_8bitMouseUp()

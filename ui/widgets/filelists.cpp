@@ -4,11 +4,11 @@
 #include "ui/local_text.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QStyle>
+#include <filesystem>
 
 namespace corvane::ui {
 
@@ -20,13 +20,15 @@ QString cleanDir(const QString &path)
 }
 
 // A name as shown: control characters such as a newline would break the row, so they show as
-// "?" (as ls does); the name itself stays exact for everything that uses it.
-QString shown(QString name)
+// "?" (as ls does), and bytes that are no text as the replacement character; the name itself
+// stays exact for everything that uses it.
+QString shown(const QString &name)
 {
-    for (QChar &c : name)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char('?');
-    return name;
+    QString text = shownText(name);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i).unicode() < 0x20 || text.at(i).unicode() == 0x7f)
+            text[i] = QLatin1Char('?');
+    return text;
 }
 
 class FileNameModel : public QStringListModel
@@ -156,17 +158,20 @@ void TDirectoryListBox::setDirectory(const QString &path)
 {
     if (path.isEmpty())
         return;
-    const QFileInfo info(path);
-    QString target;
-    if (info.exists() && !info.isDir()) {
-        target = cleanDir(info.absolutePath());
-    } else {
-        target = cleanDir(QFileInfo(path).absoluteFilePath());
-        if (!directory_.isEmpty() && same_directory(local(target), local(directory_)))
-            return;
-    }
+    // Through the file system's bytes: Qt's file calls would encode a name that is not UTF-8 anew.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(local(path), ec);
+    if (ec)
+        absolute = local(path);
+    const std::filesystem::file_status status = std::filesystem::status(absolute, ec);
+    const bool file = !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    if (file)
+        absolute = absolute.parent_path();
+    const QString target = cleanDir(fromLocal(absolute.string()));
+    if (!file && !directory_.isEmpty() && same_directory(local(target), local(directory_)))
+        return;
     if (!can_enter_directory(local(target)))
-        throw std::runtime_error("Cannot open folder \"" + local(target) + "\"");
+        throw std::runtime_error("Cannot open folder \"" + shownText(target).toStdString() + "\"");
     directory_ = target;
     rebuild();
     if (OnChange)
