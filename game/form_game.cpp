@@ -132,8 +132,7 @@ void TForm_Zov::write_q2config()
     if (!failure.empty())
         corvane::seams::error(QStringLiteral("Unable to write to ") +
                               corvane::ui::shownText(QDir::toNativeSeparators(fromLocal(target))) +
-                              QStringLiteral("\n") +
-                              QString::fromLocal8Bit(failure));
+                              QStringLiteral("\n") + QString::fromLocal8Bit(failure));
 }
 
 void TForm_Zov::browseMouseDown()

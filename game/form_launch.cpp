@@ -71,10 +71,10 @@ void TForm_Zov::launch_game()
 
     const corvane::AutoexecResult hook = corvane::rewrite_autoexec(local(GameRoot), local(GameName));
     if (hook.outcome == corvane::AutoexecResult::Outcome::Unreadable)
-        corvane::seams::warning(QStringLiteral("Cannot read %1 (%2). It was left as it was, so the game "
-                                               "may not run q2config.cfg.")
-                                    .arg(corvane::ui::shownText(fromLocal(hook.path)),
-                                         QString::fromStdString(hook.error)));
+        corvane::seams::warning(
+            QStringLiteral("Cannot read %1 (%2). It was left as it was, so the game "
+                           "may not run q2config.cfg.")
+                .arg(corvane::ui::shownText(fromLocal(hook.path)), QString::fromStdString(hook.error)));
 
     QStringList arguments;
     for (const std::string &a : command.arguments)
@@ -91,7 +91,8 @@ void TForm_Zov::CreateProcessSimple(const QString &program, const QStringList &a
                                     const QString &workingDirectory)
 {
     if (const auto failure = corvane::seams::startProcess({program, arguments, workingDirectory}))
-        corvane::seams::error(QStringLiteral("Cannot start %1: %2").arg(corvane::ui::shownText(program), *failure));
+        corvane::seams::error(
+            QStringLiteral("Cannot start %1: %2").arg(corvane::ui::shownText(program), *failure));
 }
 
 QString TForm_Zov::Space_Delete(const QString &text) const
@@ -128,7 +129,8 @@ void TForm_Zov::update_launch_tooltip()
         Save_q2config_cfg->installEventFilter(new LaunchTooltip(this));
         launch_tooltip_watched_ = true;
     }
-    QString text = corvane::ui::shownText(fromLocal(corvane::build_launch_command(launch_snapshot()).display));
+    QString text =
+        corvane::ui::shownText(fromLocal(corvane::build_launch_command(launch_snapshot()).display));
     // A name that looks like markup is shown as the characters it holds.
     if (Qt::mightBeRichText(text))
         text =

@@ -140,7 +140,8 @@ std::optional<QString> spawnDetached(const ProcessRequest &r)
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
     // Failures of the folder change and of exec come back here as the error number.
     const int failure = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);

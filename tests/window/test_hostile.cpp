@@ -4,6 +4,7 @@
 #include "support/harness.h"
 
 #include "browser/content.h"
+#include "ui/local_text.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,6 +12,10 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <filesystem>
+
+using corvane::ui::fromLocal;
+using corvane::ui::local;
 
 class HostileTest : public QObject
 {
@@ -19,7 +24,10 @@ private slots:
     void nameReachesTheGameWhole_data();
     void nameReachesTheGameWhole();
     void commandTextIsSplitNotRun();
+    void nameInAnotherEncoding_data();
     void nameInAnotherEncoding();
+    void deleteInAnotherEncoding();
+    void startFolderInAnotherEncoding();
 };
 
 namespace {
@@ -151,30 +159,137 @@ void HostileTest::commandTextIsSplitNotRun()
     QCOMPARE(canaries(g.start.path()), QStringList{});
 }
 
-// A name that is not UTF-8 (written on another system) should reach the game byte for byte.
+namespace {
+
+// Files and folders under names given as bytes, as another system may have written them. Qt
+// cannot name them to remove them with the temporary folder: they go first.
+struct ByteNames
+{
+    std::vector<std::filesystem::path> made;
+    ~ByteNames()
+    {
+        std::error_code ec;
+        for (const auto &p : made)
+            std::filesystem::remove_all(p, ec);
+    }
+    void file(const QByteArray &path)
+    {
+        made.emplace_back(path.toStdString());
+        std::FILE *created = std::fopen(path.constData(), "w");
+        QVERIFY2(created, path.constData());
+        std::fclose(created);
+    }
+    void folder(const QByteArray &path)
+    {
+        made.emplace_back(path.toStdString());
+        QVERIFY2(std::filesystem::create_directories(made.back()), path.constData());
+    }
+};
+
+// The game's arguments as the bytes it got.
+QList<QByteArray> gameWords(const QString &exe)
+{
+    QList<QByteArray> words = testing::readFile(exe + QStringLiteral(".record")).split('\0');
+    return words.mid(1, words.size() - 2);
+}
+
+QString shownRow(const QAbstractItemView *list, int row)
+{
+    return list->model()->index(row, 0).data().toString().trimmed();
+}
+
+} // namespace
+
+// Names that are not UTF-8 (written on another system) reach the game byte for byte, a mod
+// folder's name too, and show with the replacement character in place of each stray byte.
+void HostileTest::nameInAnotherEncoding_data()
+{
+    QTest::addColumn<QByteArray>("mod");
+    QTest::newRow("base game map") << QByteArray();
+    QTest::newRow("map of a mod folder entered from the list") << QByteArray("mod\xe9");
+}
+
 void HostileTest::nameInAnotherEncoding()
 {
+    QFETCH(QByteArray, mod);
     Located g;
+    ByteNames made;
     TForm_Zov *f = g.form.get();
+    const QByteArray root = QByteArray::fromStdString(local(g.root));
     const QByteArray name = "caf\xe9 \xff\xfe";
-    const QByteArray file = QFile::encodeName(g.root) + "/baseq2/maps/" + name + ".bsp";
-    std::FILE *created = std::fopen(file.constData(), "w");
-    QVERIFY(created);
-    std::fclose(created);
-    f->refresh_listClick();
-    QCOMPARE(f->map_FileListBox->items().size(), 1);
-    f->map_FileListBox->setItemIndex(0);
-    f->map_FileListBoxClick();
+    TFileListBox *list = f->map_FileListBox;
+    QList<QByteArray> expected{"+set", "in_initjoy", "0", "+map", name};
+    if (mod.isEmpty()) {
+        made.file(root + "/baseq2/maps/" + name + ".bsp");
+        f->refresh_listClick();
+    } else {
+        made.folder(root + "/" + mod);
+        made.folder(root + "/" + mod + "/maps");
+        made.file(root + "/" + mod + "/maps/" + name + ".bsp");
+        // Away and back, so that the list shows the new folder.
+        f->Game_Directory->setDirectory(g.baseq2(QString()));
+        f->Game_Directory->setDirectory(g.root);
+        const QAbstractItemView *dirs = f->Game_Directory;
+        int row = 0;
+        while (row < f->Game_Directory->count() && shownRow(dirs, row) != QStringLiteral("mod\ufffd"))
+            ++row;
+        f->Game_Directory->openEntry(row);
+        QCOMPARE(f->GameName, fromLocal(mod.toStdString()));
+        list = f->map2_FileListBox;
+        expected << "+set"
+                 << "game" << mod;
+    }
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(shownRow(list, 0), QStringLiteral("caf\ufffd \ufffd\ufffd.bsp"));
+    list->setItemIndex(0);
+    (f->*(mod.isEmpty() ? &TForm_Zov::map_FileListBoxClick : &TForm_Zov::map2_FileListBoxClick))();
 
     f->Save_q2config_cfg->click();
 
+    QVERIFY2(g.seams.boxes.empty(), qPrintable(g.seams.boxTexts().join('\n')));
     QVERIFY(testing::waitForGame(g.exe));
-    const QList<QByteArray> got = testing::readFile(g.exe + QStringLiteral(".record")).split('\0');
-    QCOMPARE(got.value(4), QByteArray("+map"));
-    QEXPECT_FAIL("", "File names and arguments pass through UTF-16 text on their way to the game", Continue);
-    QCOMPARE(got.value(5), name);
-    // The temporary folder cannot remove what it cannot name either.
-    QCOMPARE(std::remove(file.constData()), 0);
+    QCOMPARE(gameWords(g.exe), expected);
+}
+
+// Delete removes the file shown, not the one a lossy conversion of its name would point at.
+void HostileTest::deleteInAnotherEncoding()
+{
+    Located g;
+    ByteNames made;
+    TForm_Zov *f = g.form.get();
+    const QByteArray demos = QByteArray::fromStdString(local(g.root)) + "/baseq2/demos/";
+    const QByteArray latin1 = "caf\xe9.dm2", lossy = "caf\xef\xbf\xbd.dm2";
+    made.file(demos + latin1);
+    made.file(demos + lossy);
+    f->refresh_listClick();
+    f->demo_FileListBox->setItemIndex(f->demo_FileListBox->items().indexOf(fromLocal(latin1.toStdString())));
+    QVERIFY(f->demo_FileListBox->selectedRow() >= 0);
+    g.seams.answers.push_back(corvane::seams::Answer::Yes);
+
+    f->Delete_fileClick();
+
+    QCOMPARE(g.seams.boxTexts(),
+             QStringList{"Delete \"" + g.root + QStringLiteral("/baseq2/demos/caf\ufffd.dm2\"?")});
+    QVERIFY(!std::filesystem::exists((demos + latin1).toStdString()));
+    QVERIFY(std::filesystem::exists((demos + lossy).toStdString()));
+    QCOMPARE(f->demo_FileListBox->items(), QStringList{QStringLiteral("caf\ufffd.dm2")});
+}
+
+// Started in a folder whose name is not UTF-8, the program keeps its settings file there.
+void HostileTest::startFolderInAnotherEncoding()
+{
+    testing::StartFolder start;
+    testing::Seams seams;
+    ByteNames made;
+    const QByteArray dir = QByteArray::fromStdString(local(start.path())) + "/caf\xe9";
+    made.folder(dir);
+    std::filesystem::current_path(dir.toStdString());
+
+    const auto form = testing::makeForm();
+
+    QCOMPARE(QByteArray::fromStdString(local(form->StartDir)), dir);
+    QCOMPARE(seams.boxTexts(), QStringList{QStringLiteral("You must have Quake2!")});
+    QVERIFY(std::filesystem::exists((dir + "/crvx.ini").toStdString()));
 }
 
 QTEST_MAIN(HostileTest)

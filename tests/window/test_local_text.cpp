@@ -43,12 +43,13 @@ void LocalTextTest::bytesAndText_data()
     row("empty", "", "", "");
     row("ASCII", "maps/q2dm1.bsp", "maps/q2dm1.bsp", "maps/q2dm1.bsp");
     row("UTF-8 of two, three and four bytes", "caf\xc3\xa9 \xe5\x90\x8d \xf0\x9f\x8e\xae", letters, letters);
-    row("byte-order mark at the start", "\xef\xbb\xbfx", QStringLiteral("\ufeffx"), QStringLiteral("\ufeffx"));
+    row("byte-order mark at the start", "\xef\xbb\xbfx", QStringLiteral("\ufeffx"),
+        QStringLiteral("\ufeffx"));
     row("byte-order mark after an escape", "\xe9\xef\xbb\xbf", escaped({0xe9}) + QStringLiteral("\ufeff"),
         r + QStringLiteral("\ufeff"));
     row("NUL inside", QByteArray("a\0b", 3), QString("a") + QChar(0) + "b", QString("a") + QChar(0) + "b");
-    row("largest and non-characters", "\xf4\x8f\xbf\xbf\xef\xbf\xbe",
-        QString::fromUcs4(U"\U0010FFFF\uFFFE"), QString::fromUcs4(U"\U0010FFFF\uFFFE"));
+    row("largest and non-characters", "\xf4\x8f\xbf\xbf\xef\xbf\xbe", QString::fromUcs4(U"\U0010FFFF\uFFFE"),
+        QString::fromUcs4(U"\U0010FFFF\uFFFE"));
     row("a real replacement character", "\xef\xbf\xbd", r, r);
     row("Latin-1", "caf\xe9", "caf" + escaped({0xe9}), "caf" + r);
     row("after a long ASCII run", "abcdefghijklmnopq\xe9", "abcdefghijklmnopq" + escaped({0xe9}),
@@ -62,7 +63,8 @@ void LocalTextTest::bytesAndText_data()
         r.repeated(6));
     row("above U+10FFFF", "\xf4\x90\x80\x80", escaped({0xf4, 0x90, 0x80, 0x80}), r.repeated(4));
     row("truncated at the end", "x\xe5\x90", "x" + escaped({0xe5, 0x90}), "x" + r + r);
-    row("truncated before ASCII", "\xf0\x9f\x8e.bsp", escaped({0xf0, 0x9f, 0x8e}) + ".bsp", r + r + r + ".bsp");
+    row("truncated before ASCII", "\xf0\x9f\x8e.bsp", escaped({0xf0, 0x9f, 0x8e}) + ".bsp",
+        r + r + r + ".bsp");
     row("valid around invalid", "\xc3\xa9\xff\xc3\xa9", QStringLiteral("\u00e9") + escaped({0xff}) + "\u00e9",
         QStringLiteral("\u00e9") + r + "\u00e9");
     row("escape after a four-byte letter", "\xf0\x9f\x8e\xae\xe9",
@@ -90,8 +92,9 @@ void LocalTextTest::everyByteStringComesBack()
 #ifdef _WIN32
     QSKIP("Names are in the ANSI code page here");
 #endif
-    const unsigned char edges[] = {0x00, 'a', 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc2,
-                                   0xdf, 0xe0, 0xe1, 0xec, 0xed, 0xee, 0xef, 0xbb, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
+    const unsigned char edges[] = {0x00, 'a',  0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf,
+                                   0xc0, 0xc1, 0xc2, 0xdf, 0xe0, 0xe1, 0xec, 0xed, 0xee,
+                                   0xef, 0xbb, 0xf0, 0xf1, 0xf4, 0xf5, 0xff};
     std::mt19937 random(20240613);
     for (int n = 0; n < 200000; ++n) {
         std::string b(random() % 13, '\0');
