@@ -1,5 +1,6 @@
 // Corvane: settings and launcher for Quake II. Takes no arguments and reads no environment.
 #include "ui/TForm_Zov.h"
+#include "ui/lazy_icon.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,10 +14,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The same id names the desktop entry, so the desktop groups the window with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.corvane.Corvane"));
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/corvane/icons/corvane-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    // Decoded only if the platform shows a window icon at all.
+    QApplication::setWindowIcon(corvane::ui::lazyIcon([] {
+        QIcon icon;
+        for (int size : {16, 24, 32, 48, 64, 128, 256})
+            icon.addFile(QStringLiteral(":/corvane/icons/corvane-%1.png").arg(size), QSize(size, size));
+        return icon;
+    }));
 
     TForm_Zov window;
     window.show();

@@ -1,8 +1,10 @@
 #include "ui/widgets/filelists.h"
 
 #include "browser/listing.h"
+#include "ui/lazy_icon.h"
 #include "ui/local_text.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QSignalBlocker>
@@ -199,10 +201,11 @@ void TDirectoryListBox::rebuild()
 {
     const QSignalBlocker block(this);
     clear();
-    // The style makes an icon anew, decoding its images, on every request: ask once.
+    // The style makes an icon anew on every request, decoding its images and searching the
+    // icon theme: ask once, and only when the list is first drawn.
     if (openIcon_.isNull() || closedIcon_.isNull()) {
-        openIcon_ = style()->standardIcon(QStyle::SP_DirOpenIcon);
-        closedIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
+        openIcon_ = lazyIcon([] { return QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon); });
+        closedIcon_ = lazyIcon([] { return QApplication::style()->standardIcon(QStyle::SP_DirIcon); });
     }
     auto add = [this](const QString &text, const QString &target, int depth, bool open) {
         auto *it = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + shown(text), this);
