@@ -14,10 +14,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     // The same id names the desktop entry, so the desktop groups the window with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.corvane.Corvane"));
-    // Decoded only if the platform shows a window icon at all.
+    // Decoded only if the platform shows a window icon at all. Title bars and task bars draw
+    // it at 64 pixels or less; larger views take the desktop entry's icon, so the X server is
+    // not sent the large pictures at every start.
     QApplication::setWindowIcon(corvane::ui::lazyIcon([] {
         QIcon icon;
-        for (int size : {16, 24, 32, 48, 64, 128, 256})
+        for (int size : {16, 24, 32, 48, 64})
             icon.addFile(QStringLiteral(":/corvane/icons/corvane-%1.png").arg(size), QSize(size, size));
         return icon;
     }));
