@@ -232,12 +232,12 @@ QString TForm_Zov::default_settings_path() const
 
 void TForm_Zov::TabControlChange()
 {
+    // The open page stays shown: hiding it on the way would take the focus from its field and
+    // lay out and draw all of it again.
     QGroupBox *pages[] = {Frame_Video, Frame_sound_mouse, Frame_gun, game_frame, Frame_dmflags, Frame_Info};
-    for (QGroupBox *page : pages)
-        page->hide();
     const int index = TabControl->tabIndex();
-    if (index >= 0 && index < 6)
-        pages[index]->show();
+    for (int i = 0; i < 6; ++i)
+        pages[i]->setVisible(i == index);
 }
 
 void TForm_Zov::apply_command_line_height()

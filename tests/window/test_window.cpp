@@ -375,6 +375,14 @@ void WindowTest::tabsShowOnePage()
             QCOMPARE(pages[page]->isVisible(), page == index);
     }
     QCOMPARE(form.TabControl->tabBar()->tabText(5), QStringLiteral("Info"));
+
+    // Showing the page already open (as every load does) leaves the field being typed in.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.demo_rec_name->setFocus();
+    QVERIFY(form.demo_rec_name->hasFocus());
+    form.TabControlChange();
+    QVERIFY(form.demo_rec_name->hasFocus());
 }
 
 void WindowTest::startUpFillsTheListsAndFocusesTheButton()
