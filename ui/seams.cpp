@@ -114,6 +114,8 @@ void setFileDialogScript(std::function<std::optional<QString>(const FileDialogRe
 }
 
 #ifndef _WIN32
+namespace {
+
 // QProcess would encode the names anew and lose the bytes of one that is not UTF-8: the
 // program, its arguments and its folder go to the system as the file system's own bytes.
 std::optional<QString> spawnDetached(const ProcessRequest &r)
@@ -156,6 +158,8 @@ std::optional<QString> spawnDetached(const ProcessRequest &r)
     }).detach();
     return std::nullopt;
 }
+
+} // namespace
 #endif
 
 std::optional<QString> startProcess(const ProcessRequest &r)

@@ -1,6 +1,7 @@
 #include "ui/widgets/filelists.h"
 
 #include "browser/listing.h"
+#include "game/locate.h"
 #include "ui/lazy_icon.h"
 #include "ui/local_text.h"
 
@@ -165,8 +166,7 @@ void TDirectoryListBox::setDirectory(const QString &path)
     std::filesystem::path absolute = std::filesystem::absolute(local(path), ec);
     if (ec)
         absolute = local(path);
-    const std::filesystem::file_status status = std::filesystem::status(absolute, ec);
-    const bool file = !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    const bool file = file_exists(absolute.string());
     if (file)
         absolute = absolute.parent_path();
     const QString target = cleanDir(fromLocal(absolute.string()));
