@@ -1,6 +1,6 @@
 // Corvane: settings and launcher for Quake II. Takes no arguments and reads no environment.
-#include "ui/TForm_Zov.h"
-#include "ui/lazy_icon.h"
+#include "window/TForm_Zov.h"
+#include "window/lazy_icon.h"
 
 #include <QApplication>
 #include <QIcon>

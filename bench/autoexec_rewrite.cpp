@@ -1,6 +1,6 @@
 // Rewrites <game root>/<game>/autoexec.cfg as a launch does; a process of its own so that it
 // can be timed beside cp.
-#include "game/autoexec.h"
+#include "core/launch/autoexec.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 // --start-folder DIR only makes DIR a start folder as the start-up probe gets it (for profiling).
 #include "bench/fixtures.h"
 #include "bench/measure.h"
-#include "ui/TForm_Zov.h"
+#include "window/TForm_Zov.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "bench/fixtures.h"
 
-#include "ui/TForm_Zov.h"
-#include "ui/seams.h"
+#include "window/TForm_Zov.h"
+#include "window/seams.h"
 
 #include <QDir>
 #include <QFile>

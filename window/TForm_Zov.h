@@ -1,15 +1,14 @@
 // The main window. Every setting is the state of one of its named controls, and its methods
-// are the event handlers of every subsystem. The methods are defined beside their
-// subsystem's logic: ui/form_main.cpp (window, readouts, tabs, menu), ui/form_previews.cpp
-// (pictures and interlocks), settings/form_settings.cpp, game/form_game.cpp,
-// game/form_launch.cpp and browser/form_browser.cpp.
+// are the event handlers of every subsystem, defined in one file per subsystem: form_main.cpp
+// (window, readouts, tabs, menu), form_previews.cpp (pictures and interlocks),
+// form_settings.cpp, form_game.cpp, form_launch.cpp and form_browser.cpp.
 #pragma once
 
-#include "ui/widgets/controls.h"
-#include "ui/widgets/filelists.h"
-#include "ui/widgets/picture.h"
-#include "ui/widgets/tabcontrol.h"
-#include "ui/widgets/updown.h"
+#include "window/widgets/controls.h"
+#include "window/widgets/filelists.h"
+#include "window/widgets/picture.h"
+#include "window/widgets/tabcontrol.h"
+#include "window/widgets/updown.h"
 
 #include <QMainWindow>
 #include <array>
@@ -153,7 +152,7 @@ public:
     // Proposed file name of the save dialog: "default" until the first confirmed "Save as...".
     QString SaveDialogFileName = QStringLiteral("default");
 
-    // ---- Window, readouts, tabs, menu (ui/form_main.cpp) ---------------------------------
+    // ---- Window, readouts, tabs, menu (form_main.cpp) ---------------------------------
     QString updownClick(int position, int divisor, int width, int decimals) const;
     void intensityClick();
     void gl_modulateClick();
@@ -189,7 +188,7 @@ public:
     // The exit code the program ends with.
     static constexpr int ExitCode = 0;
 
-    // ---- Settings file (settings/form_settings.cpp) ------------------------------------
+    // ---- Settings file (form_settings.cpp) ------------------------------------
     void loadsettings(const QString &file);
     void savesettings(const QString &file);
     void Menu_File_SaveClick();
@@ -200,7 +199,7 @@ public:
     void save_setClick();
     QString default_settings_path() const;
 
-    // ---- Game configuration and location (game/form_game.cpp), launch (game/form_launch.cpp)
+    // ---- Game configuration and location (form_game.cpp), launch (form_launch.cpp)
     QString BoolToStr(bool value) const;
     void run_q();
     void Save_q2config_cfgClick();
@@ -213,14 +212,14 @@ public:
     void browseMouseDown();
     void Find_Quake2();
     void Set_Quake2_Path();
-    // Stage 2 of run_q: writes q2config.cfg where it belongs (game/form_game.cpp).
+    // Stage 2 of run_q: writes q2config.cfg where it belongs (form_game.cpp).
     void write_q2config();
     corvane::ConfigSnapshot config_snapshot() const;
     corvane::LaunchSnapshot launch_snapshot() const;
     // Keeps the main button's tooltip on the command line a press would start.
     void update_launch_tooltip();
 
-    // ---- Maps, demos and game directories (browser/form_browser.cpp) ------------------
+    // ---- Maps, demos and game directories (form_browser.cpp) ------------------
     void map_ListBoxClick();
     void map_ListBoxDblClick();
     void map_FileListBoxClick();
@@ -241,7 +240,7 @@ public:
     void Delete_fileClick();
     QString Space_Replace(const QString &text) const;
 
-    // ---- Previews and interlocks (ui/form_previews.cpp) -------------------------------
+    // ---- Previews and interlocks (form_previews.cpp) -------------------------------
     void Random_pict();
     void change_pict();
     void mipmap_sky_change();

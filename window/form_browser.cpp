@@ -1,10 +1,10 @@
 // The "Game, map, demo" tab on the window: the file and directory lists, mod switching,
 // recording and deleting.
-#include "ui/TForm_Zov.h"
-#include "ui/local_text.h"
+#include "window/TForm_Zov.h"
+#include "window/local_text.h"
 
-#include "browser/content.h"
-#include "ui/seams.h"
+#include "core/listings/content.h"
+#include "window/seams.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Builds every control of the window at its value at creation and binds the handlers.
-#include "ui/TForm_Zov.h"
+#include "window/TForm_Zov.h"
 
-#include "ui/readout.h"
+#include "core/common/readout.h"
 
 #include <QGroupBox>
 #include <QLabel>

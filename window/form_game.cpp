@@ -1,13 +1,13 @@
 // The game's configuration file and the game's location on the window: the writer's
 // snapshot of the controls, and the dialog loop that finds the executable.
-#include "ui/TForm_Zov.h"
-#include "ui/local_text.h"
+#include "window/TForm_Zov.h"
+#include "window/local_text.h"
 
-#include "game/locate.h"
-#include "game/q2config.h"
-#include "game/text.h"
-#include "settings/file_replace.h"
-#include "ui/seams.h"
+#include "core/location/locate.h"
+#include "core/config/q2config.h"
+#include "core/common/text.h"
+#include "core/settings/file_replace.h"
+#include "window/seams.h"
 
 #include <QDir>
 #include <QFile>

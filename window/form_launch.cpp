@@ -1,13 +1,13 @@
 // The launch on the window: run_q, starting the game, and the Command Line menu. The command
-// line itself is built by game/command_line.h from a snapshot of the controls.
-#include "ui/TForm_Zov.h"
-#include "ui/local_text.h"
+// line itself is built by core/launch/command_line.h from a snapshot of the controls.
+#include "window/TForm_Zov.h"
+#include "window/local_text.h"
 
-#include "browser/listing.h"
-#include "game/autoexec.h"
-#include "game/command_line.h"
-#include "game/text.h"
-#include "ui/seams.h"
+#include "core/listings/listing.h"
+#include "core/launch/autoexec.h"
+#include "core/launch/command_line.h"
+#include "core/common/text.h"
+#include "window/seams.h"
 
 #include <QEvent>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The window itself: start-up, readouts, tab pages, the bottom strip and the menu.
-#include "ui/TForm_Zov.h"
-#include "ui/local_text.h"
+#include "window/TForm_Zov.h"
+#include "window/local_text.h"
 
-#include "ui/readout.h"
-#include "ui/seams.h"
+#include "core/common/readout.h"
+#include "window/seams.h"
 
 #include <QCloseEvent>
 #include <QDir>

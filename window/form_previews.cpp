@@ -1,10 +1,10 @@
 // Pictures that mirror the settings, the animation timer, sound samples and the master
 // check boxes that enable or grey out their controls.
-#include "ui/TForm_Zov.h"
-#include "ui/local_text.h"
+#include "window/TForm_Zov.h"
+#include "window/local_text.h"
 
-#include "ui/pictures.h"
-#include "ui/seams.h"
+#include "window/pictures.h"
+#include "window/seams.h"
 
 #include <QDir>
 #include <filesystem>

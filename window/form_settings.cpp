@@ -1,13 +1,13 @@
 // The settings file on the window: saving and loading every control, and the File and
 // Settings menu commands.
-#include "ui/TForm_Zov.h"
-#include "ui/local_text.h"
+#include "window/TForm_Zov.h"
+#include "window/local_text.h"
 
-#include "browser/listing.h"
-#include "game/locate.h"
-#include "game/text.h"
-#include "settings/keys.h"
-#include "ui/seams.h"
+#include "core/listings/listing.h"
+#include "core/location/locate.h"
+#include "core/common/text.h"
+#include "core/settings/keys.h"
+#include "window/seams.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/lazy_icon.h"
+#include "window/lazy_icon.h"
 
 #include <QIconEngine>
 #include <QPainter>

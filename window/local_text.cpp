@@ -1,7 +1,7 @@
 // Names that are not valid UTF-8 (written on another system, in another encoding) must reach
 // the file system and the game as the bytes they are: Qt's own conversion would put U+FFFD in
 // their place, so invalid bytes travel as lone surrogates ("surrogate escape") instead.
-#include "ui/local_text.h"
+#include "window/local_text.h"
 
 #include <QByteArrayView>
 #include <QFile>

@@ -2,7 +2,7 @@
 // small pictures sit on a rounded tile, pale when the setting is on and grey with a red
 // strike when it is off; sound is shown by blue arcs. The gun view is one scene seen through
 // a single perspective, so the gun lines up with the corridor and the crosshair.
-#include "ui/pictures.h"
+#include "window/pictures.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "ui/seams.h"
-#include "ui/local_text.h"
+#include "window/seams.h"
+#include "window/local_text.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -190,7 +190,7 @@ std::optional<QString> playSample(const QString &path)
 {
     if (sampleScript)
         return sampleScript(path);
-    // The player lives in a module loaded on the first sample (ui/sound): beside the program
+    // The player lives in a module loaded on the first sample (window/sound): beside the program
     // in the build, in its library folder once installed.
     using Play = void (*)(const QString &, void (*)(const QString &));
     static const Play play = [] {

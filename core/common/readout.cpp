@@ -1,4 +1,4 @@
-#include "ui/readout.h"
+#include "core/common/readout.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "game/text.h"
+#include "core/common/text.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "game/q2config.h"
+#include "core/config/q2config.h"
 
-#include "browser/listing.h"
+#include "core/listings/listing.h"
 
 namespace corvane {
 

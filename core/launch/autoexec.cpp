@@ -1,8 +1,8 @@
-#include "game/autoexec.h"
+#include "core/launch/autoexec.h"
 
-#include "browser/listing.h"
-#include "game/text.h"
-#include "settings/file_replace.h"
+#include "core/listings/listing.h"
+#include "core/common/text.h"
+#include "core/settings/file_replace.h"
 
 #include <bit>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "game/command_line.h"
+#include "core/launch/command_line.h"
 
-#include "game/text.h"
+#include "core/common/text.h"
 
 #include <initializer_list>
 

@@ -1,7 +1,7 @@
-#include "browser/content.h"
+#include "core/listings/content.h"
 
-#include "browser/listing.h"
-#include "game/text.h"
+#include "core/listings/listing.h"
+#include "core/common/text.h"
 
 #include <filesystem>
 #include <stdexcept>

@@ -1,6 +1,6 @@
-#include "browser/listing.h"
+#include "core/listings/listing.h"
 
-#include "game/text.h"
+#include "core/common/text.h"
 
 #include <algorithm>
 #include <cstdint>

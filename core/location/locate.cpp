@@ -1,6 +1,6 @@
-#include "game/locate.h"
+#include "core/location/locate.h"
 
-#include "game/text.h"
+#include "core/common/text.h"
 
 #include <filesystem>
 

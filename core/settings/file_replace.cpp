@@ -1,4 +1,4 @@
-#include "settings/file_replace.h"
+#include "core/settings/file_replace.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "settings/keys.h"
+#include "core/settings/keys.h"
 
 #include <stdexcept>
 #include <unordered_map>

@@ -2,7 +2,7 @@
 // values of a settings file read as loading wants them.
 #pragma once
 
-#include "settings/profile.h"
+#include "core/settings/profile.h"
 
 #include <span>
 #include <string>

@@ -1,7 +1,7 @@
-#include "settings/profile.h"
+#include "core/settings/profile.h"
 
-#include "game/text.h"
-#include "settings/file_replace.h"
+#include "core/common/text.h"
+#include "core/settings/file_replace.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The game's argument list from any settings: the executable and every map, demo, mod and
 // recording name stay whole arguments whatever they hold, in the order of the pieces, and the
 // extra command text splits into words as a shell would split them, with nothing run.
-#include "game/command_line.h"
-#include "game/text.h"
+#include "core/launch/command_line.h"
+#include "core/common/text.h"
 
 #include "check.h"
 

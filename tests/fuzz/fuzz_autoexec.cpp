@@ -1,7 +1,7 @@
 // The autoexec.cfg rewrite on any bytes: the new script ends with exactly one
 // "exec q2config.cfg" line, keeps every other line once, in order and as written, gives the
 // same bytes however the input is cut into pieces, and a second rewrite changes nothing.
-#include "game/autoexec.h"
+#include "core/launch/autoexec.h"
 
 #include "check.h"
 

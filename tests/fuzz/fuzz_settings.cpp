@@ -1,8 +1,8 @@
 // The settings file from any bytes: loading reads every key without failing; saving every key
 // of the table makes loading read back what was saved, keeps every line the program does not
 // own unchanged and in order, and saving the same values again gives the same bytes.
-#include "settings/keys.h"
-#include "settings/profile.h"
+#include "core/settings/keys.h"
+#include "core/settings/profile.h"
 
 #include "check.h"
 

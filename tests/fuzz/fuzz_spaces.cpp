@@ -5,8 +5,8 @@
 // Linear time: inputs are also run repeated up to LongInput bytes. A linear pass takes a few
 // milliseconds there; a pass that is quadratic in the blanks takes many seconds and is
 // reported by libFuzzer's -timeout, so no clock is read here.
-#include "browser/content.h"
-#include "game/text.h"
+#include "core/listings/content.h"
+#include "core/common/text.h"
 
 #include "check.h"
 

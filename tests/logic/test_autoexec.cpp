@@ -1,6 +1,6 @@
 // The autoexec.cfg hook: the script's other lines kept as written, every earlier exec line of
 // q2config.cfg dropped, one at the end; and the file on disk never lost.
-#include "game/autoexec.h"
+#include "core/launch/autoexec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // autoexec.cfg is rewritten as a stream of pieces: what stands across the seams between pieces
 // (an exec line, a byte 26 and the blanks after it, a CR LF) must come out as a whole-text
 // rewrite gives it.
-#include "game/autoexec.h"
-#include "settings/file_replace.h"
+#include "core/launch/autoexec.h"
+#include "core/settings/file_replace.h"
 
 #include <QTemporaryDir>
 #include <QTest>

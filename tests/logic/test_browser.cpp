@@ -1,8 +1,8 @@
 // The browser's rules without a window: which game a folder belongs to, demo names, how a
 // folder is listed, how the four lists are read anew and how a file is deleted, against one
 // real game tree in a temporary folder.
-#include "browser/content.h"
-#include "browser/listing.h"
+#include "core/listings/content.h"
+#include "core/listings/listing.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The game's command line: which pieces a snapshot of the controls gives, in which order, as
 // separate arguments, and the text shown for it.
-#include "game/command_line.h"
+#include "core/launch/command_line.h"
 
 #include <QtTest>
 #include <functional>

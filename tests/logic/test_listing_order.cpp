@@ -1,6 +1,6 @@
 // The listing sorts by a number made of each name's first eight folded bytes and falls back to
 // the whole names only on a tie: names alike that far must still come out in the lists' order.
-#include "browser/listing.h"
+#include "core/listings/listing.h"
 
 #include <QTemporaryDir>
 #include <QTest>

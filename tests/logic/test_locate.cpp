@@ -1,5 +1,5 @@
 // Which chosen file counts as the game, and what the dialog that asks for it shows.
-#include "game/locate.h"
+#include "core/location/locate.h"
 
 #include <QDir>
 #include <QFile>

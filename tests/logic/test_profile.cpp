@@ -1,7 +1,7 @@
 // The settings file's profile rules: what a read returns, what a write keeps, and how a write
 // fails without touching the file.
-#include "settings/keys.h"
-#include "settings/profile.h"
+#include "core/settings/keys.h"
+#include "core/settings/profile.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The game's console script: its exact bytes for whole settings states, each value form, the
 // texture lines outside their tables, and where the file goes.
-#include "game/q2config.h"
+#include "core/config/q2config.h"
 
 #include <QFile>
 #include <QtTest>

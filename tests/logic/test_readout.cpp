@@ -1,6 +1,6 @@
 // The readout rule: one row per kind of stepper at the edges of its range, and the same texts
 // under a locale whose decimal separator is a comma.
-#include "ui/readout.h"
+#include "core/common/readout.h"
 
 #include <QLocale>
 #include <QProcess>

@@ -2,8 +2,8 @@
 // samples, exit), a game tree with the stand-in game, and reading back what the game got.
 #pragma once
 
-#include "ui/TForm_Zov.h"
-#include "ui/seams.h"
+#include "window/TForm_Zov.h"
+#include "window/seams.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Writing q2config.cfg from the real window, and locating the game with "...": where the
 // file lands, what a failed write tells, and the roads of the dialog loop.
-#include "game/locate.h"
-#include "game/q2config.h"
+#include "core/location/locate.h"
+#include "core/config/q2config.h"
 #include "support/harness.h"
 
 #include <QDir>

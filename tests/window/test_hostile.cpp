@@ -3,8 +3,8 @@
 // newlines, tabs and non-ASCII letters split nothing and start nothing.
 #include "support/harness.h"
 
-#include "browser/content.h"
-#include "ui/local_text.h"
+#include "core/listings/content.h"
+#include "window/local_text.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,6 +1,6 @@
 // Icons made on first use: nothing is made while the icon is only held or measured, the first
 // drawing makes it once for every copy, and what is drawn is the made icon.
-#include "ui/lazy_icon.h"
+#include "window/lazy_icon.h"
 
 #include <QPainter>
 #include <QtTest>

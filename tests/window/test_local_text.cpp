@@ -1,6 +1,6 @@
 // File names between bytes and the window's texts: valid UTF-8 reads as text, every other byte
 // survives the trip to a text and back, and shows as the replacement character.
-#include "ui/local_text.h"
+#include "window/local_text.h"
 
 #include <QtTest>
 #include <random>

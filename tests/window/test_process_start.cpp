@@ -3,7 +3,7 @@
 // ended does not linger as a zombie.
 #include "support/harness.h"
 
-#include "ui/local_text.h"
+#include "window/local_text.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // The settings file through the real window: every control survives a save and a load, the
 // loading roads (empty file, autosave off, first run, unreadable file, vanished mod), and the
 // File and Settings menu commands.
-#include "game/locate.h"
-#include "settings/keys.h"
+#include "core/location/locate.h"
+#include "core/settings/keys.h"
 #include "support/harness.h"
 
 #include <QCoreApplication>

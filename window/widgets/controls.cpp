@@ -1,6 +1,6 @@
-#include "ui/widgets/controls.h"
+#include "window/widgets/controls.h"
 
-#include "ui/seams.h"
+#include "window/seams.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

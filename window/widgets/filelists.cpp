@@ -1,9 +1,9 @@
-#include "ui/widgets/filelists.h"
+#include "window/widgets/filelists.h"
 
-#include "browser/listing.h"
-#include "game/locate.h"
-#include "ui/lazy_icon.h"
-#include "ui/local_text.h"
+#include "core/listings/listing.h"
+#include "core/location/locate.h"
+#include "window/lazy_icon.h"
+#include "window/local_text.h"
 
 #include <QApplication>
 #include <QDir>

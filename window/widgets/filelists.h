@@ -3,7 +3,7 @@
 // moves the process's current directory.
 #pragma once
 
-#include "ui/widgets/controls.h"
+#include "window/widgets/controls.h"
 
 #include <QIcon>
 #include <QListView>

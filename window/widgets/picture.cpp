@@ -1,4 +1,4 @@
-#include "ui/widgets/picture.h"
+#include "window/widgets/picture.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // disabled picture ignores clicks.
 #pragma once
 
-#include "ui/widgets/controls.h"
+#include "window/widgets/controls.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/tabcontrol.h"
+#include "window/widgets/tabcontrol.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

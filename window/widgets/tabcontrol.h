@@ -2,7 +2,7 @@
 // Selecting a tab from code raises nothing; OnChange runs on the user's choice.
 #pragma once
 
-#include "ui/widgets/controls.h"
+#include "window/widgets/controls.h"
 
 #include <QPushButton>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "ui/widgets/updown.h"
+#include "window/widgets/updown.h"
 
 #include <QKeyEvent>
 #include <QToolButton>

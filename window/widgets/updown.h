@@ -3,7 +3,7 @@
 // set from code raises nothing.
 #pragma once
 
-#include "ui/widgets/controls.h"
+#include "window/widgets/controls.h"
 
 #include <QWidget>
 
