@@ -5,7 +5,11 @@ cd "$(dirname "$0")/.."
 sh scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=ON >/dev/null
+# The tests that run the real engine unpack Debian's Yamagi Quake II package here first (it needs
+# the network once; without it they fail and say why). Both builds share the one copy.
+yamagi="$PWD/build-test/yamagi"
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_TESTS=ON \
+    -DCORVANE_YAMAGI_DIR="$yamagi" >/dev/null
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 
@@ -13,7 +17,7 @@ ctest --test-dir build-test --output-on-failure -j "$jobs"
 # UndefinedBehaviorSanitizer: any report fails the test that caused it. Unoptimised, since that
 # builds fastest. Only Qt's and the system's own leaks are suppressed, each for its reason.
 cmake -S . -B build-test-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON \
-    -DCORVANE_BUILD_TESTS=ON >/dev/null
+    -DCORVANE_BUILD_TESTS=ON -DCORVANE_YAMAGI_DIR="$yamagi" >/dev/null
 cmake --build build-test-asan -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

@@ -1,0 +1,30 @@
+// Runs the real engine in tests: Debian's Yamagi Quake II dedicated server (unpacked into the
+// build tree by scripts/fetch-yamagi.sh) on a player's home folder, and what its variables became.
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace testing {
+
+struct ServerRun
+{
+    QString error;  // why the server did not run to its end; empty when it did
+    QString output; // everything it printed
+    // Every console variable with the value it ended with, as its "cvarlist" printed them.
+    QMap<QString, QString> cvars;
+};
+
+// The unpacked package's engine folder (q2ded, baseq2/game.so); empty when it is not there.
+QString yamagiEngineFolder();
+
+// Starts q2ded with HOME at `home` (so it reads ~/.yq2/<game>/ first) in the working folder
+// `dataRoot` (its default basedir), runs its start-up scripts, then `extraArguments`, then
+// "+cvarlist +quit". It refuses to run as root, so as root it runs as the unprivileged user
+// 65534 with its own copy of the engine: `home` is handed to that user, and the folders that
+// lead to `home` and `dataRoot` inside the temporary folder are opened for it to pass.
+ServerRun runYamagiServer(const QString &home, const QString &dataRoot,
+                          const QStringList &extraArguments = {});
+
+} // namespace testing
