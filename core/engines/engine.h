@@ -1,0 +1,84 @@
+// Which Quake II engine a game path runs, where that engine finds the game's data, and where it
+// reads its start-up scripts (autoexec.cfg) first, so what we write is what the game reads.
+//
+// Use: inspect_game_path() once per chosen path (it reads the file), choose_engine() with the
+// user's menu choice, then config_roots()/config_folders() with the user's environment.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// The engines whose names, values and folders we know. Original: id Software's 3.21 and
+// anything we cannot name, which reads the game's own names beside its executable.
+enum class Engine { Original, Yamagi, Q2pro };
+inline constexpr Engine AllEngines[] = {Engine::Original, Engine::Yamagi, Engine::Q2pro};
+
+// The user's choice in the window's Engine menu; stored as its number, so the order is fixed.
+enum class EngineChoice { Automatic = 0, Original = 1, Yamagi = 2, Q2pro = 3 };
+// A stored number as a choice; anything unknown reads as Automatic.
+EngineChoice engine_choice_from_number(int number);
+
+// The engine's name as the window shows it: "Quake II", "Yamagi Quake II", "Q2PRO".
+std::string_view engine_name(Engine engine);
+
+// What a Yamagi build does with its per-user folder: builds before 8.70 (and any built without
+// XDG support) always use ~/.yq2; later ones use ~/.yq2 only when it exists and otherwise
+// $XDG_DATA_HOME/YamagiQ2.
+enum class YamagiHome { Unknown, Classic, Xdg };
+
+// What the game path shows about the engine behind it.
+struct GameInstall
+{
+    Engine detected = Engine::Original;
+    // The engine's own executable: the path with symbolic links followed, or for Debian's
+    // game-data-packager launcher the first engine its launch file names that exists. Empty
+    // when there is none.
+    std::string executable;
+    // The folder that holds baseq2 and the mods: for Yamagi and Q2PRO their executable's
+    // folder (links followed) or the base folder the launcher passes to the engine; for the
+    // original engine, which reads the folder it starts in, the folder of the path as chosen.
+    std::string data_root;
+    YamagiHome yamagi_home = YamagiHome::Unknown;
+    // A Q2PRO build made for installing system-wide reads ~/.q2pro ahead of its data folder;
+    // a portable build reads only its data folder. False: cannot tell.
+    bool q2pro_system_wide = false;
+};
+
+// Inspects the game path (absolute). A missing or unreadable file is the original engine
+// with its data beside the path.
+GameInstall inspect_game_path(const std::string &path);
+
+// The engine the user's choice means for this install.
+Engine choose_engine(const GameInstall &install, EngineChoice choice);
+
+// The parts of the user's environment the engines read; tests pass temporary folders.
+struct UserEnvironment
+{
+    std::string home;          // $HOME
+    std::string xdg_data_home; // $XDG_DATA_HOME; empty when unset
+};
+UserEnvironment process_environment();
+
+// The folders that hold the game folders (baseq2, mods) where `engine` looks for its
+// scripts first, for this install and user. Where the build cannot be told apart, every
+// folder it may read first is listed, the likeliest first. Never empty.
+//   Original: the data root.
+//   Yamagi: ~/.yq2 when it exists or the build always uses it; $XDG_DATA_HOME/YamagiQ2
+//     (default ~/.local/share/YamagiQ2) for an XDG build, or when that folder exists and the
+//     build is unknown: creating ~/.yq2 then would hide it from the build that made it.
+//   Q2PRO: ~/.q2pro, and the data root too unless the build is known to be system-wide.
+std::vector<std::string> config_roots(const GameInstall &install, Engine engine, const UserEnvironment &env);
+
+// config_roots, each joined with the game (mod) folder's name: where q2config.cfg and the
+// autoexec.cfg hook go.
+std::vector<std::string> config_folders(const GameInstall &install, Engine engine, const UserEnvironment &env,
+                                        const std::string &game);
+
+// Creates the folder and its missing parents. Returns an empty text on success (also when it
+// was there), otherwise why not.
+std::string make_folder(const std::string &dir);
+
+} // namespace corvane
