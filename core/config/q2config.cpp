@@ -2,6 +2,11 @@
 
 #include "core/listings/listing.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
 namespace corvane {
 
 namespace {
@@ -22,37 +27,352 @@ const char *const TextureSolidModes[] = {"default", "GL_RGB",  "GL_RGB2",    "GL
 constexpr long DmflagBits[19] = {1,    2,    4,    8,    16,    32,    64,     128,    256,   512,
                                  1024, 2048, 4096, 8192, 16384, 32768, 131072, 262144, 524288};
 
-class Lines
-{
-public:
-    void line(const std::string &text)
-    {
-        out_ += text;
-        out_ += "\r\n";
-    }
-    void set(const std::string &variable, const std::string &value)
-    {
-        line("set " + variable + " \"" + value + '"');
-    }
-    void set(const std::string &variable, int value) { set(variable, std::to_string(value)); }
-    void flag(const std::string &variable, bool value) { set(variable, value ? "1" : "0"); }
-    // A value from a fixed table; an index outside it leaves the line out, so the game keeps
-    // its own value.
-    template <size_t N> void choice(const std::string &variable, const char *const (&table)[N], int index)
-    {
-        if (index >= 0 && static_cast<size_t>(index) < N)
-            set(variable, table[index]);
-    }
-    std::string take() { return std::move(out_); }
-
-private:
-    std::string out_;
-};
-
 // Tenths written as the game reads a volume: 7 gives "0.7", 10 gives "1.0".
 std::string tenths(int value)
 {
     return std::to_string(value / 10) + "." + std::to_string(value % 10);
+}
+
+std::string flag(bool value)
+{
+    return value ? "1" : "0";
+}
+
+// A value from a fixed table; an index outside it gives no line, so the game keeps its own.
+template <size_t N> std::optional<std::string> choice(const char *const (&table)[N], int index)
+{
+    if (index >= 0 && static_cast<size_t>(index) < N)
+        return std::string(table[index]);
+    return std::nullopt;
+}
+
+// How an engine's value is made from the original's text.
+enum class Shape {
+    Same,
+    Inverted,     // "1" and "0" swapped: the box means the opposite variable
+    YamagiMode,   // gl_mode's index as the same size in Yamagi's r_mode table
+    ModeSize,     // gl_mode's index as "WxH"
+    Reciprocal,   // vid_gamma: the original darkens as it grows, Yamagi brightens
+    KeepLightmap, // gl_monolightmap with the "F" that stops the renderer's start-up reset
+};
+
+// The names one engine reads a setting under (none: no equivalent) and how its value is made.
+struct Reading
+{
+    std::array<std::string_view, 2> names{};
+    Shape shape = Shape::Same;
+    std::string_view note{};
+};
+
+constexpr Reading as(std::string_view name, Shape shape = Shape::Same, std::string_view note = {})
+{
+    return {{name, {}}, shape, note};
+}
+constexpr Reading both(std::string_view first, std::string_view second, Shape shape = Shape::Same,
+                       std::string_view note = {})
+{
+    return {{first, second}, shape, note};
+}
+constexpr Reading none(std::string_view note = {})
+{
+    return {{}, Shape::Same, note};
+}
+
+// The master box a line depends on; its section's comments are written in any case.
+enum class When { Always, Gun, Particles, Deathmatch, Sound, Mouse };
+
+using Value = std::optional<std::string> (*)(const ConfigSnapshot &);
+
+// One line of the script: a comment (no value), a console command (no value, names only), or
+// a setting with the original's name and value and every engine's reading of it.
+struct Row
+{
+    std::string_view text; // the comment, the command, or the original engine's variable
+    When when;
+    Value value;
+    std::string_view controls;
+    Reading original, yamagi, q2pro;
+};
+
+constexpr std::string_view Gl1 = "Yamagi Quake II reads this only in its OpenGL 1 renderer.";
+constexpr std::string_view SdlSound =
+    "Yamagi Quake II uses this only with its SDL sound (s_openal 0), not with OpenAL.";
+constexpr std::string_view WindowsOnly = "Q2PRO reads this only on Windows.";
+
+Row comment(std::string_view text)
+{
+    return {text, When::Always, nullptr, {}, {}, {}, {}};
+}
+
+#define VALUE(expr) []([[maybe_unused]] const ConfigSnapshot &s) -> std::optional<std::string> { return expr; }
+#define FLAG(field) VALUE(flag(s.field))
+
+// Every line in file order, and how each engine reads each setting. The original engine's
+// names are the file's own, except gl_ext_pointparameters, which the original's renderer
+// spells without the underscore, and the lightmap mode, which its start-up reset would undo.
+const Row Rows[] = {
+    comment("//Corvane file"),
+    comment("//Gun"),
+    {"cl_gun", When::Always, FLAG(cl_gun), "cl_gun", as("cl_gun"), as("cl_gun"), as("cl_gun")},
+    {"gun_x", When::Gun, VALUE(std::to_string(s.gun_x)), "gun_x", as("gun_x"), as("gun_x"), as("gun_x")},
+    {"gun_y", When::Gun, VALUE(std::to_string(s.gun_y)), "gun_y", as("gun_y"), as("gun_y"), as("gun_y")},
+    {"gun_z", When::Gun, VALUE(std::to_string(s.gun_z)), "gun_z", as("gun_z"), as("gun_z"), as("gun_z")},
+    {"hand", When::Always, VALUE(std::to_string(s.hand)), "hand", as("hand"), as("hand"), as("hand")},
+    {"crosshair", When::Always, VALUE(std::to_string(s.crosshair)), "crosshair", as("crosshair"),
+     as("crosshair"), as("crosshair")},
+    comment("//"),
+    comment("//OpenGL"),
+    {"gl_3dlabs_broken", When::Always, FLAG(gl_3dlabs_broken), "gl_3dlabs_broken", as("gl_3dlabs_broken"),
+     none(), none()},
+    {"gl_allow_software", When::Always, FLAG(gl_allow_software), "gl_allow_software", as("gl_allow_software"),
+     none(), as("gl_allow_software", Shape::Same, WindowsOnly)},
+    {"gl_bitdepth", When::Always, FLAG(gl_bitdepth), "gl_bitdepth", as("gl_bitdepth"), none(), none()},
+    {"gl_clear", When::Always, FLAG(gl_clear), "gl_clear", as("gl_clear"), as("r_clear"), as("gl_clear")},
+    // Yamagi read gl_cull up to 8.20 and r_cull from 8.30 on.
+    {"gl_cull", When::Always, FLAG(gl_cull), "gl_cull", as("gl_cull"), both("gl_cull", "r_cull"), none()},
+    {"gl_ext_compiled_vertex_array", When::Always, FLAG(gl_ext_compiled_vertex_array),
+     "gl_ext_compiled_vertex_array", as("gl_ext_compiled_vertex_array"), none(), none()},
+    {"gl_ext_multitexture", When::Always, FLAG(gl_ext_multitexture), "gl_ext_multitexture",
+     as("gl_ext_multitexture"),
+     as("gl1_multitexture", Shape::Same,
+        "Yamagi Quake II reads this only in its OpenGL 1 renderer, from 8.40 on."),
+     none()},
+    // Yamagi's GL1 renderer called it gl1_palettedtexture before it became r_palettedtextures.
+    {"gl_ext_palettedtexture", When::Always, FLAG(gl_ext_palettedtexture), "gl_ext_palettedtexture",
+     as("gl_ext_palettedtexture"), both("gl1_palettedtexture", "r_palettedtextures", Shape::Same, Gl1),
+     none()},
+    {"gl_ext_point_parameters", When::Always, FLAG(gl_ext_point_parameters), "gl_ext_point_parameters",
+     as("gl_ext_pointparameters"), as("gl1_pointparameters", Shape::Same, Gl1), none()},
+    {"gl_ext_swapinterval", When::Always, FLAG(gl_ext_swapinterval), "gl_ext_swapinterval",
+     as("gl_ext_swapinterval"), none(), none()},
+    {"gl_finish", When::Always, FLAG(gl_finish), "gl_finish", as("gl_finish"), as("gl_finish"),
+     as("gl_finish")},
+    {"gl_flashblend", When::Always, FLAG(gl_flashblend), "gl_flashblend", as("gl_flashblend"),
+     as("gl1_flashblend", Shape::Same, Gl1), none()},
+    {"gl_lightmap", When::Always, FLAG(gl_lightmap), "gl_lightmap", as("gl_lightmap"), as("r_lightmap"),
+     as("gl_lightmap")},
+    {"gl_lockpvs", When::Always, FLAG(gl_lockpvs), "gl_lockpvs", as("gl_lockpvs"), as("r_lockpvs"),
+     as("gl_lockpvs")},
+    {"gl_log", When::Always, FLAG(gl_log), "gl_log", as("gl_log"), none(), none()},
+    {"gl_nobind", When::Always, FLAG(gl_nobind), "gl_nobind", as("gl_nobind"), as("gl_nobind"),
+     as("gl_nobind")},
+    {"gl_nosubimage", When::Always, FLAG(gl_nosubimage), "gl_nosubimage", as("gl_nosubimage"), none(),
+     none()},
+    // Yamagi read gl1_polyblend up to 8.20 and gl_polyblend from 8.30 on.
+    {"gl_polyblend", When::Always, FLAG(gl_polyblend), "gl_polyblend", as("gl_polyblend"),
+     both("gl1_polyblend", "gl_polyblend"), as("gl_polyblend")},
+    {"gl_round_down", When::Always, FLAG(gl_round_down), "gl_round_down", as("gl_round_down"),
+     as("gl1_round_down", Shape::Same, Gl1), as("gl_round_down")},
+    {"gl_saturatelighting", When::Always, FLAG(gl_saturatelighting), "gl_saturatelighting",
+     as("gl_saturatelighting"), as("gl1_saturatelighting", Shape::Same, Gl1), none()},
+    {"gl_shadows", When::Always, FLAG(gl_shadows), "gl_shadows", as("gl_shadows"), as("r_shadows"),
+     as("gl_shadows")},
+    {"gl_showtris", When::Always, FLAG(gl_showtris), "gl_showtris", as("gl_showtris"), as("gl_showtris"),
+     as("gl_showtris")},
+    {"gl_vertex_arrays", When::Always, FLAG(gl_vertex_arrays), "gl_vertex_arrays", as("gl_vertex_arrays"),
+     none(), none()},
+    {"gl_ztrick", When::Always, FLAG(gl_ztrick), "gl_ztrick", as("gl_ztrick"),
+     as("gl1_ztrick", Shape::Same, Gl1), none()},
+    {"cl_particles", When::Always, FLAG(cl_particles), "cl_particles", as("cl_particles"), as("cl_particles"),
+     as("cl_particles")},
+    {"gl_particle_att_a", When::Particles, VALUE(s.gl_particle_att_a), "gl_particle_att_a",
+     as("gl_particle_att_a"), as("gl1_particle_att_a", Shape::Same, Gl1), none()},
+    {"gl_particle_att_b", When::Particles, VALUE(s.gl_particle_att_b), "gl_particle_att_b",
+     as("gl_particle_att_b"), as("gl1_particle_att_b", Shape::Same, Gl1), none()},
+    {"gl_particle_att_c", When::Particles, VALUE(s.gl_particle_att_c), "gl_particle_att_c",
+     as("gl_particle_att_c"), as("gl1_particle_att_c", Shape::Same, Gl1), none()},
+    {"gl_particle_max_size", When::Particles, VALUE(s.gl_particle_max_size), "gl_particle_max_size",
+     as("gl_particle_max_size"), as("gl1_particle_max_size", Shape::Same, Gl1), none()},
+    {"gl_particle_min_size", When::Particles, VALUE(s.gl_particle_min_size), "gl_particle_min_size",
+     as("gl_particle_min_size"), as("gl1_particle_min_size", Shape::Same, Gl1), none()},
+    {"gl_particle_size", When::Particles, VALUE(s.gl_particle_size), "gl_particle_size",
+     as("gl_particle_size"), both("gl1_particle_size", "gl3_particle_size"), none()},
+    // Q2PRO picks a full-screen mode by its number in vid_modelist, counted from 1: a list of
+    // the one chosen size makes vid_fullscreen "1" mean it, and vid_geometry sizes the window.
+    {"gl_mode", When::Always, VALUE(std::to_string(s.resolution)), "resolution", as("gl_mode"),
+     as("r_mode", Shape::YamagiMode), both("vid_geometry", "vid_modelist", Shape::ModeSize)},
+    {"vid_fullscreen", When::Always, FLAG(full_screen), "Full_screen", as("vid_fullscreen"),
+     as("vid_fullscreen"), as("vid_fullscreen")},
+    {"vid_gamma", When::Always, VALUE(s.brightness), "Brightness Brightness_txt", as("vid_gamma"),
+     as("vid_gamma", Shape::Reciprocal,
+        "Yamagi Quake II brightens as vid_gamma grows; the value written is the reciprocal, so the "
+        "picture looks as chosen."),
+     as("vid_gamma")},
+    {"gl_swapinterval", When::Always, VALUE(s.gl_swapinterval), "gl_swapinterval gl_swapinterval_txt",
+     as("gl_swapinterval"), as("r_vsync"), as("gl_swapinterval")},
+    // The game looks variables up with their letter case, so these two must be lower case.
+    {"gl_modulate", When::Always, VALUE(s.gl_modulate), "gl_modulate gl_modulate_txt", as("gl_modulate"),
+     as("r_modulate"), as("gl_modulate")},
+    {"intensity", When::Always, VALUE(s.intensity), "intensity intensity_txt", as("intensity"),
+     both("gl1_intensity", "gl3_intensity"), as("intensity")},
+    {"gl_monolightmap", When::Always,
+     VALUE(std::string(s.lightmap_mono    ? "0"
+                       : s.lightmap_color ? "C"
+                                          : "1")),
+     "lightmap_mono lightmap_color lightmap_1", as("gl_monolightmap", Shape::KeepLightmap), none(), none()},
+    {"gl_dynamic", When::Always, FLAG(gl_dynamic), "gl_dynamic", as("gl_dynamic"),
+     as("gl1_dynamic", Shape::Same, Gl1), as("gl_dynamic")},
+    {"gl_texturemode", When::Always, VALUE(choice(TextureModes, s.texture_mode)), "Texture_mode",
+     as("gl_texturemode"), as("gl_texturemode"), as("gl_texturemode")},
+    {"gl_texturealphamode", When::Always, VALUE(choice(TextureAlphaModes, s.texture_alpha_mode)),
+     "Texturealphamode", as("gl_texturealphamode"), as("gl1_texturealphamode", Shape::Same, Gl1), none()},
+    {"gl_texturesolidmode", When::Always, VALUE(choice(TextureSolidModes, s.texture_solid_mode)),
+     "Texturesolidmode", as("gl_texturesolidmode"), as("gl1_texturesolidmode", Shape::Same, Gl1), none()},
+    {"gl_skymip", When::Always, VALUE(s.mipmap_sky), "mipmap_sky_updown mipmap_sky_txt", as("gl_skymip"),
+     none(), none()},
+    {"gl_picmip", When::Always, VALUE(s.mipmap_texture), "mipmap_texture_updown mipmap_texture_txt",
+     as("gl_picmip"), as("gl1_picmip", Shape::Same, Gl1), as("gl_picmip")},
+    {"gl_playermip", When::Always, VALUE(s.mipmap_player), "mipmap_pl_updown mipmap_pl_txt",
+     as("gl_playermip"), none(), none()},
+    // Q2PRO applies video settings by itself and only remarks on a vid_restart.
+    {"vid_restart", When::Always, nullptr, {}, as("vid_restart"), as("vid_restart"), none()},
+    comment("//"),
+    comment("//Skill"),
+    {"deathmatch", When::Always, FLAG(deathmatch), "skill_death", as("deathmatch"), as("deathmatch"),
+     as("deathmatch")},
+    // With "set", so the limits hold even before the server has made these variables.
+    {"fraglimit", When::Deathmatch, VALUE(std::to_string(s.fraglimit)), "Fraglimit", as("fraglimit"),
+     as("fraglimit"), as("fraglimit")},
+    {"timelimit", When::Deathmatch, VALUE(std::to_string(s.timelimit)), "Timelimit", as("timelimit"),
+     as("timelimit"), as("timelimit")},
+    {"skill", When::Always,
+     VALUE(std::string(s.skill_easy     ? "0"
+                       : s.skill_normal ? "1"
+                                        : "2")),
+     "skill_easy skill_normal skill_hard", as("skill"), as("skill"), as("skill")},
+    comment("//"),
+    comment("//Sound"),
+    {"s_volume", When::Sound, VALUE(tenths(s.s_volume)), "s_volume", as("s_volume"), as("s_volume"),
+     as("s_volume")},
+    {"s_loadas8bit", When::Sound, FLAG(sound_8bit), "sound_8bit sound_16bit", as("s_loadas8bit"),
+     as("s_loadas8bit", Shape::Same, SdlSound), none()},
+    {"s_khz", When::Sound, VALUE(std::string(s.sound_11kHz ? "11" : "22")), "sound_11kHz sound_22kHz",
+     as("s_khz"), as("s_khz", Shape::Same, SdlSound), as("s_khz")},
+    {"s_mixahead", When::Sound, VALUE(s.s_mixahead), "s_mixahead s_mixahead_txt", as("s_mixahead"),
+     as("s_mixahead", Shape::Same, SdlSound), as("s_mixahead")},
+    {"s_primary", When::Sound, FLAG(s_primary), "s_primary", as("s_primary"), none(), none()},
+    {"cl_footsteps", When::Sound, FLAG(footstep), "footstep", as("cl_footsteps"), as("cl_footsteps"),
+     as("cl_footsteps")},
+    // Both play the soundtrack from Ogg files instead of the CD: the box turns that on.
+    {"cd_nocd", When::Sound, VALUE(flag(!s.cd)), "cd", as("cd_nocd"), as("ogg_enable", Shape::Inverted),
+     as("ogg_enable", Shape::Inverted)},
+    comment("//"),
+    comment("//Mouse"),
+    {"in_mouse", When::Mouse, VALUE(flag(true)), "mouse_on", as("in_mouse"), none(), as("in_enable")},
+    {"sensitivity", When::Mouse, VALUE(std::to_string(s.sensitivity)), "sensitivity", as("sensitivity"),
+     as("sensitivity"), as("sensitivity")},
+    {"freelook", When::Mouse, FLAG(freelook), "freelook", as("freelook"), as("freelook"), as("freelook")},
+    {"m_filter", When::Mouse, FLAG(m_filter), "m_filter", as("m_filter"), as("m_filter"), as("m_filter")},
+    {"m_forward", When::Mouse, VALUE(s.m_forward), "m_forward m_forward_txt", as("m_forward"),
+     as("m_forward"), as("m_forward")},
+    {"m_side", When::Mouse, VALUE(s.m_side), "m_side m_side_txt", as("m_side"), as("m_side"), as("m_side")},
+    {"m_pitch", When::Mouse, VALUE(s.m_pitch), "m_pitch m_pitch_txt", as("m_pitch"), as("m_pitch"),
+     as("m_pitch")},
+    {"m_yaw", When::Mouse, VALUE(s.m_yaw), "m_yaw m_yaw_txt", as("m_yaw"), as("m_yaw"), as("m_yaw")},
+    {"in_joystick", When::Always, FLAG(joystick), "Joystick", as("in_joystick"), none(), none()},
+    comment("//"),
+    comment("//DMFlags"),
+    // Read by the game library, whichever engine runs it. The CTF library's own default is 1,
+    // so an unticked box switches Capture the Flag off there.
+    {"ctf", When::Always, FLAG(ctf), "CTF", as("ctf"), as("ctf"), as("ctf")},
+    {"dmflags", When::Always, VALUE(std::to_string(dmflags_sum(s.dmflags))),
+     "DF_NO_HEALTH DF_NO_ITEMS DF_WEAPONS_STAY DF_NO_FALLING DF_INSTANT_ITEMS DF_SAME_LEVEL DF_SKINTEAMS "
+     "DF_MODELTEAMS DF_NO_FRIENDLY_FIRE DF_SPAWN_FARTHEST DF_FORCE_RESPAWN DF_NO_ARMOR DF_ALLOW_EXIT "
+     "DF_INFINITE_AMMO DF_QUAD_DROP DF_FIXED_FOV DF_CTF_FORCEJOIN DF_ARMOR_PROTECT DF_CTF_NO_TECH",
+     as("dmflags"), as("dmflags"), as("dmflags")},
+    comment("//"),
+    comment("//Other"),
+    {"cl_run", When::Always, FLAG(always_run), "always_run", as("cl_run"), as("cl_run"), as("cl_run")},
+    {"timedemo", When::Always, FLAG(timedemo), "Timedemo", as("timedemo"), as("timedemo"), as("timedemo")},
+};
+
+#undef FLAG
+#undef VALUE
+
+const Reading &reading(const Row &row, Engine engine)
+{
+    switch (engine) {
+    case Engine::Yamagi:
+        return row.yamagi;
+    case Engine::Q2pro:
+        return row.q2pro;
+    case Engine::Original:
+        break;
+    }
+    return row.original;
+}
+
+bool master_on(When when, const ConfigSnapshot &s)
+{
+    switch (when) {
+    case When::Gun:
+        return s.cl_gun;
+    case When::Particles:
+        return s.cl_particles;
+    case When::Deathmatch:
+        return s.deathmatch;
+    case When::Sound:
+        return s.sound_on;
+    case When::Mouse:
+        return s.mouse_on;
+    case When::Always:
+        break;
+    }
+    return true;
+}
+
+// The original's sizes by gl_mode, and where Yamagi's r_mode table has each of them.
+constexpr const char *ModeSizes[] = {"320x240", "400x300",  "512x384",  "640x480",  "800x600",
+                                     "960x720", "1024x768", "1152x864", "1280x960", "1600x1200"};
+constexpr int YamagiModes[] = {0, 1, 2, 4, 6, 7, 10, 12, 15, 19};
+
+std::optional<int> whole_number(std::string_view text)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// The reciprocal of a readout such as "0.8", to two decimals without trailing zeros ("1.25",
+// "2.0"). The original's 0.0 (all white) is taken as 0.1, as Yamagi's own floor.
+std::optional<std::string> reciprocal(const std::string &readout)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(readout.data(), readout.data() + readout.size(), value);
+    if (ec != std::errc() || end != readout.data() + readout.size() || value < 0)
+        return std::nullopt;
+    const long hundredths = std::lround(100.0 / std::max(value, 0.1));
+    std::string out = std::to_string(hundredths / 100) + "." + std::to_string(hundredths / 10 % 10);
+    if (hundredths % 10 != 0)
+        out += std::to_string(hundredths % 10);
+    return out;
+}
+
+std::optional<std::string> shaped(Shape shape, const std::string &value)
+{
+    switch (shape) {
+    case Shape::Same:
+        return value;
+    case Shape::Inverted:
+        return value == "1" ? "0" : "1";
+    case Shape::YamagiMode:
+    case Shape::ModeSize: {
+        const std::optional<int> index = whole_number(value);
+        if (!index || *index < 0 || *index >= static_cast<int>(std::size(YamagiModes)))
+            return std::nullopt;
+        return shape == Shape::ModeSize ? std::string(ModeSizes[*index])
+                                        : std::to_string(YamagiModes[*index]);
+    }
+    case Shape::Reciprocal:
+        return reciprocal(value);
+    case Shape::KeepLightmap:
+        // The renderer resets every value whose second letter is not F to "0" when it starts;
+        // only the first letter says how lightmaps are drawn. "0" is what the reset gives.
+        return value == "0" ? value : value + "F";
+    }
+    return value;
 }
 
 } // namespace
@@ -66,119 +386,48 @@ long dmflags_sum(const std::array<bool, 19> &flags)
     return sum;
 }
 
-std::string q2config_text(const ConfigSnapshot &s)
+std::string q2config_text(const ConfigSnapshot &s, Engine engine)
 {
-    Lines f;
-    f.line("//Corvane file");
-
-    f.line("//Gun");
-    f.flag("cl_gun", s.cl_gun);
-    if (s.cl_gun) {
-        f.set("gun_x", s.gun_x);
-        f.set("gun_y", s.gun_y);
-        f.set("gun_z", s.gun_z);
+    std::string out;
+    auto line = [&out](std::string_view text) {
+        out += text;
+        out += "\r\n";
+    };
+    for (const Row &row : Rows) {
+        if (row.original.names[0].empty()) { // a comment
+            line(row.text);
+            continue;
+        }
+        const Reading &r = reading(row, engine);
+        if (!master_on(row.when, s) || r.names[0].empty())
+            continue;
+        if (!row.value) {
+            line(r.names[0]);
+            continue;
+        }
+        const std::optional<std::string> original = row.value(s);
+        if (!original)
+            continue;
+        const std::optional<std::string> value = shaped(r.shape, *original);
+        if (!value)
+            continue;
+        for (const std::string_view name : r.names)
+            if (!name.empty())
+                line("set " + std::string(name) + " \"" + *value + '"');
     }
-    f.set("hand", s.hand);
-    f.set("crosshair", s.crosshair);
-    f.line("//");
+    return out;
+}
 
-    f.line("//OpenGL");
-    f.flag("gl_3dlabs_broken", s.gl_3dlabs_broken);
-    f.flag("gl_allow_software", s.gl_allow_software);
-    f.flag("gl_bitdepth", s.gl_bitdepth);
-    f.flag("gl_clear", s.gl_clear);
-    f.flag("gl_cull", s.gl_cull);
-    f.flag("gl_ext_compiled_vertex_array", s.gl_ext_compiled_vertex_array);
-    f.flag("gl_ext_multitexture", s.gl_ext_multitexture);
-    f.flag("gl_ext_palettedtexture", s.gl_ext_palettedtexture);
-    f.flag("gl_ext_point_parameters", s.gl_ext_point_parameters);
-    f.flag("gl_ext_swapinterval", s.gl_ext_swapinterval);
-    f.flag("gl_finish", s.gl_finish);
-    f.flag("gl_flashblend", s.gl_flashblend);
-    f.flag("gl_lightmap", s.gl_lightmap);
-    f.flag("gl_lockpvs", s.gl_lockpvs);
-    f.flag("gl_log", s.gl_log);
-    f.flag("gl_nobind", s.gl_nobind);
-    f.flag("gl_nosubimage", s.gl_nosubimage);
-    f.flag("gl_polyblend", s.gl_polyblend);
-    f.flag("gl_round_down", s.gl_round_down);
-    f.flag("gl_saturatelighting", s.gl_saturatelighting);
-    f.flag("gl_shadows", s.gl_shadows);
-    f.flag("gl_showtris", s.gl_showtris);
-    f.flag("gl_vertex_arrays", s.gl_vertex_arrays);
-    f.flag("gl_ztrick", s.gl_ztrick);
-    f.flag("cl_particles", s.cl_particles);
-    if (s.cl_particles) {
-        f.set("gl_particle_att_a", s.gl_particle_att_a);
-        f.set("gl_particle_att_b", s.gl_particle_att_b);
-        f.set("gl_particle_att_c", s.gl_particle_att_c);
-        f.set("gl_particle_max_size", s.gl_particle_max_size);
-        f.set("gl_particle_min_size", s.gl_particle_min_size);
-        f.set("gl_particle_size", s.gl_particle_size);
+std::vector<SettingReading> setting_readings(Engine engine)
+{
+    std::vector<SettingReading> out;
+    for (const Row &row : Rows) {
+        if (!row.value)
+            continue;
+        const Reading &r = reading(row, engine);
+        out.push_back({row.text, row.controls, !r.names[0].empty(), r.note});
     }
-    f.set("gl_mode", s.resolution);
-    f.flag("vid_fullscreen", s.full_screen);
-    f.set("vid_gamma", s.brightness);
-    f.set("gl_swapinterval", s.gl_swapinterval);
-    // The game looks variables up with their letter case, so these two must be lower case.
-    f.set("gl_modulate", s.gl_modulate);
-    f.set("intensity", s.intensity);
-    f.set("gl_monolightmap", s.lightmap_mono ? "0" : s.lightmap_color ? "C" : "1");
-    f.flag("gl_dynamic", s.gl_dynamic);
-    f.choice("gl_texturemode", TextureModes, s.texture_mode);
-    f.choice("gl_texturealphamode", TextureAlphaModes, s.texture_alpha_mode);
-    f.choice("gl_texturesolidmode", TextureSolidModes, s.texture_solid_mode);
-    f.set("gl_skymip", s.mipmap_sky);
-    f.set("gl_picmip", s.mipmap_texture);
-    f.set("gl_playermip", s.mipmap_player);
-    f.line("vid_restart");
-    f.line("//");
-
-    f.line("//Skill");
-    f.flag("deathmatch", s.deathmatch);
-    if (s.deathmatch) {
-        // With "set", so the limits hold even before the server has made these variables.
-        f.set("fraglimit", s.fraglimit);
-        f.set("timelimit", s.timelimit);
-    }
-    f.set("skill", s.skill_easy ? "0" : s.skill_normal ? "1" : "2");
-    f.line("//");
-
-    f.line("//Sound");
-    if (s.sound_on) {
-        f.set("s_volume", tenths(s.s_volume));
-        f.flag("s_loadas8bit", s.sound_8bit);
-        f.set("s_khz", s.sound_11kHz ? "11" : "22");
-        f.set("s_mixahead", s.s_mixahead);
-        f.flag("s_primary", s.s_primary);
-        f.flag("cl_footsteps", s.footstep);
-        f.flag("cd_nocd", !s.cd);
-    }
-    f.line("//");
-
-    f.line("//Mouse");
-    if (s.mouse_on) {
-        f.flag("in_mouse", true);
-        f.set("sensitivity", s.sensitivity);
-        f.flag("freelook", s.freelook);
-        f.flag("m_filter", s.m_filter);
-        f.set("m_forward", s.m_forward);
-        f.set("m_side", s.m_side);
-        f.set("m_pitch", s.m_pitch);
-        f.set("m_yaw", s.m_yaw);
-    }
-    f.flag("in_joystick", s.joystick);
-    f.line("//");
-
-    f.line("//DMFlags");
-    f.flag("ctf", s.ctf);
-    f.set("dmflags", std::to_string(dmflags_sum(s.dmflags)));
-    f.line("//");
-
-    f.line("//Other");
-    f.flag("cl_run", s.always_run);
-    f.flag("timedemo", s.timedemo);
-    return f.take();
+    return out;
 }
 
 std::string q2config_location(const std::string &start_dir, const std::string &game_root,

@@ -2,8 +2,12 @@
 // and where it is written.
 #pragma once
 
+#include "core/engines/engine.h"
+
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -66,8 +70,21 @@ struct ConfigSnapshot
 // The game's deathmatch flag word: the sum of the bits of the ticked boxes.
 long dmflags_sum(const std::array<bool, 19> &flags);
 
-// The whole file, every line ended by CR LF.
-std::string q2config_text(const ConfigSnapshot &s);
+// The whole file for the engine that will read it, every line ended by CR LF. Each setting is
+// written under the name(s) that engine reads, with the value that means the user's choice
+// there; a setting the engine has no equivalent for is left out.
+std::string q2config_text(const ConfigSnapshot &s, Engine engine = Engine::Original);
+
+// How one engine treats the setting that some controls of the window hold.
+struct SettingReading
+{
+    std::string_view variable; // the original engine's name, as the settings tabs show it
+    std::string_view controls; // the window's controls holding it, separated by blanks
+    bool read = true;          // false: the engine has no equivalent, nothing is written
+    std::string_view note;     // what the user should know about it in this engine, if anything
+};
+// Every setting of the script, in file order.
+std::vector<SettingReading> setting_readings(Engine engine);
 
 // Where the script goes: into the game (mod) folder the launch will use when the path field
 // names an existing file and the game has been located, otherwise into the start folder.
