@@ -94,66 +94,47 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
     if (s.demo_rec)
         add("+record " + s.demo_rec_name, {"+record", s.demo_rec_name});
     if (s.command_line) {
-        out.display += ' ';
-        out.display += s.command;
-        for (std::string &word : split_command_words(s.command))
+        // Shown as the game gets it: word by word, one blank between.
+        for (std::string &word : split_command_words(s.command)) {
+            out.display += ' ';
+            out.display += word;
             out.arguments.push_back(std::move(word));
+        }
     }
     return out;
 }
 
-// By hand: wordexp() expands variables and globs, and GLib's g_shell_parse_argv would bring a
-// C library into this standard-library-only core for a few dozen lines of quoting rules.
+namespace {
+
+// The blanks that part the words of the extra text: the ASCII white space, which the game's
+// own parser skips between words too.
+bool is_command_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+// The game joins its arguments with blanks and parses the whole as console text, where only a
+// double quote groups words: the pieces keep every character, quotes included, so that the
+// game reads the text as typed.
 std::vector<std::string> split_command_words(std::string_view text)
 {
     std::vector<std::string> words;
     std::string word;
-    bool in_word = false;
-    const size_t n = text.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t' || c == '\n') {
-            if (in_word)
+    bool quoted = false;
+    for (const char c : text) {
+        if (!quoted && is_command_blank(c)) {
+            if (!word.empty())
                 words.push_back(std::move(word));
             word.clear();
-            in_word = false;
-        } else if (c == '\\') {
-            if (i + 1 == n) {
-                word += c;
-                in_word = true;
-            } else if (text[++i] != '\n') { // a backslash before a line end joins the lines
-                word += text[i];
-                in_word = true;
-            }
-        } else if (c == '\'') {
-            in_word = true;
-            const size_t close = text.find('\'', i + 1);
-            const size_t end = close == std::string_view::npos ? n : close;
-            word.append(text.substr(i + 1, end - i - 1));
-            i = end;
-        } else if (c == '"') {
-            in_word = true;
-            for (++i; i < n && text[i] != '"'; ++i) {
-                if (text[i] == '\\' && i + 1 < n) {
-                    const char next = text[i + 1];
-                    if (next == '\n') {
-                        ++i;
-                        continue;
-                    }
-                    if (next == '$' || next == '`' || next == '"' || next == '\\') {
-                        word += next;
-                        ++i;
-                        continue;
-                    }
-                }
-                word += text[i];
-            }
-        } else {
-            word += c;
-            in_word = true;
+            continue;
         }
+        if (c == '"')
+            quoted = !quoted;
+        word += c;
     }
-    if (in_word)
+    if (!word.empty())
         words.push_back(std::move(word));
     return words;
 }

@@ -51,10 +51,9 @@ LaunchCommand build_launch_command(const LaunchSnapshot &snapshot);
 // The game's name for a row of the standard map list; empty outside rows 0 to 52.
 std::string standard_map_name(int row);
 
-// Splits a text into words as a POSIX shell does (blanks, tabs and newlines separate words;
-// single quotes, double quotes and backslashes group and escape) without expanding or running
-// anything: $, `, *, ;, | and the like stay as they are, and # starts no comment. A quote
-// left open runs to the end of the text.
+// Splits the extra command text into the game's arguments: at white space (blanks, tabs, line
+// ends) outside double quotes, keeping every other character as typed, quotes included. Single quotes and
+// backslashes are ordinary characters; a double quote left open runs to the end of the text.
 std::vector<std::string> split_command_words(std::string_view text);
 
 } // namespace corvane

@@ -1,13 +1,14 @@
 // The game's argument list from any settings: the executable and every map, demo, mod and
 // recording name stay whole arguments whatever they hold, in the order of the pieces, and the
-// extra command text splits into words as a shell would split them, with nothing run.
-#include "core/launch/command_line.h"
+// extra command text splits at blanks outside double quotes with every other character kept.
 #include "core/common/text.h"
+#include "core/launch/command_line.h"
 
 #include "check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,51 +68,65 @@ Words expected_arguments(const LaunchSnapshot &s)
     return args;
 }
 
-// Words written back as shell text in two quoting styles and a separator of blanks, tabs or
-// newlines; splitting must give them back exactly.
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Words without quotes, each put in double quotes and joined by a run of blanks, tabs or line
+// ends, come back exactly as written, quotes and all.
 void check_quoting(FuzzedDataProvider &in)
 {
     Words words;
     const int count = in.ConsumeIntegralInRange(0, 6);
-    for (int i = 0; i < count; ++i)
-        words.push_back(in.ConsumeRandomLengthString(NameLimit));
-    static const char *const separators[] = {" ", "\t", "\n", "  \t\n "};
-    const char *separator = separators[in.ConsumeIntegralInRange(0, 3)];
-
-    std::string single, dual;
-    for (const std::string &w : words) {
-        single += '\'';
-        for (const char c : w) {
-            if (c == '\'')
-                single += "'\\''";
-            else
-                single += c;
-        }
-        single += '\'';
-        single += separator;
-
-        dual += '"';
-        for (const char c : w) {
-            if (c == '\\' || c == '"' || c == '$' || c == '`')
-                dual += '\\';
-            dual += c;
-        }
-        dual += '"';
-        dual += separator;
+    for (int i = 0; i < count; ++i) {
+        std::string w = in.ConsumeRandomLengthString(NameLimit);
+        std::erase(w, '"');
+        words.push_back('"' + w + '"');
     }
-    FUZZ_CHECK(corvane::split_command_words(single) == words);
-    FUZZ_CHECK(corvane::split_command_words(dual) == words);
+    static const char *const separators[] = {" ", "\t", "\n", "  \t\r\n "};
+    const char *separator = separators[in.ConsumeIntegralInRange(0, 3)];
+    std::string text;
+    for (const std::string &w : words)
+        text += w + separator;
+    FUZZ_CHECK(corvane::split_command_words(text) == words);
 }
 
-// Text with no quotes and no backslashes splits at blanks, tabs and newlines, nothing else.
+// The words hold every character of the text but the blanks outside double quotes, in order;
+// none is empty; only the last may leave a quote open; joined by one blank, they split again
+// into themselves.
+void check_words(const std::string &text, const Words &words)
+{
+    std::string kept;
+    bool quoted = false;
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (quoted || c == '"' || !is_blank(c))
+            kept += c;
+    }
+    std::string joined, together;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string &w = words[i];
+        FUZZ_CHECK(!w.empty());
+        if (i + 1 < words.size())
+            FUZZ_CHECK(std::count(w.begin(), w.end(), '"') % 2 == 0);
+        together += w;
+        joined += (i ? " " : "") + w;
+    }
+    FUZZ_CHECK(together == kept);
+    FUZZ_CHECK(corvane::split_command_words(joined) == words);
+}
+
+// Text with no double quote splits at blanks, tabs and line ends, nothing else.
 void check_plain_words(const std::string &text, const Words &words)
 {
-    if (text.find_first_of("'\"\\") != std::string::npos)
+    if (text.find('"') != std::string::npos)
         return;
     Words plain;
     std::string word;
     for (const char c : text + ' ') {
-        if (c == ' ' || c == '\t' || c == '\n') {
+        if (is_blank(c)) {
             if (!word.empty())
                 plain.push_back(word);
             word.clear();
@@ -163,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         expected.insert(expected.end(), extra.begin(), extra.end());
     FUZZ_CHECK(command.arguments == expected);
 
+    check_words(s.command, extra);
     check_plain_words(s.command, extra);
     check_quoting(in);
     return 0;

@@ -95,13 +95,23 @@ void CommandLineTest::arguments_data()
         s.demo2_file = {corvane::StandardDemo2, ""};
     }) << exe << QStringList{"+map", "demo1.dm2", "+map", "demo2.dm2"}
                                           << exe + " +map demo1.dm2 +map demo2.dm2";
-    QTest::newRow("extra text with quotes")
+    QTest::newRow("extra text keeps its quotes")
         << Change([](LaunchSnapshot &s) {
                s.command_line = true;
                s.command = R"(+set name "Big Guy" +set skin 'male/grunt' +set x a\ b)";
            })
-        << exe << QStringList{"+set", "name", "Big Guy", "+set", "skin", "male/grunt", "+set", "x", "a b"}
+        << exe << QStringList{"+set", "name", R"("Big Guy")", "+set", "skin", "'male/grunt'",
+                              "+set", "x",    "a\\",          "b"}
         << exe + R"( +set name "Big Guy" +set skin 'male/grunt' +set x a\ b)";
+    QTest::newRow("extra text shown word by word") << Change([](LaunchSnapshot &s) {
+        s.command_line = true;
+        s.command = " \t+set  developer\t1  +set name \"a  b\" ";
+    }) << exe << QStringList{"+set", "developer", "1", "+set", "name", "\"a  b\""}
+                                                   << exe + " +set developer 1 +set name \"a  b\"";
+    QTest::newRow("extra text of blanks only") << Change([](LaunchSnapshot &s) {
+        s.command_line = true;
+        s.command = "   ";
+    }) << exe << QStringList{} << exe;
     QTest::newRow("extra text unticked")
         << Change([](LaunchSnapshot &s) { s.command = "+set developer 1"; }) << exe << QStringList{} << exe;
     QTest::newRow("path with blanks")
@@ -146,20 +156,32 @@ void CommandLineTest::words_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("words");
 
+    // The game joins its arguments with blanks and reads the whole as console text, where a
+    // double quote groups words and nothing else is special.
     QTest::newRow("empty") << "" << QStringList{};
-    QTest::newRow("blanks, tabs and newlines separate") << "  a \t b\n\nc  " << QStringList{"a", "b", "c"};
-    QTest::newRow("quotes join into one word") << R"(a"b c"'d e'f)" << QStringList{"ab cd ef"};
-    QTest::newRow("empty quotes are an empty word") << R"(a '' "")" << QStringList{"a", "", ""};
-    QTest::newRow("single quotes keep everything") << R"('a\"$b')" << QStringList{R"(a\"$b)"};
-    QTest::newRow("escapes inside double quotes") << R"("\" \\ \$ \` \n")" << QStringList{R"(" \ $ ` \n)"};
-    QTest::newRow("backslash outside quotes") << R"(a\ b \'c \\)" << QStringList{"a b", "'c", "\\"};
-    QTest::newRow("backslash before a line end joins") << "ab\\\ncd" << QStringList{"abcd"};
-    QTest::newRow("trailing backslash stays") << "a\\" << QStringList{"a\\"};
+    QTest::newRow("blanks only") << " \t\n " << QStringList{};
+    QTest::newRow("blanks, tabs and line ends separate")
+        << "  a \t b\n\nc\r\nd\fe  " << QStringList{"a", "b", "c", "d", "e"};
+    QTest::newRow("a quoted value stays one word, quotes kept")
+        << R"(+set name "my guy" +map q2dm1)" << QStringList{"+set", "name", R"("my guy")", "+map", "q2dm1"};
+    QTest::newRow("apostrophe is an ordinary character")
+        << "+set name O'Neil +map q2dm1" << QStringList{"+set", "name", "O'Neil", "+map", "q2dm1"};
+    QTest::newRow("single quotes group nothing") << "'a b' 'c'" << QStringList{"'a", "b'", "'c'"};
+    QTest::newRow("backslashes are ordinary characters")
+        << R"(+set basedir C:\games\q2 a\ b c\)"
+        << QStringList{"+set", "basedir", R"(C:\games\q2)", "a\\", "b", "c\\"};
+    QTest::newRow("a backslash escapes no quote") << R"("a\" b" c)" << QStringList{R"("a\")", R"(b" c)"};
+    QTest::newRow("quotes inside a word group too")
+        << R"(name="my guy"x y)" << QStringList{R"(name="my guy"x)", "y"};
+    QTest::newRow("tabs and line ends inside quotes stay") << "a\"b\tc\nd\"" << QStringList{"a\"b\tc\nd\""};
+    QTest::newRow("empty quotes are a word") << R"(a "" b)" << QStringList{"a", R"("")", "b"};
+    QTest::newRow("unclosed quote runs to the end, blanks kept")
+        << R"(+set name "my guy  )" << QStringList{"+set", "name", R"("my guy  )"};
     QTest::newRow("nothing expanded, nothing is an operator")
         << "$(id) `id` $HOME ~ *.bsp a;b c|d e&&f >g #h"
         << QStringList{"$(id)", "`id`", "$HOME", "~", "*.bsp", "a;b", "c|d", "e&&f", ">g", "#h"};
-    QTest::newRow("open quote runs to the end") << R"(a "b c)" << QStringList{"a", "b c"};
-    QTest::newRow("open single quote runs to the end") << "a 'b c" << QStringList{"a", "b c"};
+    QTest::newRow("other bytes as they are")
+        << "+set name J\xC3\xB6rg \x01x" << QStringList{"+set", "name", "J\xC3\xB6rg", "\x01x"};
 }
 
 void CommandLineTest::words()

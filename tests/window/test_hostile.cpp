@@ -132,8 +132,8 @@ void HostileTest::nameReachesTheGameWhole()
     QCOMPARE(canaries(g.start.path()), QStringList{});
 }
 
-// The extra command text is split into words as a shell splits them, quotes grouping, and
-// nothing in it is expanded or run; lines become words like blanks do.
+// The extra command text is split into words at blanks outside double quotes, every character
+// kept, and nothing in it is expanded or run; line ends part words like blanks do.
 void HostileTest::commandTextIsSplitNotRun()
 {
     Located g;
@@ -150,11 +150,11 @@ void HostileTest::commandTextIsSplitNotRun()
     const auto game = testing::waitForGame(g.exe);
     QVERIFY(game);
     const QStringList expected{
-        "+set",    "in_initjoy", "0",          "+set",  "a",         "$(touch " + canary + "1)",
-        ";",       "touch",      canary + "2", "|",     "`touch",    canary + "3`",
-        "+set",    "b",          "x y",        "+set",  "caf\u00e9", "\u540d",
-        "&&",      "touch",      canary + "4", "$HOME", "~",         "*",
-        "$((1+1))"};
+        "+set",   "in_initjoy", "0",          "+set",       "a",      "\"$(touch " + canary + "1)\"",
+        ";",      "touch",      canary + "2", "|",          "`touch", canary + "3`",
+        "+set",   "b",          "'x",         "y'",         "+set",   "caf\u00e9",
+        "\u540d", "&&",         "touch",      canary + "4", "$HOME",  "~",
+        "*",      "$((1+1))"};
     QCOMPARE(game->arguments, expected);
     QCOMPARE(canaries(g.start.path()), QStringList{});
 }

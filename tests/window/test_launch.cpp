@@ -83,8 +83,9 @@ void LaunchTest::pressStartsTheGame()
     f->command_line->setState(true);
     f->command->setTextFromCode(QStringLiteral("+set developer 1 +set name \"Big Guy\""));
 
-    const QStringList expected{"+set",  "s_initsound", "0",         "+set", "in_initjoy", "0",    "+map",
-                               "mymap", "+set",        "developer", "1",    "+set",       "name", "Big Guy"};
+    const QStringList expected{"+set", "s_initsound", "0",     "+set",       "in_initjoy",
+                               "0",    "+map",        "mymap", "+set",       "developer",
+                               "1",    "+set",        "name",  "\"Big Guy\""};
     // The tooltip shows what a press starts, and follows a change at once.
     QCOMPARE(
         tooltipNow(f->Save_q2config_cfg),
@@ -231,7 +232,7 @@ void LaunchTest::hostileNamesReachTheGameWhole()
                                f->demo_rec_name->text(),
                                "+set",
                                "a",
-                               "$(touch HACKED7)",
+                               "\"$(touch HACKED7)\"",
                                ";",
                                "touch",
                                "HACKED8",
