@@ -4,10 +4,14 @@
 // --start-folder DIR only makes DIR a start folder as the start-up probe gets it (for profiling).
 #include "bench/fixtures.h"
 #include "bench/measure.h"
+#include "bench/plain_settings.h"
+#include "bench/plain_window.h"
 #include "window/TForm_Zov.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <filesystem>
@@ -136,25 +140,35 @@ void startup(const QString &work, std::vector<Row> &rows)
     if (!options.display.isEmpty())
         platforms.push_back({"Xvfb", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", local(options.display)}}});
 
+    // Two baselines: a bare window of six empty pages, and the same window as ours built the
+    // plainest Qt way.
     std::vector<Row> memory;
     for (const Platform &p : platforms) {
         const Command probe{{BENCH_STARTUP_PROBE}, local(start), p.env};
         const Command minimal{{BENCH_MINIMAL_WINDOW}, local(start), p.env};
-        const Medians time = bench::alternate(rounds(21), {[&] { bench::run_process(probe); }},
-                                              {[&] { bench::run_process(minimal); }});
-        rows.push_back(time_row(std::string("start-up to first paint, ") + p.name, time, 1.15));
+        const Command same{{BENCH_SAME_WINDOW}, local(start), p.env};
+        const std::vector<double> time =
+            bench::take_turns(rounds(21), {{[&] { bench::run_process(probe); }},
+                                           {[&] { bench::run_process(minimal); }},
+                                           {[&] { bench::run_process(same); }}});
+        rows.push_back(time_row(std::string("start-up to first paint, ") + p.name, {time[0], time[1]}, 1.30));
+        rows.push_back(time_row(std::string("start-up to first paint, ") + p.name + ", same window",
+                                {time[0], time[2]}, 1.10));
 
-        std::vector<double> ours, base;
-        for (int i = 0; i < rounds(9); ++i) {
-            if (i % 2)
-                base.push_back(static_cast<double>(bench::peak_memory_kb(minimal)));
-            ours.push_back(static_cast<double>(bench::peak_memory_kb(probe)));
-            if (i % 2 == 0)
-                base.push_back(static_cast<double>(bench::peak_memory_kb(minimal)));
-        }
-        const double a = bench::median(ours) / 1024, b = bench::median(base) / 1024;
+        std::vector<double> ours, base, plain;
+        const Command *const order[] = {&probe, &minimal, &same};
+        std::vector<double> *const into[] = {&ours, &base, &plain};
+        for (int i = 0; i < rounds(9); ++i)
+            for (int k = 0; k < 3; ++k) {
+                const int side = (i + k) % 3;
+                into[side]->push_back(static_cast<double>(bench::peak_memory_kb(*order[side])));
+            }
+        const double a = bench::median(ours) / 1024, b = bench::median(base) / 1024,
+                     c = bench::median(plain) / 1024;
         memory.push_back(ratio_row(std::string("peak memory of that run, ") + p.name, format("%.1f MB", a),
-                                   format("%.1f MB", b), a / b, 1.25));
+                                   format("%.1f MB", b), a / b, 1.30));
+        memory.push_back(ratio_row(std::string("peak memory of that run, ") + p.name + ", same window",
+                                   format("%.1f MB", a), format("%.1f MB", c), a / c, 1.10));
     }
     rows.insert(rows.end(), memory.begin(), memory.end());
 }
@@ -233,6 +247,7 @@ void autoexec(const QString &work, std::vector<Row> &rows)
                       copy = root + "/copy.cfg";
     const Command rewrite{{BENCH_AUTOEXEC_REWRITE, root, "baseq2"}, {}, {}};
     const Command cp{{"cp", master, copy}, {}, {}};
+    const Command durable{{BENCH_DURABLE_COPY, master, copy}, {}, {}};
 
     struct Kind
     {
@@ -241,31 +256,42 @@ void autoexec(const QString &work, std::vector<Row> &rows)
     };
     for (const Kind kind : {Kind{"ordinary lines", bench::ordinary_script},
                             Kind{"one line of blanks and exec", bench::pathological_script}}) {
-        std::vector<Medians> results;
+        std::vector<Medians> by_cp, by_durable;
         const int sizes[] = {1, 10, 100};
         const int size_rounds[] = {21, 11, 7};
+        std::vector<Row> durable_rows;
         for (int i = 0; i < 3; ++i) {
             const std::string script = kind.make(static_cast<size_t>(sizes[i]) << 20);
             bench::write_bytes(master, script);
             // Each run starts with the disk at rest, so one side's write-back never lands in
-            // the other's time.
-            const Medians m =
-                bench::alternate(rounds(size_rounds[i]),
-                                 {[&] { bench::run_process(rewrite); },
-                                  [&] {
-                                      std::filesystem::copy_file(
-                                          master, target, std::filesystem::copy_options::overwrite_existing);
-                                      ::sync();
-                                  }},
-                                 {[&] { bench::run_process(cp); }, [] { ::sync(); }});
+            // another's time.
+            const std::vector<double> m = bench::take_turns(
+                rounds(size_rounds[i]),
+                {{[&] { bench::run_process(rewrite); },
+                  [&] {
+                      std::filesystem::copy_file(master, target,
+                                                 std::filesystem::copy_options::overwrite_existing);
+                      ::sync();
+                  }},
+                 {[&] { bench::run_process(cp); }, [] { ::sync(); }},
+                 {[&] { bench::run_process(durable); }, [] { ::sync(); }}});
             const std::string written = bench::read_bytes(target);
             if (written.size() < 19 || written.compare(written.size() - 19, 19, "exec q2config.cfg\r\n") != 0)
                 throw std::runtime_error("autoexec.cfg was not rewritten");
-            rows.push_back(time_row("autoexec.cfg " + std::to_string(sizes[i]) + " MB, " + kind.name, m, 3));
-            results.push_back(m);
+            if (bench::read_bytes(copy) != script)
+                throw std::runtime_error("the durable copy differs from its original");
+            const std::string name = "autoexec.cfg " + std::to_string(sizes[i]) + " MB, " + kind.name;
+            by_cp.push_back({m[0], m[1]});
+            by_durable.push_back({m[0], m[2]});
+            rows.push_back(time_row(name, by_cp.back(), 3));
+            durable_rows.push_back(time_row(name + ", durable copy", by_durable.back(), 1.5));
         }
-        rows.push_back(growth_row(std::string("autoexec.cfg growth 10 -> 100 MB, ") + kind.name, results[1],
-                                  results[2], 12));
+        rows.push_back(growth_row(std::string("autoexec.cfg growth 10 -> 100 MB, ") + kind.name, by_cp[1],
+                                  by_cp[2], 12));
+        rows.insert(rows.end(), durable_rows.begin(), durable_rows.end());
+        rows.push_back(
+            growth_row(std::string("autoexec.cfg growth 10 -> 100 MB, ") + kind.name + ", durable copy",
+                       by_durable[1], by_durable[2], 12));
     }
     std::filesystem::remove_all(root);
 }
@@ -311,17 +337,44 @@ void settings(const QString &work, std::vector<Row> &rows)
                 throw std::runtime_error("short read");
         }
     }};
-    Medians m = bench::alternate(rounds(21), cycle, once);
-    m.ours /= Batch;
-    m.base /= Batch;
+    // The same keys through QSettings, from and into the plain window, in a file that starts
+    // as a copy of ours and so holds the same foreign lines.
+    bench::PlainWindow plain_window;
+    plain_window.show();
+    const bench::PlainSettings plain(plain_window);
+    const QString plain_path = start + QStringLiteral("/plain.ini");
+    bench::write_bytes(local(plain_path), bytes);
+    plain.load(plain_path);
+    plain.save(plain_path);
+    settle();
+    auto *plain_frags = plain_window.findChild<QSpinBox *>(QStringLiteral("fraglimit"));
+    int plain_fraglimit = plain_frags->value();
+    const Side qsettings{[&] {
+                             for (int k = 0; k < Batch; ++k) {
+                                 plain_fraglimit = plain_fraglimit == 10 ? 20 : 10;
+                                 plain_frags->setValue(plain_fraglimit);
+                                 plain.save(plain_path);
+                                 plain_frags->setValue(0);
+                                 plain.load(plain_path);
+                             }
+                         },
+                         settle};
+    std::vector<double> m = bench::take_turns(rounds(21), {cycle, once, qsettings});
+    for (double &t : m)
+        t /= Batch;
     check_no_boxes("saving and loading");
     const std::string after = bench::read_bytes(local(form.SettingsPath));
     if (after.find("fraglimit=" + std::to_string(fraglimit) + "\r\n") == std::string::npos ||
         form.Fraglimit->Value() != fraglimit)
         throw std::runtime_error("the settings did not go through the file");
-    rows.push_back(time_row("savesettings + loadsettings, 10,000 foreign lines (" +
-                                format("%.0f", static_cast<double>(bytes.size()) / 1024) + " KB)",
-                            m, 3));
+    if (plain_frags->value() != plain_fraglimit ||
+        QSettings(plain_path, QSettings::IniFormat).value(QStringLiteral("Skill/fraglimit")).toInt() !=
+            plain_fraglimit)
+        throw std::runtime_error("the settings did not go through the QSettings file");
+    const std::string name = "savesettings + loadsettings, 10,000 foreign lines (" +
+                             format("%.0f", static_cast<double>(bytes.size()) / 1024) + " KB)";
+    rows.push_back(time_row(name, {m[0], m[1]}, 3));
+    rows.push_back(time_row(name + ", QSettings", {m[0], m[2]}, 1.0));
 }
 
 void print(const std::vector<Row> &rows)

@@ -78,24 +78,30 @@ double median(std::vector<double> values)
 
 Medians alternate(int rounds, const Side &ours, const Side &base)
 {
+    const std::vector<double> m = take_turns(rounds, {ours, base});
+    return {m[0], m[1]};
+}
+
+std::vector<double> take_turns(int rounds, const std::vector<Side> &sides)
+{
     auto once = [](const Side &side) {
         if (side.prepare)
             side.prepare();
         return seconds_of(side.run);
     };
-    once(ours);
-    once(base);
-    std::vector<double> a, b;
-    for (int i = 0; i < rounds; ++i) {
-        if (i % 2 == 0) {
-            a.push_back(once(ours));
-            b.push_back(once(base));
-        } else {
-            b.push_back(once(base));
-            a.push_back(once(ours));
+    const size_t n = sides.size();
+    for (const Side &side : sides)
+        once(side);
+    std::vector<std::vector<double>> times(n);
+    for (int i = 0; i < rounds; ++i)
+        for (size_t k = 0; k < n; ++k) {
+            const size_t side = (static_cast<size_t>(i) + k) % n;
+            times[side].push_back(once(sides[side]));
         }
-    }
-    return {median(a), median(b)};
+    std::vector<double> medians;
+    for (const std::vector<double> &t : times)
+        medians.push_back(median(t));
+    return medians;
 }
 
 double run_process(const Command &command, std::chrono::seconds timeout)

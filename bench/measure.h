@@ -30,6 +30,10 @@ struct Medians
 // Seconds.
 Medians alternate(int rounds, const Side &ours, const Side &base);
 
+// The same for any number of sides: each round starts with the next side in turn, so every
+// side goes first, last and between equally often. The median of each side, in their order.
+std::vector<double> take_turns(int rounds, const std::vector<Side> &sides);
+
 struct Command
 {
     std::vector<std::string> argv;
