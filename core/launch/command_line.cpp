@@ -43,6 +43,29 @@ std::string map_name(const std::string &file)
     return file.size() >= 4 ? file.substr(0, file.size() - 4) : std::string();
 }
 
+// The variables that keep sound, joystick and mouse from starting; empty where the engine
+// has none.
+struct Switches
+{
+    std::string_view sound, joystick, mouse;
+};
+
+const Switches &switches(Engine engine)
+{
+    static const Switches Original{"s_initsound", "in_initjoy", "in_initmouse"};
+    static const Switches Yamagi{"s_initsound", "in_initjoy", {}};
+    static const Switches Q2pro{"s_enable", {}, "in_enable"};
+    switch (engine) {
+    case Engine::Yamagi:
+        return Yamagi;
+    case Engine::Q2pro:
+        return Q2pro;
+    case Engine::Original:
+        break;
+    }
+    return Original;
+}
+
 bool demo_chosen(const ListChoice &choice)
 {
     return choice.index >= 0 || choice.index == StandardDemo1 || choice.index == StandardDemo2;
@@ -71,12 +94,18 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
     };
     auto add_map = [&add](const std::string &name) { add("+map " + name, {"+map", name}); };
 
+    auto add_set = [&add](std::string_view variable, const std::string &value) {
+        if (!variable.empty())
+            add("+set " + std::string(variable) + " \"" + value + '"',
+                {"+set", std::string(variable), value});
+    };
+    const Switches &off = switches(s.engine);
     if (!s.sound_on)
-        add("+set s_initsound \"0\"", {"+set", "s_initsound", "0"});
+        add_set(off.sound, "0");
     if (!s.joystick)
-        add("+set in_initjoy \"0\"", {"+set", "in_initjoy", "0"});
+        add_set(off.joystick, "0");
     if (!s.mouse_on)
-        add("+set in_initmouse \"0\"", {"+set", "in_initmouse", "0"});
+        add_set(off.mouse, "0");
     if (s.map) {
         if (const std::string name = standard_map_name(s.map_row); !name.empty())
             add_map(name);
@@ -91,8 +120,14 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
     }
     if (s.set_game)
         add("+set game " + s.game_name, {"+set", "game", s.game_name});
-    if (s.demo_rec)
-        add("+record " + s.demo_rec_name, {"+record", s.demo_rec_name});
+    if (s.demo_rec) {
+        if (s.engine == Engine::Q2pro)
+            // Q2PRO records only in a level and runs "+record" before the map has loaded; its
+            // command for entering a level starts the demo instead, once.
+            add_set("cl_beginmapcmd", "record " + s.demo_rec_name + ";reset cl_beginmapcmd");
+        else
+            add("+record " + s.demo_rec_name, {"+record", s.demo_rec_name});
+    }
     if (s.command_line) {
         // Shown as the game gets it: word by word, one blank between.
         for (std::string &word : split_command_words(s.command)) {

@@ -2,6 +2,8 @@
 // that turns it into the program, its argument list and the text shown to the user.
 #pragma once
 
+#include "core/engines/engine.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +25,9 @@ struct ListChoice
 
 struct LaunchSnapshot
 {
-    std::string start_dir; // a relative `path` is taken against it
-    std::string path;      // the text of `path` as typed
+    Engine engine = Engine::Original; // spells the switches and the demo recording
+    std::string start_dir;            // a relative `path` is taken against it
+    std::string path;                 // the text of `path` as typed
     bool sound_on = true;
     bool joystick = false;
     bool mouse_on = true;
