@@ -36,10 +36,17 @@ bool accepts_game_path(const std::string &start_dir, const std::string &path_tex
     if (!file_exists(absolute_from(start_dir, path_text)))
         return false;
 #ifdef _WIN32
-    return ascii_lower(path_text).find("quake2.exe") != std::string::npos;
+    // A chosen name was lowered already; a kept one is taken as it stands.
+    return path_text.find("quake2.exe") != std::string::npos;
 #else
-    const std::string name = fs::path(path_text).filename().string();
-    return ascii_lower(name).find(game_executable_name()) != std::string::npos;
+    const std::string name = ascii_lower(fs::path(path_text).filename().string());
+    const bool names_game =
+        name.find("quake2") != std::string::npos || name.find("q2pro") != std::string::npos;
+    // The servers run no game window: q2ded, Debian's quake2-server, q2proded.
+    const bool dedicated = name.find("q2ded") != std::string::npos ||
+                           name.find("q2proded") != std::string::npos ||
+                           name.find("server") != std::string::npos;
+    return names_game && !dedicated;
 #endif
 }
 
@@ -57,7 +64,7 @@ GameDialogTexts game_dialog_texts()
 #ifdef _WIN32
     return {"Select your QUAKE2.EXE", "EXE", {"Quake2.exe (*.exe)", ""}};
 #else
-    return {"Select your quake2", "", {"quake2 (quake2*)", "All files (*)"}};
+    return {"Select your quake2", "", {"quake2 (*quake2* *q2pro*)", "All files (*)"}};
 #endif
 }
 

@@ -17,8 +17,10 @@ bool file_exists(const std::string &path);
 
 // Whether the path text names the game: a file exists there (a relative text taken against
 // `start_dir`) and the text carries the executable's name. On Linux the file's own name must
-// contain it, letter case ignored, so a file inside a folder called quake2 is not taken; on
-// Windows the whole lower-cased text may contain "quake2.exe" anywhere.
+// contain "quake2" (so yquake2 too) or "q2pro", letter case ignored, and not be a dedicated
+// server's (q2ded, quake2-server, q2proded); a file inside a folder called quake2 is not
+// taken. On Windows the text must contain "quake2.exe" anywhere, exactly: a chosen name is
+// lowered before it is tested (chosen_game_path), a kept one is not.
 bool accepts_game_path(const std::string &start_dir, const std::string &path_text);
 
 // The path text kept for a file chosen in the dialog: lower-cased where the file system

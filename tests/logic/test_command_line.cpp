@@ -55,6 +55,33 @@ void CommandLineTest::arguments_data()
         << Change([](LaunchSnapshot &s) { s.sound_on = s.joystick = s.mouse_on = false; }) << exe
         << QStringList{"+set", "s_initsound", "0", "+set", "in_initjoy", "0", "+set", "in_initmouse", "0"}
         << exe + R"( +set s_initsound "0" +set in_initjoy "0" +set in_initmouse "0")";
+    QTest::newRow("Yamagi: no mouse switch") << Change([](LaunchSnapshot &s) {
+        s.engine = corvane::Engine::Yamagi;
+        s.sound_on = s.joystick = s.mouse_on = false;
+    }) << exe << QStringList{"+set", "s_initsound", "0", "+set", "in_initjoy", "0"}
+                                             << exe + R"( +set s_initsound "0" +set in_initjoy "0")";
+    QTest::newRow("Q2PRO: its own switches, no joystick") << Change([](LaunchSnapshot &s) {
+        s.engine = corvane::Engine::Q2pro;
+        s.sound_on = s.joystick = s.mouse_on = false;
+    }) << exe << QStringList{"+set", "s_enable", "0", "+set", "in_enable", "0"}
+                                                          << exe + R"( +set s_enable "0" +set in_enable "0")";
+    QTest::newRow("Yamagi records as the original") << Change([](LaunchSnapshot &s) {
+        s.engine = corvane::Engine::Yamagi;
+        s.map = s.demo_rec = true;
+        s.map_row = 0;
+        s.demo_rec_name = "test";
+    }) << exe << QStringList{"+map", "q2dm1", "+record", "test"}
+                                                    << exe + " +map q2dm1 +record test";
+    // Q2PRO refuses "record" until a level has loaded: it records on entering the level, once.
+    QTest::newRow("Q2PRO records when the level begins")
+        << Change([](LaunchSnapshot &s) {
+               s.engine = corvane::Engine::Q2pro;
+               s.map = s.demo_rec = true;
+               s.map_row = 0;
+               s.demo_rec_name = "test";
+           })
+        << exe << QStringList{"+map", "q2dm1", "+set", "cl_beginmapcmd", "record test;reset cl_beginmapcmd"}
+        << exe + R"( +map q2dm1 +set cl_beginmapcmd "record test;reset cl_beginmapcmd")";
     const std::pair<int, const char *> rows[] = {{0, "q2dm1"}, {14, "base1"}, {45, "Command"}, {52, "boss2"}};
     for (const auto &[row, name] : rows) {
         QTest::addRow("standard map row %d", row) << Change([row](LaunchSnapshot &s) {

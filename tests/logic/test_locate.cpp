@@ -26,7 +26,8 @@ private:
 void LocateTest::initTestCase()
 {
     QVERIFY(tree_.isValid());
-    for (const char *file : {"a/quake2", "b/QUAKE2", "c/yquake2", "d/quake2.bak",
+    for (const char *file : {"a/quake2", "b/QUAKE2", "c/yquake2", "d/quake2.bak", "q/q2pro", "q/Q2PRO",
+                             "s/q2ded", "s/quake2-server", "s/q2proded", "s/Q2DED",
                              "games/quake2/baseq2/pak0.pak", "e/q2", "f/quake2.exe", "g/Quake2.exe"}) {
         const QString path = tree_.filePath(QString::fromLatin1(file));
         QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
@@ -45,6 +46,7 @@ void LocateTest::acceptance_data()
     QTest::newRow("quake2.exe") << none << "f/quake2.exe" << true;
     QTest::newRow("upper case, lowered") << none << "g/quake2.exe" << true;
     QTest::newRow("inside a quake2.exe folder") << none << "f/quake2.exe" << true;
+    QTest::newRow("a kept path is tested as it stands") << none << "g/Quake2.exe" << false;
     QTest::newRow("q2") << none << "e/q2" << false;
 #else
     QTest::newRow("quake2") << none << "a/quake2" << true;
@@ -55,6 +57,12 @@ void LocateTest::acceptance_data()
     QTest::newRow("pak0.pak in a quake2 folder") << none << "games/quake2/baseq2/pak0.pak" << false;
     QTest::newRow("the quake2 folder itself") << none << "games/quake2" << false;
     QTest::newRow("q2") << none << "e/q2" << false;
+    QTest::newRow("q2pro") << none << "q/q2pro" << true;
+    QTest::newRow("Q2PRO") << none << "q/Q2PRO" << true;
+    QTest::newRow("Yamagi's server") << none << "s/q2ded" << false;
+    QTest::newRow("Yamagi's server, upper case") << none << "s/Q2DED" << false;
+    QTest::newRow("Debian's server") << none << "s/quake2-server" << false;
+    QTest::newRow("Q2PRO's server") << none << "s/q2proded" << false;
     QTest::newRow("missing file") << none << "h/quake2" << false;
     QTest::newRow("relative, in the start folder") << "a"
                                                    << "quake2" << true;
@@ -88,7 +96,7 @@ void LocateTest::dialog()
     // A default suffix would turn a typed "quake2" into "quake2.EXE", which is then refused.
     QCOMPARE(texts.title, std::string("Select your quake2"));
     QCOMPARE(texts.default_suffix, std::string());
-    QCOMPARE(texts.filters[0], std::string("quake2 (quake2*)"));
+    QCOMPARE(texts.filters[0], std::string("quake2 (*quake2* *q2pro*)"));
     QCOMPARE(texts.filters[1], std::string("All files (*)"));
     QCOMPARE(corvane::chosen_game_path("/Games/Quake2/quake2"), std::string("/Games/Quake2/quake2"));
 

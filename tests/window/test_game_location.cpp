@@ -321,7 +321,7 @@ void GameLocationTest::locatesTheGame()
     QCOMPARE(asked.fileName, QString());
     QCOMPARE(asked.defaultSuffix, QString());
     QCOMPARE(asked.filters,
-             (QStringList{QStringLiteral("quake2 (quake2*)"), QStringLiteral("All files (*)")}));
+             (QStringList{QStringLiteral("quake2 (*quake2* *q2pro*)"), QStringLiteral("All files (*)")}));
     QVERIFY(!asked.save);
 
     QCOMPARE(f.form->path->text(), exe);
