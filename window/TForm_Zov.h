@@ -11,6 +11,7 @@
 #include "window/widgets/updown.h"
 
 #include <QMainWindow>
+#include <QStringList>
 #include <array>
 #include <random>
 
@@ -286,9 +287,9 @@ private:
 
     // ---- Private state of the subsystems (each adds its own below its heading) ---------
     // settings
-    // A settings file found but not readable in this run: the exit save must not replace what
-    // it could not read. Empty when there is none.
-    QString unreadable_settings_;
+    // Settings files found but not readable in this run: the exit save must not replace what
+    // it could not read.
+    QStringList unreadable_settings_;
     // game (configuration and location)
     // The no-game state: placeholder in the path field, launch and game folders switched off.
     void enter_no_game();

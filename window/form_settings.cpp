@@ -433,8 +433,7 @@ void TForm_Zov::savesettings(const QString &file)
     for (const SettingKey &k : corvane::settings_keys())
         entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, target_of(k.key))});
     corvane::write_profile_file(local(file), entries);
-    if (file == unreadable_settings_)
-        unreadable_settings_.clear();
+    unreadable_settings_.removeAll(file);
 }
 
 void TForm_Zov::loadsettings(const QString &file)
@@ -447,13 +446,13 @@ void TForm_Zov::loadsettings(const QString &file)
         refresh_listClick();
         return;
     case corvane::ProfileFile::Unreadable:
-        unreadable_settings_ = file;
+        if (!unreadable_settings_.contains(file))
+            unreadable_settings_.append(file);
         throw std::runtime_error("Unable to read " + corvane::ui::shownText(file).toStdString());
     case corvane::ProfileFile::Read:
         break;
     }
-    if (file == unreadable_settings_)
-        unreadable_settings_.clear();
+    unreadable_settings_.removeAll(file);
     const StoredSettings stored(text);
 
     apply(*this, stored, "command");
@@ -537,6 +536,6 @@ void TForm_Zov::Menu_Config_ResetClick()
 void TForm_Zov::FormDestroy()
 {
     const QString file = default_settings_path();
-    if (save_set->isChecked() && file != unreadable_settings_)
+    if (save_set->isChecked() && !unreadable_settings_.contains(file))
         savesettings(file);
 }

@@ -1,13 +1,13 @@
 #include "core/launch/autoexec.h"
 
-#include "core/listings/listing.h"
+#include "core/common/file_read.h"
 #include "core/common/text.h"
+#include "core/listings/listing.h"
 #include "core/settings/file_replace.h"
 
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 
 namespace corvane {
 
@@ -216,26 +216,27 @@ AutoexecResult rewrite_autoexec(const std::string &game_root, const std::string 
         return result;
     result.path = join_path(join_path(game_root, game_name), "autoexec.cfg");
 
+    // The old script is opened before anything is made beside it, so that a FIFO or a device
+    // in its place is left alone with nothing created next to it.
+    RegularFileReader old(result.path);
+    if (old.status() == FileRead::Unreadable) {
+        result.outcome = AutoexecResult::Outcome::Unreadable;
+        result.error = old.error();
+        return result;
+    }
     // The old script streams through the filter into its replacement, so a script of any size
     // takes one pass and a small buffer.
     FileReplacement replacement(result.path);
     AutoexecFilter filter;
-    const bool read = read_file_in_pieces(
-        result.path,
-        [&](std::string_view piece) {
+    if (replacement.error().empty() && old.status() == FileRead::Read &&
+        !old.read([&](std::string_view piece) {
             filter.feed(piece);
             replacement.write(filter.ready());
             filter.ready().clear();
-        },
-        result.error);
-    if (!read) {
-        std::error_code ec;
-        const bool missing = !std::filesystem::exists(result.path, ec) && !ec;
-        if (!missing) {
-            result.outcome = AutoexecResult::Outcome::Unreadable;
-            return result;
-        }
-        result.error.clear();
+        })) {
+        result.outcome = AutoexecResult::Outcome::Unreadable;
+        result.error = old.error();
+        return result;
     }
     replacement.write(filter.finish());
     result.error = replacement.commit();

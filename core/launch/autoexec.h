@@ -47,7 +47,8 @@ struct AutoexecResult
     enum class Outcome {
         Written,    // the new autoexec.cfg is in place
         Skipped,    // the game was never located: nothing read or written
-        Unreadable, // autoexec.cfg exists but could not be read whole: left as it was
+        Unreadable, // autoexec.cfg exists but is no regular file, or could not be read whole:
+                    // left as it was, with nothing made beside it
         NotWritten, // the new file could not be written: the old one is as it was
     };
     Outcome outcome = Outcome::Skipped;

@@ -1,11 +1,11 @@
 #include "core/settings/profile.h"
 
+#include "core/common/file_read.h"
 #include "core/common/text.h"
 #include "core/settings/file_replace.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <stdexcept>
 
 namespace corvane {
@@ -385,16 +385,15 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
 
 ProfileFile read_profile_file(const std::string &path, std::string &text, std::string &error)
 {
-    text.clear();
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (status.type() == std::filesystem::file_type::not_found)
+    switch (read_whole_file(path, text, error, ProfileSizeLimit)) {
+    case FileRead::Missing:
         return ProfileFile::Missing;
-    if (ec) {
-        error = ec.message();
+    case FileRead::Unreadable:
         return ProfileFile::Unreadable;
+    case FileRead::Read:
+        break;
     }
-    return read_whole_file(path, text, error) ? ProfileFile::Read : ProfileFile::Unreadable;
+    return ProfileFile::Read;
 }
 
 void write_profile_file(const std::string &path, const std::vector<ProfileEntry> &entries)

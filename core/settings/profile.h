@@ -3,6 +3,7 @@
 // cut at 1023 characters), so this one is ours.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +63,13 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
 
 enum class ProfileFile { Missing, Unreadable, Read };
 
+// Longest settings file read, in bytes. The program writes about 4 KB; anything much longer is
+// not a settings file, and is not taken into memory.
+constexpr std::uint64_t ProfileSizeLimit = 64u << 20;
+
 // Reads a profile file whole. Missing when nothing is at `path`; Unreadable when something is
-// but cannot be read (a folder, a read error), with `error` saying why.
+// but cannot be read (a folder, a FIFO, a device, a file longer than ProfileSizeLimit, a read
+// error), with `error` saying why.
 ProfileFile read_profile_file(const std::string &path, std::string &text, std::string &error);
 
 // Writes the entries into the file at `path` in one replacement, keeping its other lines. On

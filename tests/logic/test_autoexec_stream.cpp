@@ -1,6 +1,7 @@
 // autoexec.cfg is rewritten as a stream of pieces: what stands across the seams between pieces
 // (an exec line, a byte 26 and the blanks after it, a CR LF) must come out as a whole-text
 // rewrite gives it.
+#include "core/common/file_read.h"
 #include "core/launch/autoexec.h"
 #include "core/settings/file_replace.h"
 
@@ -51,7 +52,7 @@ void AutoexecStreamTest::seamsBetweenPieces()
     const corvane::AutoexecResult result = corvane::rewrite_autoexec(game, "baseq2");
     QCOMPARE(result.outcome, corvane::AutoexecResult::Outcome::Written);
     std::string written, error;
-    QVERIFY(corvane::read_whole_file(result.path, written, error));
+    QCOMPARE(corvane::read_whole_file(result.path, written, error), corvane::FileRead::Read);
     QVERIFY(written == corvane::rewrite_autoexec_text(text));
 }
 

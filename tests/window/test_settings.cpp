@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using corvane::seams::Answer;
 using corvane::seams::BoxKind;
@@ -32,6 +34,7 @@ private slots:
     void resetAll();
     void vanishedModKeepsNotes();
     void shortMemoGetsAllStoredLines();
+    void unreadableSettingsFile_data();
     void unreadableSettingsFile();
 };
 
@@ -586,12 +589,53 @@ void SettingsTest::shortMemoGetsAllStoredLines()
     QCOMPARE(lines.last(), QStringLiteral("n28"));
 }
 
+void SettingsTest::unreadableSettingsFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("sparse file over 64 MB") << "huge";
+}
+
+// Whatever stands at the settings file's name (a FIFO would block an ordinary open, /dev/zero
+// never ends), start-up and "Load..." report it at once, the window opens, and nothing is saved
+// over it or made beside it.
 void SettingsTest::unreadableSettingsFile()
 {
+    QFETCH(QString, kind);
     testing::StartFolder start;
     testing::Seams seams;
-    QVERIFY(QDir().mkdir(start.file(QStringLiteral("crvx.ini"))));
+    auto make = [&](const QString &path) {
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(name.constData(), 0644), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else {
+            testing::writeFile(path, "[Main]\r\nsave_set=1\r\n");
+            QCOMPARE(::truncate(name.constData(), (64 << 20) + 1), 0);
+        }
+    };
+    auto unchanged = [&](const QString &path) {
+        const QFileInfo info(path);
+        if (kind == QLatin1String("folder"))
+            return info.isDir() && QDir(path).isEmpty();
+        if (kind == QLatin1String("fifo"))
+            return !info.isFile() && !info.isDir() && info.exists() && !info.isSymLink();
+        if (kind == QLatin1String("zero"))
+            return info.isSymLink() && info.symLinkTarget() == QLatin1String("/dev/zero");
+        return info.size() == (64 << 20) + 1 &&
+               testing::readFile(path).startsWith("[Main]\r\nsave_set=1\r\n");
+    };
+    make(start.file(QStringLiteral("crvx.ini")));
+    make(start.file(QStringLiteral("mine.cvx")));
+
     auto form = testing::makeForm();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const QString file = form->default_settings_path();
     QCOMPARE(seams.boxes.size(), 1u);
     QCOMPARE(seams.boxes[0].kind, BoxKind::Error);
@@ -601,10 +645,21 @@ void SettingsTest::unreadableSettingsFile()
     QCOMPARE(form->path->text(), QStringLiteral("quake2"));
     QCOMPARE(form->Memo1->toPlainText(), memoOf({}));
 
+    const QString named = QFileInfo(file).dir().filePath(QStringLiteral("mine.cvx"));
+    seams.dialogAnswers.push_back(named);
+    form->Menu_File_Load->trigger();
+    QCOMPARE(seams.boxes.size(), 2u);
+    QCOMPARE(seams.boxes[1].kind, BoxKind::Error);
+    QCOMPARE(seams.boxes[1].text, QStringLiteral("Unable to read ") + named);
+
     form->end_program();
     QCOMPARE(seams.exits, std::vector<int>{0});
-    QCOMPARE(seams.boxes.size(), 1u);
-    QVERIFY(QFileInfo(file).isDir());
+    QCOMPARE(seams.boxes.size(), 2u);
+    QVERIFY(unchanged(file));
+    QVERIFY(unchanged(named));
+    QCOMPARE(
+        QDir(start.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{"crvx.ini", "mine.cvx"}));
 }
 
 QTEST_MAIN(SettingsTest)

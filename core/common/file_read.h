@@ -1,0 +1,60 @@
+// Reading the files the program is given (settings, scripts) when a name may stand for anything:
+// a FIFO, a device or a folder is refused at once instead of blocking or reading forever.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+enum class FileRead {
+    Missing,    // nothing at that path
+    Unreadable, // something is there, but not a regular file that could be read whole
+    Read,
+};
+
+constexpr std::uint64_t NoSizeLimit = UINT64_MAX;
+
+// A regular file opened for reading. The name is looked at before it is opened and the open
+// file again afterwards, so a device is never opened and a FIFO put there in between cannot
+// block: the open does not wait, and anything but a regular file is refused.
+class RegularFileReader
+{
+public:
+    // A file longer than `limit` bytes is refused like an unreadable one.
+    explicit RegularFileReader(const std::string &path, std::uint64_t limit = NoSizeLimit);
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader &) = delete;
+    RegularFileReader &operator=(const RegularFileReader &) = delete;
+
+    // Read while the file is open and nothing went wrong.
+    FileRead status() const { return status_; }
+    // Why, when Unreadable.
+    const std::string &error() const { return error_; }
+    // The size when it was opened.
+    std::uint64_t size() const { return size_; }
+
+    // Hands the file to `take` piece by piece, so that a file of any size passes through a
+    // small buffer. False after a read error, or when the file grew beyond the limit meanwhile;
+    // status() is then Unreadable.
+    bool read(const std::function<void(std::string_view)> &take);
+
+private:
+    void refuse(std::string why);
+    int fd_ = -1;
+    FileRead status_ = FileRead::Missing;
+    std::string error_;
+    std::uint64_t size_ = 0;
+    std::uint64_t limit_;
+};
+
+// The whole reading of one file through RegularFileReader; `error` says why when Unreadable.
+FileRead read_file_in_pieces(const std::string &path, const std::function<void(std::string_view)> &take,
+                             std::string &error, std::uint64_t limit = NoSizeLimit);
+// The same into one text, which is empty unless Read.
+FileRead read_whole_file(const std::string &path, std::string &content, std::string &error,
+                         std::uint64_t limit = NoSizeLimit);
+
+} // namespace corvane
