@@ -439,7 +439,10 @@ void TForm_Zov::build_controls()
     label(QStringLiteral("gun_z"), p, gx + 246, gy - 16, 48, 14);
     gun_z = named(new TTrackBar(Qt::Vertical, -10, 10, p), "gun_z");
     gun_z->setGeometry(gx + 246, gy, 30, 217);
+    // Drawn with its minimum at the top, as the pictures rise with a lower value; the arrow
+    // keys and the wheel then move the thumb the way it is drawn.
     gun_z->setInvertedAppearance(true);
+    gun_z->setInvertedControls(true);
     label(QStringLiteral("gun_x"), p, gx - 56, gy + 222, 50, 26, Qt::AlignRight | Qt::AlignVCenter);
     gun_x = named(new TTrackBar(Qt::Horizontal, -10, 10, p), "gun_x");
     gun_x->setGeometry(gx, gy + 222, 241, 26);

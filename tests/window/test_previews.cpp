@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QtTest>
 #include <set>
@@ -22,6 +23,8 @@ private slots:
     void masterBoxEnablesAndGreys();
     void pictureClicksToggleTheirBox();
     void gunViewFollowsHandCrosshairAndSliders();
+    void gunHeightMovesAsDrawn_data();
+    void gunHeightMovesAsDrawn();
     void qualityButtonsPlayTheChosenSample();
     void grunterShoutsTwiceAfterASampleThenRests();
     void missingSampleDoesNothing();
@@ -354,6 +357,72 @@ void PreviewsTest::gunViewFollowsHandCrosshairAndSliders()
     // A position set from code moves no picture: the settings loader places them itself.
     f.gun_x->setPositionFromCode(0);
     QCOMPARE(f.gun_img_right->pos(), QPoint(236, 12));
+}
+
+void PreviewsTest::gunHeightMovesAsDrawn_data()
+{
+    QTest::addColumn<int>("key");   // 0 for a turn of the wheel
+    QTest::addColumn<int>("notch"); // the wheel's turn: 1 away from the user, -1 towards
+    QTest::addColumn<bool>("up");   // the thumb is to move up on the screen
+    QTest::newRow("Up") << int(Qt::Key_Up) << 0 << true;
+    QTest::newRow("Down") << int(Qt::Key_Down) << 0 << false;
+    QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 0 << true;
+    QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 0 << false;
+    QTest::newRow("wheel away") << 0 << 1 << true;
+    QTest::newRow("wheel towards") << 0 << -1 << false;
+}
+
+// The gun's height slider is drawn with its lowest value at the top: a key or a turn of the
+// wheel moves the thumb the way its arrow or turn points, and the gun pictures with it.
+void PreviewsTest::gunHeightMovesAsDrawn()
+{
+    QFETCH(int, key);
+    QFETCH(int, notch);
+    QFETCH(bool, up);
+    Window w;
+    TForm_Zov &f = *w.form;
+    f.show();
+    w.showTab(2);
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    TTrackBar *slider = f.gun_z;
+    // Where the style draws the thumb, from the slider's state as its own paint reads it.
+    auto thumbY = [slider] {
+        QStyleOptionSlider opt;
+        opt.initFrom(slider);
+        opt.orientation = slider->orientation();
+        opt.minimum = slider->minimum();
+        opt.maximum = slider->maximum();
+        opt.sliderPosition = slider->sliderPosition();
+        opt.sliderValue = slider->value();
+        opt.singleStep = slider->singleStep();
+        opt.pageStep = slider->pageStep();
+        opt.tickPosition = slider->tickPosition();
+        opt.tickInterval = slider->tickInterval();
+        opt.upsideDown = !slider->invertedAppearance();
+        opt.subControls = QStyle::SC_All;
+        return slider->style()
+            ->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider)
+            .center()
+            .y();
+    };
+    QCOMPARE(slider->value(), 0);
+    const int before = thumbY();
+    slider->setFocus();
+    if (key) {
+        QTest::keyClick(slider, Qt::Key(key));
+    } else {
+        const QPoint at = slider->rect().center();
+        QWheelEvent turn(at, slider->mapToGlobal(at), QPoint(), QPoint(0, 120 * notch), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(slider, &turn);
+    }
+    const int position = slider->value();
+    QVERIFY(position != 0);
+    QCOMPARE(position < 0, up);
+    QVERIFY(thumbY() != before);
+    QCOMPARE(thumbY() < before, up);
+    // The pictures' top is 10 times the position plus 112: up on the screen with the thumb.
+    QCOMPARE(f.gun_img_right->y(), 112 + 10 * position);
 }
 
 void PreviewsTest::qualityButtonsPlayTheChosenSample()
