@@ -300,6 +300,8 @@ private:
     void command_line_menu(bool timedemo, int demo, int mapRow);
     bool launch_tooltip_watched_ = false;
     // browser
+    // Set while the Command Line menu points the directory list at the game root.
+    bool keep_standard_demo_ = false;
     // previews
 };
 

@@ -27,6 +27,13 @@ void setHeight(QWidget *w, int height)
 void TForm_Zov::refresh_listClick()
 {
     TFileListBox *const lists[] = {map_FileListBox, demo_FileListBox, map2_FileListBox, demo2_FileListBox};
+    // The game's own demo chosen by the Command Line menu is no file of the lists: a re-read
+    // drops it, so no later launch plays it unseen. Only the re-read that the menu's own move
+    // of the directory list causes keeps it.
+    if (!keep_standard_demo_)
+        for (TFileListBox *list : lists)
+            if (list->itemIndex() < -1)
+                list->setItemIndex(-1);
     const std::string root = local(GameRoot);
     corvane::refresh_lists(root, local(GameName), [&](corvane::FileList i, const std::string &dir) {
         const QString folder = fromLocal(dir);

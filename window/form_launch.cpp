@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTextDocument>
 
 using corvane::ui::fromLocal;
@@ -148,8 +149,11 @@ void TForm_Zov::command_line_menu(bool timedemo, int demo, int mapRow)
     map2_FileListBox->setItemIndex(-1);
     demo2_FileListBox->setItemIndex(-1);
     map_ListBox->setItemIndex(mapRow);
-    // The demo list keeps a stand-in value through the re-read this move may cause.
-    Game_Directory->setDirectory(GameRoot);
+    {
+        // The demo list keeps the stand-in value through the re-read this move may cause.
+        const QScopedValueRollback keep(keep_standard_demo_, true);
+        Game_Directory->setDirectory(GameRoot);
+    }
     run_q();
 }
 

@@ -25,6 +25,10 @@ private slots:
     void backToBaseGame_data();
     void backToBaseGame();
     void clickRulesKeepOneSelection();
+    void everyGesturePicksOnce_data();
+    void everyGesturePicksOnce();
+    void standardDemoDroppedByReread_data();
+    void standardDemoDroppedByReread();
     void mapUntickAndTick();
     void recording();
     void recordingNameCleanedAsTyped();
@@ -45,6 +49,7 @@ private:
     void enterMod(const QString &dir);
     void verifyBaseGame();
     void verifyOneSelection(QObject *selected);
+    QStringList launchedMaps();
 };
 
 namespace {
@@ -86,6 +91,22 @@ void openFolder(TDirectoryListBox *dirs, const QString &target)
         if (dirs->item(r)->data(Qt::UserRole).toString() == target)
             return doubleClickRow(dirs, r);
     QFAIL(qPrintable(QStringLiteral("no entry for %1 in %2").arg(target, dirs->directory())));
+}
+
+// A spot of a list in the window's coordinates: the middle of `row`, or for -1 empty space
+// below the last row.
+QPoint spot(QAbstractItemView *view, int row)
+{
+    QPoint at;
+    if (row >= 0) {
+        at = view->visualRect(rowIndex(view, row)).center();
+    } else {
+        const int rows = view->model()->rowCount();
+        const int below = rows ? view->visualRect(rowIndex(view, rows - 1)).bottom() : 0;
+        at = QPoint(view->viewport()->width() / 2, below + (view->viewport()->height() - below) / 2);
+        [&] { QVERIFY2(below + 10 < view->viewport()->height(), "no empty space below the rows"); }();
+    }
+    return view->viewport()->mapTo(view->window(), at);
 }
 
 bool existsNoFollow(const QString &path)
@@ -324,6 +345,218 @@ void BrowserWindowTest::clickRulesKeepOneSelection()
     verifyOneSelection(form_->map_ListBox);
 }
 
+// The "+map" pieces of the command line the main button starts now.
+QStringList BrowserWindowTest::launchedMaps()
+{
+    form_->run->setEnabled(true);
+    form_->run->setState(true);
+    seams_->processes.clear();
+    QTest::mouseClick(form_->Save_q2config_cfg, Qt::LeftButton);
+    form_->run->setState(false);
+    [&] { QCOMPARE(seams_->processes.size(), size_t(1)); }();
+    QStringList maps;
+    const QStringList args = seams_->processes.empty() ? QStringList() : seams_->processes.front().arguments;
+    for (qsizetype i = 0; i + 1 < args.size(); ++i)
+        if (args.at(i) == QLatin1String("+map"))
+            maps << args.at(i + 1);
+    return maps;
+}
+
+void BrowserWindowTest::everyGesturePicksOnce_data()
+{
+    // Before: "nothing", "q2dm3" (row 2 of the standard maps), "q2dm1.bsp" (a map file) or
+    // "test demo1" (the Command Line menu's choice). Gestures: "click", "drag" from a row to
+    // another, "outside" (pressed on a row, released beside the list) or "key"; row -1 is
+    // empty space below the rows. Base maps: base1.bsp, OddMap, q2dm1.bsp; demos: duel.dm2,
+    // OddDemo.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("chosenList"); // empty: no list holds a row
+    QTest::addColumn<int>("chosenRow");
+    QTest::addColumn<int>("rules"); // how often the lists' click rules ran
+    QTest::addColumn<QStringList>("maps");
+    const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier;
+    const QString maps = "map_FileListBox", demos = "demo_FileListBox", standard = "map_ListBox";
+    auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
+
+    row("click on a row") << "q2dm3" << maps << "click" << 0 << 0 << none << 0 << maps << 0 << 1
+                          << QStringList{"base1"};
+    row("drag from a map file to another after a standard map")
+        << "q2dm3" << maps << "drag" << 0 << 2 << none << 0 << maps << 2 << 1 << QStringList{"q2dm1"};
+    row("drag across the demos after test demo1") << "test demo1" << demos << "drag" << 1 << 0 << none << 0
+                                                  << demos << 0 << 1 << QStringList{"duel.dm2"};
+    row("drag down the standard maps") << "nothing" << standard << "drag" << 0 << 3 << none << 0 << standard
+                                       << 3 << 1 << QStringList{"q2dm4"};
+    row("drag from empty space onto a row") << "q2dm3" << maps << "drag" << -1 << 1 << none << 0 << maps << 1
+                                            << 1 << QStringList{OddMap.chopped(4)};
+    row("release beside the standard maps") << "q2dm1.bsp" << standard << "outside" << 5 << 0 << none << 0
+                                            << standard << 5 << 1 << QStringList{"q2dm6"};
+    row("release beside the demos") << "q2dm3" << demos << "outside" << 0 << 0 << none << 0 << demos << 0 << 1
+                                    << QStringList{"duel.dm2"};
+    row("click on empty space keeps the choice")
+        << "q2dm1.bsp" << maps << "click" << -1 << 0 << none << 0 << maps << 2 << 0 << QStringList{"q2dm1"};
+    row("click on empty space of another list")
+        << "q2dm3" << demos << "click" << -1 << 0 << none << 0 << standard << 2 << 0 << QStringList{"q2dm3"};
+    row("click on empty space with nothing chosen")
+        << "nothing" << maps << "click" << -1 << 0 << none << 0 << QString() << -1 << 0 << QStringList{};
+    row("Ctrl+click on the chosen file keeps it")
+        << "q2dm1.bsp" << maps << "click" << 2 << 0 << ctrl << 0 << maps << 2 << 1 << QStringList{"q2dm1"};
+    row("Ctrl+click on the chosen standard map keeps it") << "q2dm3" << standard << "click" << 2 << 0 << ctrl
+                                                          << 0 << standard << 2 << 1 << QStringList{"q2dm3"};
+    row("Ctrl+click on another row picks it")
+        << "q2dm3" << demos << "click" << 0 << 0 << ctrl << 0 << demos << 0 << 1 << QStringList{"duel.dm2"};
+    row("Down key") << "q2dm3" << standard << "key" << 0 << 0 << none << int(Qt::Key_Down) << standard << 3
+                    << 1 << QStringList{"q2dm4"};
+    row("End key in a file list") << "q2dm3" << maps << "key" << 0 << 0 << none << int(Qt::Key_End) << maps
+                                  << 2 << 1 << QStringList{"q2dm1"};
+    // Focus puts the list's cursor on its first row; Down goes on from there.
+    row("Down key after test demo1") << "test demo1" << demos << "key" << 0 << 0 << none << int(Qt::Key_Down)
+                                     << demos << 1 << 1 << QStringList{OddDemo};
+    row("Ctrl+Space on the chosen file keeps it")
+        << "q2dm1.bsp" << maps << "key" << 0 << 0 << ctrl << int(Qt::Key_Space) << maps << 2 << 0
+        << QStringList{"q2dm1"};
+}
+
+// Whatever the gesture, the list that shows a row is the one the launch uses, its click rule ran
+// once and left it the only choice; empty space and Ctrl never take a choice away.
+void BrowserWindowTest::everyGesturePicksOnce()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, list);
+    QFETCH(QString, gesture);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, key);
+    QFETCH(QString, chosenList);
+    QFETCH(int, chosenRow);
+    QFETCH(int, rules);
+    QFETCH(QStringList, maps);
+
+    if (before == QLatin1String("q2dm3")) {
+        form_->map_ListBox->setItemIndex(2);
+        form_->map->setState(true);
+    } else if (before == QLatin1String("q2dm1.bsp")) {
+        form_->map_FileListBox->setItemIndex(form_->map_FileListBox->items().indexOf("q2dm1.bsp"));
+        form_->map->setState(true);
+    } else if (before == QLatin1String("test demo1")) {
+        form_->Menu_ComLn_d1Click();
+        QCOMPARE(form_->demo_FileListBox->itemIndex(), -2);
+    }
+
+    int ruleRuns = 0, doubleRuns = 0;
+    TListBox *standard = form_->map_ListBox;
+    TFileListBox *const files[] = {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox,
+                                   form_->demo2_FileListBox};
+    auto count = [](corvane::ui::Handler &handler, int &runs) {
+        handler = [&runs, original = handler] {
+            ++runs;
+            original();
+        };
+    };
+    const auto keepClick = standard->OnClick, keepDouble = standard->OnDblClick;
+    count(standard->OnClick, ruleRuns);
+    count(standard->OnDblClick, doubleRuns);
+    std::vector<std::pair<corvane::ui::Handler, corvane::ui::Handler>> kept;
+    for (TFileListBox *f : files) {
+        kept.emplace_back(f->OnClick, f->OnDblClick);
+        count(f->OnClick, ruleRuns);
+        count(f->OnDblClick, doubleRuns);
+    }
+
+    auto *view = form_->findChild<QAbstractItemView *>(list);
+    QVERIFY(view);
+    view->scrollToTop();
+    QWindow *window = form_->windowHandle();
+    if (gesture == QLatin1String("key")) {
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key(key), modifiers);
+    } else {
+        const QPoint start = spot(view, from);
+        QPoint end = start;
+        if (gesture == QLatin1String("drag"))
+            end = spot(view, to);
+        else if (gesture == QLatin1String("outside")) {
+            // Beside the list, on the side where the window goes on.
+            const int y = view->mapFrom(form_.get(), start).y();
+            end = view->mapTo(form_.get(), QPoint(view->width() + 20, y));
+            if (end.x() >= form_->width())
+                end = view->mapTo(form_.get(), QPoint(-20, y));
+        }
+        QTest::mousePress(window, Qt::LeftButton, modifiers, start);
+        if (end != start) {
+            QTest::mouseMove(window, (start + end) / 2);
+            QTest::mouseMove(window, end);
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, modifiers, end);
+    }
+
+    standard->OnClick = keepClick;
+    standard->OnDblClick = keepDouble;
+    for (size_t i = 0; i < kept.size(); ++i)
+        std::tie(files[i]->OnClick, files[i]->OnDblClick) = kept[i];
+
+    QCOMPARE(ruleRuns, rules);
+    QCOMPARE(doubleRuns, 0);
+    if (chosenList.isEmpty()) {
+        QCOMPARE(standard->itemIndex(), -1);
+        for (TFileListBox *f : files)
+            QCOMPARE(f->itemIndex(), -1);
+        QVERIFY(!form_->map->isChecked());
+    } else {
+        QObject *chosen = form_->findChild<QObject *>(chosenList);
+        verifyOneSelection(chosen);
+        if (chosen == standard)
+            QCOMPARE(standard->itemIndex(), chosenRow);
+        else
+            QCOMPARE(static_cast<TFileListBox *>(chosen)->itemIndex(), chosenRow);
+    }
+    QCOMPARE(launchedMaps(), maps);
+}
+
+void BrowserWindowTest::standardDemoDroppedByReread_data()
+{
+    QTest::addColumn<QString>("reread");
+    QTest::addColumn<QStringList>("maps");
+    QTest::newRow("none: kept") << "none" << QStringList{"demo1.dm2"};
+    QTest::newRow("Refresh") << "refresh" << QStringList{};
+    QTest::newRow("Delete") << "delete" << QStringList{};
+    QTest::newRow("into a mod") << "mod" << QStringList{};
+    QTest::newRow("load") << "load" << QStringList{};
+}
+
+// "test demo1" from a mod folder keeps its choice through the move to the game root it makes
+// itself; any later re-read of the lists drops it, so no launch plays it unseen.
+void BrowserWindowTest::standardDemoDroppedByReread()
+{
+    QFETCH(QString, reread);
+    QFETCH(QStringList, maps);
+    enterMod(root_ + QStringLiteral("/CTF"));
+    form_->Menu_ComLn_d1Click();
+    verifyBaseGame();
+    QCOMPARE(form_->demo_FileListBox->itemIndex(), -2);
+    QCOMPARE(launchedMaps(), QStringList{"demo1.dm2"});
+
+    if (reread == QLatin1String("refresh"))
+        QTest::mouseClick(form_->refresh_list, Qt::LeftButton);
+    else if (reread == QLatin1String("delete"))
+        QTest::mouseClick(form_->Delete_file, Qt::LeftButton);
+    else if (reread == QLatin1String("mod"))
+        enterMod(root_ + QStringLiteral("/CTF"));
+    else if (reread == QLatin1String("load"))
+        form_->loadsettings(form_->SettingsPath);
+
+    QVERIFY(seams_->boxes.empty());
+    QCOMPARE(form_->demo_FileListBox->itemIndex(), maps.isEmpty() ? -1 : -2);
+    QCOMPARE(form_->demo_FileListBox->selectedRow(), -1);
+    QCOMPARE(launchedMaps(), maps);
+}
+
 void BrowserWindowTest::mapUntickAndTick()
 {
     clickName(form_->map_FileListBox, QStringLiteral("q2dm1.bsp"));
@@ -463,15 +696,12 @@ void BrowserWindowTest::deleteLinkKeepsTarget()
     QVERIFY(!form_->map_FileListBox->items().contains(QStringLiteral("link.bsp")));
 }
 
-// "test demo1" leaves -2 in the demo list: no file, so Delete asks nothing and removes nothing,
-// and the value outlives the refresh that a move of the directory list brings.
+// "test demo1" leaves -2 in the demo list: no file, so Delete asks nothing and removes nothing
+// (and its re-read then drops the value); the click rules and "+map" take it for no selection.
 void BrowserWindowTest::deleteAfterStandardDemo()
 {
-    enterMod(root_ + QStringLiteral("/CTF"));
     form_->map->setState(true);
-    form_->map_ListBox->setItemIndex(-1);
     form_->demo_FileListBox->setItemIndex(-2);
-    form_->Game_Directory->setDirectory(root_);
     QCOMPARE(form_->demo_FileListBox->itemIndex(), -2);
     QCOMPARE(form_->demo_FileListBox->selectedRow(), -1);
     QCOMPARE(form_->demo_FileListBox->fileName(), QString());
@@ -480,9 +710,9 @@ void BrowserWindowTest::deleteAfterStandardDemo()
     form_->Delete_fileClick();
     QVERIFY(seams_->boxes.empty());
     QCOMPARE(QDir(root_ + QStringLiteral("/baseq2/demos")).entryList(QDir::Files), before);
-    QCOMPARE(form_->demo_FileListBox->itemIndex(), -2);
+    QCOMPARE(form_->demo_FileListBox->itemIndex(), -1);
 
-    // The click rules and "+map" take it for no selection too.
+    form_->demo_FileListBox->setItemIndex(-2);
     form_->demo_rec_name->setTextFromCode(QStringLiteral("rec"));
     form_->demo_rec->setState(true);
     QCOMPARE(form_->demo_FileListBox->itemIndex(), -1);

@@ -2,7 +2,6 @@
 
 #include "window/seams.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -174,42 +173,6 @@ void TSpinEdit::fixup(QString &input) const
     bool ok = false;
     const qlonglong v = input.trimmed().toLongLong(&ok);
     input = QString::number(ok ? std::clamp<qlonglong>(v, minimum(), maximum()) : minimum());
-}
-
-TListBox::TListBox(QWidget *parent) : QListWidget(parent)
-{
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemClicked, this, [this] { run_guarded(OnClick); });
-    connect(this, &QListWidget::itemDoubleClicked, this, [this] { run_guarded(OnDblClick); });
-}
-
-int TListBox::itemIndex() const
-{
-    const auto items = selectedItems();
-    return items.isEmpty() ? -1 : row(items.first());
-}
-
-void TListBox::setItemIndex(int index)
-{
-    const QSignalBlocker block(this);
-    if (index >= 0 && index < count()) {
-        setCurrentRow(index);
-    } else {
-        clearSelection();
-        setCurrentRow(-1);
-    }
-}
-
-void TListBox::keyPressEvent(QKeyEvent *event)
-{
-    const int before = itemIndex();
-    QListWidget::keyPressEvent(event);
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (itemIndex() >= 0)
-            run_guarded(OnDblClick);
-    } else if (itemIndex() != before) {
-        run_guarded(OnClick);
-    }
 }
 
 TReadout::TReadout(const QString &text, QWidget *parent) : QLabel(text, parent)

@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -96,22 +95,6 @@ public:
 protected:
     QValidator::State validate(QString &input, int &pos) const override;
     void fixup(QString &input) const override;
-};
-
-// List box of fixed items: selecting from code raises nothing; OnClick on the user's
-// selection, OnDblClick on a double click or Enter.
-class TListBox : public QListWidget
-{
-    Q_OBJECT
-public:
-    explicit TListBox(QWidget *parent);
-    int itemIndex() const;
-    void setItemIndex(int index);
-    Handler OnClick;
-    Handler OnDblClick;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // Readout label beside a stepper: white (or silver while greyed), centred text.

@@ -48,21 +48,36 @@ public:
 
 } // namespace
 
+TListBox::TListBox(QWidget *parent) : TPickList<QListWidget>(parent) {}
+
+int TListBox::itemIndex() const
+{
+    const auto items = selectedItems();
+    return items.isEmpty() ? -1 : row(items.first());
+}
+
+void TListBox::setItemIndex(int index)
+{
+    const FromCode fromCode(*this);
+    if (index >= 0 && index < count()) {
+        setCurrentRow(index);
+    } else {
+        clearSelection();
+        setCurrentRow(-1);
+    }
+}
+
 TFileListBox::TFileListBox(const QString &mask, QWidget *parent)
-    : QListView(parent), mask_(mask), model_(new FileNameModel(this))
+    : TPickList<QListView>(parent), mask_(mask), model_(new FileNameModel(this))
 {
     setModel(model_);
     setUniformItemSizes(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(this, &QListView::clicked, this, [this] {
-        special_ = -1;
-        run_guarded(OnClick);
-    });
-    connect(this, &QListView::doubleClicked, this, [this] {
-        special_ = -1;
-        run_guarded(OnDblClick);
-    });
+}
+
+void TFileListBox::picked()
+{
+    special_ = -1;
 }
 
 void TFileListBox::setDirectory(const QString &dir)
@@ -77,14 +92,14 @@ void TFileListBox::setDirectory(const QString &dir)
     for (const auto &n : names)
         list.push_back(fromLocal(n));
     directory_ = dir;
-    const QSignalBlocker block(selectionModel());
+    const FromCode fromCode(*this);
     model_->setStringList(list);
 }
 
 void TFileListBox::showListOf(const TFileListBox &other)
 {
     directory_ = other.directory_;
-    const QSignalBlocker block(selectionModel());
+    const FromCode fromCode(*this);
     model_->setStringList(other.model_->stringList());
 }
 
@@ -100,9 +115,8 @@ int TFileListBox::count() const
 
 int TFileListBox::itemIndex() const
 {
-    if (special_ < -1)
-        return special_;
-    return selectedRow();
+    const int row = selectedRow();
+    return row >= 0 ? row : special_;
 }
 
 int TFileListBox::selectedRow() const
@@ -113,15 +127,12 @@ int TFileListBox::selectedRow() const
 
 void TFileListBox::setItemIndex(int index)
 {
-    const QSignalBlocker block(selectionModel());
+    const FromCode fromCode(*this);
     special_ = (index == -2 || index == -3) ? index : -1;
-    if (index >= 0 && index < count()) {
-        const QModelIndex mi = model_->index(index);
-        selectionModel()->setCurrentIndex(mi, QItemSelectionModel::ClearAndSelect);
-    } else {
+    if (index >= 0 && index < count())
+        selectionModel()->setCurrentIndex(model_->index(index), QItemSelectionModel::ClearAndSelect);
+    else
         selectionModel()->clear();
-    }
-    viewport()->update();
 }
 
 QString TFileListBox::fileName() const
@@ -133,19 +144,6 @@ QString TFileListBox::fileName() const
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir + model_->stringList().at(row);
-}
-
-void TFileListBox::keyPressEvent(QKeyEvent *event)
-{
-    const int before = selectedRow();
-    QListView::keyPressEvent(event);
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (selectedRow() >= 0)
-            run_guarded(OnDblClick);
-    } else if (selectedRow() != before) {
-        special_ = -1;
-        run_guarded(OnClick);
-    }
 }
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent)

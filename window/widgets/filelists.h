@@ -1,9 +1,10 @@
-// The two lists of the game's folders: a file list (one folder's files matching a mask) and a
-// directory list (the path from the root down, then the folder's sub-folders). Neither
-// moves the process's current directory.
+// The lists of the "Game, map, demo" tab: the list of fixed items (the standard maps), the file
+// list (one folder's files matching a mask) and the directory list (the path from the root
+// down, then the folder's sub-folders). None moves the process's current directory.
 #pragma once
 
 #include "window/widgets/controls.h"
+#include "window/widgets/picklist.h"
 
 #include <QIcon>
 #include <QListView>
@@ -13,7 +14,17 @@ class QStringListModel;
 
 namespace corvane::ui {
 
-class TFileListBox : public QListView
+// List box of fixed items: the selected row, -1 for none; selecting from code raises nothing.
+class TListBox : public TPickList<QListWidget>
+{
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget *parent);
+    int itemIndex() const;
+    void setItemIndex(int index);
+};
+
+class TFileListBox : public TPickList<QListView>
 {
     Q_OBJECT
 public:
@@ -34,7 +45,7 @@ public:
     QStringList items() const;
     int count() const;
     // The selected row, -1 for none; the Command Line menu may also leave -2 or -3, which
-    // show no row. Setting it from code raises nothing.
+    // show no row and give way to a row the user picks. Setting it from code raises nothing.
     int itemIndex() const;
     void setItemIndex(int index);
     // The selected row, or -1 when no file is selected (the special values count as none).
@@ -42,11 +53,8 @@ public:
     // Full path of the selected file; empty when no file is selected.
     QString fileName() const;
 
-    Handler OnClick;
-    Handler OnDblClick;
-
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void picked() override;
 
 private:
     QString mask_;
