@@ -364,11 +364,10 @@ QStringList BrowserWindowTest::launchedMaps()
 
 void BrowserWindowTest::everyGesturePicksOnce_data()
 {
-    // Before: "nothing", "q2dm3" (row 2 of the standard maps), "q2dm1.bsp" (a map file) or
-    // "test demo1" (the Command Line menu's choice). Gestures: "click", "drag" from a row to
-    // another, "outside" (pressed on a row, released beside the list) or "key"; row -1 is
-    // empty space below the rows. Base maps: base1.bsp, OddMap, q2dm1.bsp; demos: duel.dm2,
-    // OddDemo.
+    // Before: "nothing", "q2dm3" (row 2 of the standard maps), "q2dm1.bsp" (a map file),
+    // "ctf1.bsp" (the mod CTF's map) or "test demo1" (the Command Line menu's choice). Gestures: "click",
+    // "drag" from a row to another, "outside" (pressed on a row, released beside the list) or "key"; row -1
+    // is empty space below the rows. Base maps: base1.bsp, OddMap, q2dm1.bsp; demos: duel.dm2, OddDemo.
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("gesture");
@@ -381,7 +380,8 @@ void BrowserWindowTest::everyGesturePicksOnce_data()
     QTest::addColumn<int>("rules"); // how often the lists' click rules ran
     QTest::addColumn<QStringList>("maps");
     const Qt::KeyboardModifiers none = Qt::NoModifier, ctrl = Qt::ControlModifier;
-    const QString maps = "map_FileListBox", demos = "demo_FileListBox", standard = "map_ListBox";
+    const QString maps = "map_FileListBox", demos = "demo_FileListBox", standard = "map_ListBox",
+                  mods = "map2_FileListBox", modDemos = "demo2_FileListBox";
     auto row = [](const char *name) -> QTestData & { return QTest::newRow(name); };
 
     row("click on a row") << "q2dm3" << maps << "click" << 0 << 0 << none << 0 << maps << 0 << 1
@@ -398,6 +398,9 @@ void BrowserWindowTest::everyGesturePicksOnce_data()
                                             << standard << 5 << 1 << QStringList{"q2dm6"};
     row("release beside the demos") << "q2dm3" << demos << "outside" << 0 << 0 << none << 0 << demos << 0 << 1
                                     << QStringList{"duel.dm2"};
+    // Its first click picks; the double click runs its own handler, which applies the rule itself.
+    row("double click on a file") << "q2dm3" << maps << "double" << 2 << 0 << none << 0 << maps << 2 << 1
+                                  << QStringList{"q2dm1"};
     row("click on empty space keeps the choice")
         << "q2dm1.bsp" << maps << "click" << -1 << 0 << none << 0 << maps << 2 << 0 << QStringList{"q2dm1"};
     row("click on empty space of another list")
@@ -410,6 +413,10 @@ void BrowserWindowTest::everyGesturePicksOnce_data()
                                                           << 0 << standard << 2 << 1 << QStringList{"q2dm3"};
     row("Ctrl+click on another row picks it")
         << "q2dm3" << demos << "click" << 0 << 0 << ctrl << 0 << demos << 0 << 1 << QStringList{"duel.dm2"};
+    row("click on empty space of a mod list keeps the choice")
+        << "ctf1.bsp" << mods << "click" << -1 << 0 << none << 0 << mods << 0 << 0 << QStringList{"ctf1"};
+    row("release beside the mod demos") << "ctf1.bsp" << modDemos << "outside" << 0 << 0 << none << 0
+                                        << modDemos << 0 << 1 << QStringList{"flag.dm2"};
     row("Down key") << "q2dm3" << standard << "key" << 0 << 0 << none << int(Qt::Key_Down) << standard << 3
                     << 1 << QStringList{"q2dm4"};
     row("End key in a file list") << "q2dm3" << maps << "key" << 0 << 0 << none << int(Qt::Key_End) << maps
@@ -443,6 +450,10 @@ void BrowserWindowTest::everyGesturePicksOnce()
         form_->map->setState(true);
     } else if (before == QLatin1String("q2dm1.bsp")) {
         form_->map_FileListBox->setItemIndex(form_->map_FileListBox->items().indexOf("q2dm1.bsp"));
+        form_->map->setState(true);
+    } else if (before == QLatin1String("ctf1.bsp")) {
+        enterMod(root_ + QStringLiteral("/CTF"));
+        form_->map2_FileListBox->setItemIndex(0);
         form_->map->setState(true);
     } else if (before == QLatin1String("test demo1")) {
         form_->Menu_ComLn_d1Click();
@@ -488,12 +499,16 @@ void BrowserWindowTest::everyGesturePicksOnce()
             if (end.x() >= form_->width())
                 end = view->mapTo(form_.get(), QPoint(-20, y));
         }
-        QTest::mousePress(window, Qt::LeftButton, modifiers, start);
-        if (end != start) {
-            QTest::mouseMove(window, (start + end) / 2);
-            QTest::mouseMove(window, end);
+        if (gesture == QLatin1String("double")) {
+            QTest::mouseDClick(window, Qt::LeftButton, modifiers, start);
+        } else {
+            QTest::mousePress(window, Qt::LeftButton, modifiers, start);
+            if (end != start) {
+                QTest::mouseMove(window, (start + end) / 2);
+                QTest::mouseMove(window, end);
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, modifiers, end);
         }
-        QTest::mouseRelease(window, Qt::LeftButton, modifiers, end);
     }
 
     standard->OnClick = keepClick;
@@ -502,7 +517,7 @@ void BrowserWindowTest::everyGesturePicksOnce()
         std::tie(files[i]->OnClick, files[i]->OnDblClick) = kept[i];
 
     QCOMPARE(ruleRuns, rules);
-    QCOMPARE(doubleRuns, 0);
+    QCOMPARE(doubleRuns, gesture == QLatin1String("double") ? 1 : 0);
     if (chosenList.isEmpty()) {
         QCOMPARE(standard->itemIndex(), -1);
         for (TFileListBox *f : files)
