@@ -86,19 +86,37 @@ struct Run
     QString out;
 };
 
+// A copy of this program that nobody may run, wherever the build lies.
+QString writer_for_nobody()
+{
+    static QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("writer"));
+    if (!QFileInfo::exists(copy)) {
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        QFile::copy(QString::fromStdString(self()), copy);
+        ::chmod(QFile::encodeName(copy).constData(), 0755);
+    }
+    return copy;
+}
+
 // This program as a writer (see main), as root or as nobody without any group of root's.
 Run run_writer(bool as_nobody, const QStringList &arguments)
 {
-    QStringList all = QStringList{QString::fromStdString(self()), QStringLiteral("--writer")} + arguments;
-    QString program = all.takeFirst();
+    QString program = QString::fromStdString(self());
+    QStringList all = QStringList{QStringLiteral("--writer")} + arguments;
+    QProcess p;
     if (as_nobody) {
-        all.prepend(program);
         all = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                          QStringLiteral("--clear-groups")} +
+                          QStringLiteral("--clear-groups"), writer_for_nobody()} +
               all;
         program = QStringLiteral("setpriv");
+        // A sanitized build's leak check wants files nobody may not read; the writer's own
+        // leaks are not what this test is about.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        env.remove(QStringLiteral("LSAN_OPTIONS"));
+        p.setProcessEnvironment(env);
     }
-    QProcess p;
     p.start(program, all);
     Run r;
     if (!p.waitForFinished(-1))
