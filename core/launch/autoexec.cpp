@@ -141,7 +141,11 @@ void AutoexecFilter::feed(std::string_view bytes)
                 p = stop;
             }
         } else if (!in_line_ && c <= 32) {
-            ++p;
+            // Blanks between lines, a run at a time: a script of nothing else is read as fast
+            // as its bytes come.
+            do
+                ++p;
+            while (p != end && static_cast<unsigned char>(*p) <= 32 && *p != static_cast<char>(EndOfFile));
         } else {
             take(c);
             ++p;
