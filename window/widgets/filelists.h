@@ -34,9 +34,8 @@ public:
     QString directory() const { return directory_; }
     // Pointing the list at the folder it shows, or at an empty path, does nothing; another
     // folder is read anew and the selected row cleared (a special demo value names no row and
-    // stays, so the Command Line menu's choice outlives the refresh its directory move
-    // causes). A folder that cannot be entered throws std::runtime_error and leaves the list
-    // as it was.
+    // stays: the window's refresh decides whether it outlives the re-read). A folder that
+    // cannot be entered throws std::runtime_error and leaves the list as it was.
     void setDirectory(const QString &dir);
     // Shows the folder `other` (a list of the same mask) has just read, as setDirectory on that
     // folder would, without reading it a second time.
