@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <stdexcept>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace corvane {
 
 namespace {
@@ -68,8 +73,12 @@ template <typename Keep> std::vector<std::string> read_folder(const std::string 
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
-    if (ec)
+    if (ec) {
+        // A folder that can be entered but not read (mode 0711) shows nothing, like an empty one.
+        if (ec == std::errc::permission_denied && can_enter_directory(dir.empty() ? "." : dir))
+            return {};
         throw std::runtime_error("Cannot open folder \"" + dir + "\": " + ec.message());
+    }
     // Each name carries its first eight folded bytes as one number, which settles nearly every
     // comparison of the sort without touching the names themselves.
     std::vector<std::pair<std::uint64_t, std::string>> entries;
@@ -128,8 +137,15 @@ bool can_enter_directory(const std::string &dir)
     if (dir.empty())
         return false;
     std::error_code ec;
-    std::filesystem::directory_iterator it(dir, ec);
-    return !ec;
+    if (!std::filesystem::is_directory(dir, ec))
+        return false;
+#ifdef _WIN32
+    return true;
+#else
+    // Entering needs the search permission only, as the change of directory checks it; a game
+    // folder of mode 0711 can be entered without being read.
+    return faccessat(AT_FDCWD, dir.c_str(), X_OK, AT_EACCESS) == 0;
+#endif
 }
 
 bool same_directory(const std::string &a, const std::string &b)

@@ -15,7 +15,8 @@ std::vector<std::string> list_matching_files(const std::string &dir, const std::
 // Names of the sub-folders of `dir`, sorted the same way. Throws like list_matching_files.
 std::vector<std::string> list_subdirectories(const std::string &dir);
 
-// True when `dir` names a folder that can be entered.
+// True when `dir` names a folder that can be entered (made a process's current folder), which
+// needs no permission to read it.
 bool can_enter_directory(const std::string &dir);
 
 // The two paths name the same folder, compared as the file system compares names (exact on

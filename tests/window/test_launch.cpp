@@ -6,8 +6,11 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+#include <unistd.h>
 
 class LaunchTest : public QObject
 {
@@ -24,6 +27,7 @@ private slots:
     void commandLineMenu();
     void startFailureIsReported();
     void unreadableAutoexecIsLeftAndReported();
+    void gameFolderOpenOnlyToEnter();
 };
 
 namespace {
@@ -338,3 +342,62 @@ void LaunchTest::unreadableAutoexecIsLeftAndReported()
 
 QTEST_MAIN(LaunchTest)
 #include "test_launch.moc"
+
+// A game folder of mode 0711 belonging to someone else can be entered though not read: the user
+// picks the game in it and the game starts there, with no warning. Root passes every permission
+// check, so as root this test runs itself again as the unprivileged user 65534.
+void LaunchTest::gameFolderOpenOnlyToEnter()
+{
+    const QByteArray given = qgetenv("CORVANE_TEST_SEARCH_ONLY_GAME");
+    if (geteuid() == 0) {
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ExeOther));
+        const QString root = dir.filePath(QStringLiteral("game"));
+        const QString exe = testing::makeGameTree(root);
+        const QString record = exe + QStringLiteral(".record");
+        testing::writeFile(record, "");
+        // The player may write the game's own folder and the record of the stand-in game.
+        for (const QString &path : {root + QStringLiteral("/baseq2"), root + QStringLiteral("/baseq2/maps"),
+                                    root + QStringLiteral("/baseq2/demos"), record})
+            QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+        QVERIFY(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ExeGroup | QFile::ExeOther));
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("CORVANE_TEST_SEARCH_ONLY_GAME"), exe);
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                     QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("gameFolderOpenOnlyToEnter")});
+        QVERIFY2(child.waitForFinished(120000), "the unprivileged run did not end");
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : LaunchTest::gameFolderOpenOnlyToEnter()"), output.constData());
+        return;
+    }
+    if (given.isEmpty())
+        QSKIP("needs root to make a game folder of another user");
+
+    const QString exe = QString::fromLocal8Bit(given);
+    const QString root = QFileInfo(exe).path();
+    QVERIFY(!QDir(root).isReadable());
+    testing::StartFolder start;
+    testing::Seams seams;
+    seams.dialogAnswers.push_back(exe); // the first run asks for the game
+    auto form = testing::makeForm();
+    QVERIFY2(seams.boxes.empty(), qPrintable(seams.boxTexts().join('\n')));
+    QCOMPARE(form->GameRoot, root);
+    QVERIFY(form->run->isChecked());
+
+    form->Save_q2config_cfg->click();
+
+    QVERIFY2(seams.boxes.empty(), qPrintable(seams.boxTexts().join('\n')));
+    const auto game = testing::waitForGame(exe);
+    QVERIFY(game);
+    QCOMPARE(game->workingDirectory, root);
+    QCOMPARE(testing::readFile(root + QStringLiteral("/baseq2/autoexec.cfg")),
+             QByteArray("exec q2config.cfg\r\n"));
+}
