@@ -10,8 +10,16 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 TForm_Zov *Form_Zov = nullptr;
 
@@ -49,6 +57,56 @@ QStringList list(std::initializer_list<const char *> items)
 // Height of the client area shown: all of it, or cut at the top of the bottom strip.
 constexpr int FullClientHeight = 520;
 constexpr int CutClientHeight = 464;
+
+// The user's own Corvane folder, the one the desktop launcher starts the program in:
+// $XDG_DATA_HOME/corvane when that is absolute, else ~/.local/share/corvane. Failing a home,
+// a private folder in the temporary folder.
+std::filesystem::path user_data_folder()
+{
+    namespace fs = std::filesystem;
+    if (const char *data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
+        return fs::path(data) / "corvane";
+#ifdef _WIN32
+    return fs::path(
+               corvane::ui::local(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))) /
+           "corvane";
+#else
+    std::string home;
+    if (const char *h = std::getenv("HOME"); h && h[0] == '/')
+        home = h;
+    else if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        home = pw->pw_dir;
+    if (!home.empty())
+        return fs::path(home) / ".local" / "share" / "corvane";
+    const fs::path own = fs::temp_directory_path() / ("corvane-" + std::to_string(getuid()));
+    ::mkdir(own.c_str(), 0700);
+    struct stat st;
+    if (::lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
+        return own;
+    return {};
+#endif
+}
+
+// The start folder is the current folder. When the system cannot name it (it was removed
+// since, or lies out of reach), the user's own folder takes its place, with a word to the
+// user: an empty start folder would put the settings file at the root.
+QString start_folder()
+{
+    std::error_code ec;
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    if (!ec && current.is_absolute())
+        return QDir::toNativeSeparators(corvane::ui::fromLocal(current.string()));
+    const std::string reason = ec ? ec.message() : std::string("no absolute path");
+    const std::filesystem::path own = user_data_folder();
+    std::error_code made;
+    if (!own.empty())
+        std::filesystem::create_directories(own, made);
+    const QString folder = QDir::toNativeSeparators(corvane::ui::fromLocal(own.string()));
+    corvane::seams::warning(QStringLiteral("The folder Corvane was started in cannot be found (%1). "
+                                           "Settings are read and saved in %2 instead.")
+                                .arg(QString::fromLocal8Bit(reason), corvane::ui::shownText(folder)));
+    return folder;
+}
 
 } // namespace
 
@@ -219,8 +277,7 @@ void TForm_Zov::Load()
     Texturesolidmode->setItemIndex(0);
 
     GameName = QStringLiteral("baseq2");
-    std::error_code ec;
-    StartDir = QDir::toNativeSeparators(corvane::ui::fromLocal(std::filesystem::current_path(ec).string()));
+    StartDir = start_folder();
     SettingsPath = default_settings_path();
     loadsettings(SettingsPath);
 }
