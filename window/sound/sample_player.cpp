@@ -1,13 +1,15 @@
 // The sample player, a module of its own: Qt Multimedia and the twenty-odd libraries behind it
 // are loaded when the first sample plays, so they cost the program's start nothing.
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QUrl>
 
 // Plays the WAV file at `path` without waiting, closing the sample before. A failure reaches
 // `report` once per sample, as a text naming the file: a broken file makes the player report
-// more than one error.
+// more than one error, and without a sound device the player plays silently and reports none.
 extern "C" Q_DECL_EXPORT void corvane_play_sample(const QString &path, void (*report)(const QString &text))
 {
     static QMediaPlayer *player = nullptr;
@@ -29,6 +31,10 @@ extern "C" Q_DECL_EXPORT void corvane_play_sample(const QString &path, void (*re
                          });
     }
     player->stop();
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        report(QStringLiteral("Cannot play %1: no sound device").arg(path));
+        return;
+    }
     playing = path;
     reported = false;
     player->setSource(QUrl::fromLocalFile(path));
