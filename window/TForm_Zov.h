@@ -10,10 +10,15 @@
 #include "window/widgets/tabcontrol.h"
 #include "window/widgets/updown.h"
 
+#include "core/engines/engine.h"
+
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 class QAction;
 class QGroupBox;
@@ -146,6 +151,10 @@ public:
     QMenu *Menu_File, *Menu_ComLn, *view, *Menu_Config;
     QAction *Menu_File_Save, *Menu_File_Saveas, *Menu_File_Load, *N1, *Menu_File_Exit;
     QAction *Menu_ComLn_New, *N2, *Menu_ComLn_d1, *Menu_ComLn_d2;
+    // The engine the game is written for, in the Command Line menu: its title names the engine
+    // in use; its items are "found from the game path" and the three engines.
+    QMenu *Menu_Engine;
+    QAction *Menu_Engine_Auto, *Menu_Engine_Original, *Menu_Engine_Yamagi, *Menu_Engine_Q2pro;
     QAction *Showcommandline1;
     QAction *save_set, *close, *Menu_Config_Reset;
     QAction *Menu_info_About;
@@ -219,6 +228,19 @@ public:
     corvane::LaunchSnapshot launch_snapshot() const;
     // Keeps the main button's tooltip on the command line a press would start.
     void update_launch_tooltip();
+
+    // ---- The engine that runs the game (form_game.cpp) ----------------------------------
+    corvane::EngineChoice engine_choice() const;
+    // Ticks the choice's menu item and shows what it means; raises nothing else.
+    void set_engine_choice(corvane::EngineChoice choice);
+    // What the game path shows; the original engine's data root is GameRoot.
+    corvane::GameInstall game_install() const;
+    corvane::Engine engine_in_use() const;
+    // The folders holding the game folders where the engine in use reads its scripts first.
+    std::vector<std::string> engine_config_roots() const;
+    // The Engine menu's texts and the tooltips of the controls the engine in use treats its
+    // own way; run whenever the engine in use may have changed.
+    void update_engine_display();
 
     // ---- Maps, demos and game directories (form_browser.cpp) ------------------
     void map_ListBoxClick();
@@ -296,9 +318,15 @@ private:
     // launch
     // Stage 3 of run_q: the autoexec.cfg hook and the game's start.
     void launch_game();
+    // Hooks q2config.cfg into <root>/<GameName>/autoexec.cfg, making the folder; a failure is
+    // told and the launch goes on.
+    void hook_autoexec(const std::string &root);
     // The Command Line menu's steps 1 to 9 with the command's values, then run_q.
     void command_line_menu(bool timedemo, int demo, int mapRow);
     bool launch_tooltip_watched_ = false;
+    // The last game path inspected, keyed by its path, size and time, so a tooltip or a press
+    // does not read the executable again.
+    mutable std::optional<std::pair<std::string, corvane::GameInstall>> install_cache_;
     // browser
     // Set while the Command Line menu points the directory list at the game root.
     bool keep_standard_demo_ = false;

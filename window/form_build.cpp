@@ -3,6 +3,7 @@
 
 #include "core/common/readout.h"
 
+#include <QActionGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -616,6 +617,22 @@ void TForm_Zov::build_controls()
     N2 = named(Menu_ComLn->addSeparator(), "N2");
     Menu_ComLn_d1 = action(Menu_ComLn, "Menu_ComLn_d1", QStringLiteral("test demo1"));
     Menu_ComLn_d2 = action(Menu_ComLn, "Menu_ComLn_d2", QStringLiteral("test demo2"));
+    Menu_ComLn->addSeparator();
+    Menu_Engine = named(Menu_ComLn->addMenu(QStringLiteral("Engine")), "Menu_Engine");
+    auto *engines = new QActionGroup(this);
+    for (QAction **a : {&Menu_Engine_Auto, &Menu_Engine_Original, &Menu_Engine_Yamagi, &Menu_Engine_Q2pro}) {
+        *a = engines->addAction(QString());
+        (*a)->setCheckable(true);
+        Menu_Engine->addAction(*a);
+    }
+    Menu_Engine_Auto->setObjectName(QStringLiteral("Menu_Engine_Auto"));
+    Menu_Engine_Original->setObjectName(QStringLiteral("Menu_Engine_Original"));
+    Menu_Engine_Original->setText(QString::fromUtf8(corvane::engine_name(corvane::Engine::Original)));
+    Menu_Engine_Yamagi->setObjectName(QStringLiteral("Menu_Engine_Yamagi"));
+    Menu_Engine_Yamagi->setText(QString::fromUtf8(corvane::engine_name(corvane::Engine::Yamagi)));
+    Menu_Engine_Q2pro->setObjectName(QStringLiteral("Menu_Engine_Q2pro"));
+    Menu_Engine_Q2pro->setText(QString::fromUtf8(corvane::engine_name(corvane::Engine::Q2pro)));
+    Menu_Engine_Auto->setChecked(true);
     view = named(bar->addMenu(QStringLiteral("View")), "view");
     Showcommandline1 = action(view, "Showcommandline1", QStringLiteral("Show command line"));
     Showcommandline1->setCheckable(true);
@@ -696,6 +713,18 @@ void TForm_Zov::bind_handlers()
     bindAction(Menu_ComLn_New, &TForm_Zov::Menu_ComLn_NewClick);
     bindAction(Menu_ComLn_d1, &TForm_Zov::Menu_ComLn_d1Click);
     bindAction(Menu_ComLn_d2, &TForm_Zov::Menu_ComLn_d2Click);
+    const std::pair<QAction *, corvane::EngineChoice> engineItems[] = {
+        {Menu_Engine_Auto, corvane::EngineChoice::Automatic},
+        {Menu_Engine_Original, corvane::EngineChoice::Original},
+        {Menu_Engine_Yamagi, corvane::EngineChoice::Yamagi},
+        {Menu_Engine_Q2pro, corvane::EngineChoice::Q2pro}};
+    for (const auto &[item, choice] : engineItems)
+        connect(item, &QAction::triggered, this,
+                [this, choice] { run_guarded([this, choice] { set_engine_choice(choice); }); });
+    // The menu names the engine of the path as it is when the menu opens.
+    connect(Menu_ComLn, &QMenu::aboutToShow, this,
+            [this] { run_guarded([this] { update_engine_display(); }); });
+    update_engine_display();
     ON(browse, OnMouseDown, browseMouseDown);
 
     ON(map_ListBox, OnClick, map_ListBoxClick);

@@ -9,8 +9,15 @@
 #include "core/settings/file_replace.h"
 #include "window/seams.h"
 
+#include "core/listings/listing.h"
+
+#include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <functional>
 
 using corvane::ui::fromLocal;
 using corvane::ui::local;
@@ -125,14 +132,104 @@ void TForm_Zov::write_q2config()
 {
     const std::string start = local(StartDir);
     const bool pathNamesFile = corvane::file_exists(corvane::absolute_from(start, local(path->text())));
-    const std::string target =
-        corvane::q2config_location(start, local(GameRoot), local(GameName), pathNamesFile);
-    const std::string failure = corvane::replace_file(target, corvane::q2config_text(config_snapshot()));
+    const std::string text = corvane::q2config_text(config_snapshot(), engine_in_use());
     // Told, not raised: the launch goes on with its next stage.
-    if (!failure.empty())
-        corvane::seams::error(QStringLiteral("Unable to write to ") +
-                              corvane::ui::shownText(QDir::toNativeSeparators(fromLocal(target))) +
-                              QStringLiteral("\n") + QString::fromLocal8Bit(failure));
+    auto write = [&text](const std::string &folder, const std::function<std::string()> &make) {
+        const std::string target = corvane::join_path(folder, "q2config.cfg");
+        std::string failure = make();
+        if (failure.empty())
+            failure = corvane::replace_file(target, text);
+        if (!failure.empty())
+            corvane::seams::error(
+                QStringLiteral("Unable to write to %1: %2")
+                    .arg(corvane::ui::shownText(QDir::toNativeSeparators(fromLocal(target))),
+                         QString::fromLocal8Bit(failure)));
+    };
+    if (!pathNamesFile || GameRoot.isEmpty()) {
+        write(start, [] { return std::string(); });
+        return;
+    }
+    const corvane::GameInstall install = game_install();
+    const std::string game = local(GameName);
+    for (const std::string &root : engine_config_roots())
+        write(corvane::join_path(root, game), [&] { return corvane::make_config_folder(install, root, game); });
+}
+
+corvane::EngineChoice TForm_Zov::engine_choice() const
+{
+    if (Menu_Engine_Original->isChecked())
+        return corvane::EngineChoice::Original;
+    if (Menu_Engine_Yamagi->isChecked())
+        return corvane::EngineChoice::Yamagi;
+    if (Menu_Engine_Q2pro->isChecked())
+        return corvane::EngineChoice::Q2pro;
+    return corvane::EngineChoice::Automatic;
+}
+
+void TForm_Zov::set_engine_choice(corvane::EngineChoice choice)
+{
+    switch (choice) {
+    case corvane::EngineChoice::Original:
+        Menu_Engine_Original->setChecked(true);
+        break;
+    case corvane::EngineChoice::Yamagi:
+        Menu_Engine_Yamagi->setChecked(true);
+        break;
+    case corvane::EngineChoice::Q2pro:
+        Menu_Engine_Q2pro->setChecked(true);
+        break;
+    case corvane::EngineChoice::Automatic:
+        Menu_Engine_Auto->setChecked(true);
+        break;
+    }
+    update_engine_display();
+}
+
+corvane::GameInstall TForm_Zov::game_install() const
+{
+    const std::string exe = corvane::absolute_from(local(StartDir), local(path->text()));
+    const QFileInfo info(fromLocal(exe));
+    const std::string key = exe + '\0' + std::to_string(info.size()) + '\0' +
+                            std::to_string(info.lastModified().toMSecsSinceEpoch());
+    if (!install_cache_ || install_cache_->first != key)
+        install_cache_.emplace(key, corvane::inspect_game_path(exe));
+    corvane::GameInstall install = install_cache_->second;
+    // The original engine reads the folder it is started in, which the directory list shows.
+    if (install.detected == corvane::Engine::Original && !GameRoot.isEmpty())
+        install.data_root = local(GameRoot);
+    return install;
+}
+
+corvane::Engine TForm_Zov::engine_in_use() const
+{
+    return corvane::choose_engine(game_install(), engine_choice());
+}
+
+std::vector<std::string> TForm_Zov::engine_config_roots() const
+{
+    return corvane::config_roots(game_install(), engine_in_use(), corvane::process_environment());
+}
+
+void TForm_Zov::update_engine_display()
+{
+    const corvane::GameInstall install = game_install();
+    const corvane::Engine engine = corvane::choose_engine(install, engine_choice());
+    const QString name = QString::fromUtf8(corvane::engine_name(engine));
+    Menu_Engine->setTitle(QStringLiteral("Engine: ") + name);
+    Menu_Engine_Auto->setText(QStringLiteral("Found from the game path (%1)")
+                                  .arg(QString::fromUtf8(corvane::engine_name(install.detected))));
+
+    // The enabling rules stay the window's own; the tooltip tells what the engine makes of it.
+    for (const corvane::SettingReading &r : corvane::setting_readings(engine)) {
+        QString tip = QString::fromUtf8(r.note);
+        if (!r.read && tip.isEmpty())
+            tip = QStringLiteral("%1 has no equivalent of %2; it is left out of q2config.cfg.")
+                      .arg(name, QString::fromUtf8(r.variable));
+        for (const QString &control :
+             QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (QWidget *w = findChild<QWidget *>(control))
+                w->setToolTip(tip);
+    }
 }
 
 void TForm_Zov::browseMouseDown()
@@ -180,6 +277,7 @@ void TForm_Zov::enter_no_game()
     run->setEnabled(false);
     Game_Directory->setEnabled(false);
     set_game->setEnabled(false);
+    update_engine_display();
 }
 
 void TForm_Zov::Set_Quake2_Path()
@@ -192,4 +290,5 @@ void TForm_Zov::Set_Quake2_Path()
     Game_Directory->setDirectory(fromLocal(corvane::absolute_from(local(StartDir), local(path->text()))));
     GameRoot = QDir::toNativeSeparators(Game_Directory->directory());
     refresh_listClick();
+    update_engine_display();
 }

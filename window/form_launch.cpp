@@ -9,6 +9,7 @@
 #include "core/common/text.h"
 #include "window/seams.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QPushButton>
@@ -70,17 +71,38 @@ void TForm_Zov::launch_game()
     }
     const corvane::LaunchCommand command = corvane::build_launch_command(launch_snapshot());
 
-    const corvane::AutoexecResult hook = corvane::rewrite_autoexec(local(GameRoot), local(GameName));
-    if (hook.outcome == corvane::AutoexecResult::Outcome::Unreadable)
-        corvane::seams::warning(
-            QStringLiteral("Cannot read %1 (%2). It was left as it was, so the game "
-                           "may not run q2config.cfg.")
-                .arg(corvane::ui::shownText(fromLocal(hook.path)), QString::fromStdString(hook.error)));
+    // Every folder the engine may read its scripts from first gets the hook; a game never
+    // located has no folder to hook.
+    if (!GameRoot.isEmpty())
+        for (const std::string &root : engine_config_roots())
+            hook_autoexec(root);
 
     QStringList arguments;
     for (const std::string &a : command.arguments)
         arguments << fromLocal(a);
     CreateProcessSimple(fromLocal(command.program), arguments, workingDirectory);
+}
+
+void TForm_Zov::hook_autoexec(const std::string &root)
+{
+    const std::string game = local(GameName);
+    auto unable = [](const std::string &file, const std::string &why) {
+        corvane::seams::error(QStringLiteral("Unable to write to %1: %2")
+                                  .arg(corvane::ui::shownText(QDir::toNativeSeparators(fromLocal(file))),
+                                       QString::fromLocal8Bit(why)));
+    };
+    if (const std::string failure = corvane::make_config_folder(game_install(), root, game); !failure.empty()) {
+        unable(corvane::join_path(corvane::join_path(root, game), "autoexec.cfg"), failure);
+        return;
+    }
+    const corvane::AutoexecResult hook = corvane::rewrite_autoexec(root, game);
+    if (hook.outcome == corvane::AutoexecResult::Outcome::Unreadable)
+        corvane::seams::warning(
+            QStringLiteral("Cannot read %1 (%2). It was left as it was, so the game "
+                           "may not run q2config.cfg.")
+                .arg(corvane::ui::shownText(fromLocal(hook.path)), QString::fromStdString(hook.error)));
+    else if (hook.outcome == corvane::AutoexecResult::Outcome::NotWritten)
+        unable(hook.path, hook.error);
 }
 
 void TForm_Zov::Save_q2config_cfgClick()
@@ -104,6 +126,7 @@ QString TForm_Zov::Space_Delete(const QString &text) const
 corvane::LaunchSnapshot TForm_Zov::launch_snapshot() const
 {
     corvane::LaunchSnapshot s;
+    s.engine = engine_in_use();
     s.start_dir = local(StartDir);
     s.path = local(path->text());
     s.sound_on = sound_on->isChecked();
@@ -130,12 +153,16 @@ void TForm_Zov::update_launch_tooltip()
         Save_q2config_cfg->installEventFilter(new LaunchTooltip(this));
         launch_tooltip_watched_ = true;
     }
-    QString text =
-        corvane::ui::shownText(fromLocal(corvane::build_launch_command(launch_snapshot()).display));
+    const corvane::LaunchSnapshot snapshot = launch_snapshot();
+    QString text = corvane::ui::shownText(fromLocal(corvane::build_launch_command(snapshot).display));
+    const QString engine =
+        QStringLiteral("Engine: ") + QString::fromUtf8(corvane::engine_name(snapshot.engine));
     // A name that looks like markup is shown as the characters it holds.
     if (Qt::mightBeRichText(text))
-        text =
-            QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+        text = QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+               QStringLiteral("<br>") + engine + QStringLiteral("</p>");
+    else
+        text += QLatin1Char('\n') + engine;
     Save_q2config_cfg->setToolTip(text);
 }
 

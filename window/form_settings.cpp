@@ -77,6 +77,9 @@ const std::unordered_map<std::string_view, Target> &targets()
             {"command_line", &Form::command_line},
             {"path", &Form::path},
             {"command", &Form::command},
+            {"engine", Computed([](const Form &f) {
+                 return corvane::stored_integer(static_cast<int>(f.engine_choice()));
+             })},
             // DMFlags
             {"CTF", &Form::CTF},
             {"DF_NO_HEALTH", &Form::DF_NO_HEALTH},
@@ -456,6 +459,7 @@ void TForm_Zov::loadsettings(const QString &file)
     const StoredSettings stored(text);
 
     apply(*this, stored, "command");
+    set_engine_choice(corvane::engine_choice_from_number(stored.integer("engine")));
     const int tab = stored.integer("TabControl");
     TabControl->setTabIndex(tab >= 0 && tab < 6 ? tab : 0);
     TabControlChange();

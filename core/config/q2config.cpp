@@ -269,7 +269,10 @@ const Row Rows[] = {
     {"m_pitch", When::Mouse, VALUE(s.m_pitch), "m_pitch m_pitch_txt", as("m_pitch"), as("m_pitch"),
      as("m_pitch")},
     {"m_yaw", When::Mouse, VALUE(s.m_yaw), "m_yaw m_yaw_txt", as("m_yaw"), as("m_yaw"), as("m_yaw")},
-    {"in_joystick", When::Always, FLAG(joystick), "Joystick", as("in_joystick"), none(), none()},
+    {"in_joystick", When::Always, FLAG(joystick), "Joystick", as("in_joystick"),
+     none("Yamagi Quake II has no in_joystick; unticked, the command line still keeps the joystick off "
+          "(in_initjoy 0)."),
+     none()},
     comment("//"),
     comment("//DMFlags"),
     // Read by the game library, whichever engine runs it. The CTF library's own default is 1,

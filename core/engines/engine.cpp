@@ -478,4 +478,11 @@ std::string make_folder(const std::string &dir)
     return {};
 }
 
+std::string make_config_folder(const GameInstall &install, const std::string &root, const std::string &game)
+{
+    if (root == install.data_root && !is_folder(root))
+        return std::strerror(ENOENT);
+    return make_folder(join_path(root, game));
+}
+
 } // namespace corvane

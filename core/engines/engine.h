@@ -81,4 +81,8 @@ std::vector<std::string> config_folders(const GameInstall &install, Engine engin
 // was there), otherwise why not.
 std::string make_folder(const std::string &dir);
 
+// Makes <root>/<game>, one of config_folders(), before writing into it. A per-user root is
+// made with it; the data root never is, so a game folder removed stays removed.
+std::string make_config_folder(const GameInstall &install, const std::string &root, const std::string &game);
+
 } // namespace corvane

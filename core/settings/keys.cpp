@@ -20,6 +20,8 @@ constexpr SettingKey Keys[] = {
     {"Main", "command_line", Boolean, 1},
     {"Main", "path", String, 0},
     {"Main", "command", String, 0},
+    // Added later: the engine chosen in the menu, 0 (found from the game path) when absent.
+    {"Main", "engine", Integer, 0},
     {"DMFlags", "CTF", Boolean, 1},
     {"DMFlags", "DF_NO_HEALTH", Boolean, 1},
     {"DMFlags", "DF_NO_ITEMS", Boolean, 1},
@@ -160,7 +162,8 @@ constexpr SettingKey Keys[] = {
     {"Info", "line 28", String, 0},
 };
 
-static_assert(std::size(Keys) == 146);
+// The 146 keys every settings file has had, and the engine's.
+static_assert(std::size(Keys) == 147);
 
 } // namespace
 

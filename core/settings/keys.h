@@ -23,7 +23,8 @@ struct SettingKey
     int fallback;
 };
 
-// All 146 keys, in the order a save writes them; key names are unique across sections.
+// All 147 keys, in the order a save writes them; key names are unique across sections. The
+// engine key ("Main", "engine") came last; files written before it read as automatic.
 std::span<const SettingKey> settings_keys();
 // The key of that name; throws std::out_of_range for a name not in the table.
 const SettingKey &settings_key(std::string_view key);

@@ -278,6 +278,17 @@ void EnginesTest::make_folder()
     write("plain", "x");
     QVERIFY(!corvane::make_folder(local("plain/baseq2")).empty());
     QVERIFY(!corvane::make_folder(local("plain")).empty());
+
+    // A per-user root is made with its game folder; a data root that is gone is not.
+    corvane::GameInstall install;
+    install.data_root = local("gone");
+    QCOMPARE(corvane::make_config_folder(install, local("home/.q2pro"), "ctf"), std::string());
+    QVERIFY(QFileInfo(at("home/.q2pro/ctf")).isDir());
+    QVERIFY(!corvane::make_config_folder(install, install.data_root, "baseq2").empty());
+    QVERIFY(!QFileInfo::exists(at("gone")));
+    QVERIFY(QDir().mkpath(at("gone")));
+    QCOMPARE(corvane::make_config_folder(install, install.data_root, "baseq2"), std::string());
+    QVERIFY(QFileInfo(at("gone/baseq2")).isDir());
 }
 
 QTEST_APPLESS_MAIN(EnginesTest)

@@ -363,13 +363,14 @@ void ProfileTest::keyTableAndDefaults()
     std::set<std::string_view> names;
     for (const corvane::SettingKey &k : corvane::settings_keys())
         QVERIFY2(names.insert(k.key).second, std::string(k.key).c_str());
-    QCOMPARE(names.size(), 146u);
+    QCOMPARE(names.size(), 147u);
 
     // An empty file: every boolean true, integers 0, list selections none, strings empty.
     const corvane::StoredSettings empty("");
     QCOMPARE(empty.boolean("close"), true);
     QCOMPARE(empty.boolean("set_game_enabled"), true);
     QCOMPARE(empty.integer("TabControl"), 0);
+    QCOMPARE(empty.integer("engine"), 0); // found from the game path
     QCOMPARE(empty.integer("Texture_mode"), 0);
     QCOMPARE(empty.integer("map_ListBox"), -1);
     QCOMPARE(empty.integer("demo2_FileListBox"), -1);

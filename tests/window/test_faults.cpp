@@ -171,7 +171,11 @@ void FaultsTest::autoexecNotReplaced()
     for (const char *written : {"game/baseq2/q2config.cfg", "game/quake2.record"})
         QVERIFY2(filesAfter.removeOne(QString::fromLatin1(written)), written);
     QCOMPARE(filesAfter, filesBefore);
-    QCOMPARE(g.boxes(BoxKind::Error), QStringList{});
+    // The user is told that the game may start without the settings.
+    const QStringList errors = g.boxes(BoxKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Unable to write to ") + autoexec + QStringLiteral(": ")),
+             qPrintable(errors[0]));
 }
 
 void FaultsTest::gameNotStarted_data()
@@ -225,8 +229,10 @@ void FaultsTest::gameFolderRemovedWhileOpen()
 
     g.press();
     QCOMPARE(g.boxes(BoxKind::Warning), QStringList{QStringLiteral("Cannot find directory")});
-    QCOMPARE(g.boxes(BoxKind::Error).size(), 1);
-    QVERIFY(g.boxes(BoxKind::Error)[0].startsWith(QStringLiteral("Cannot start ") + g.exe));
+    QCOMPARE(g.boxes(BoxKind::Error).size(), 2);
+    QVERIFY(g.boxes(BoxKind::Error)[0].startsWith(QStringLiteral("Unable to write to ") +
+                                                  g.baseq2(QStringLiteral("autoexec.cfg"))));
+    QVERIFY(g.boxes(BoxKind::Error)[1].startsWith(QStringLiteral("Cannot start ") + g.exe));
     QVERIFY(!QFileInfo::exists(g.root));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/baseq2/autoexec.cfg")));
 

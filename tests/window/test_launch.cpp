@@ -94,7 +94,8 @@ void LaunchTest::pressStartsTheGame()
     QCOMPARE(
         tooltipNow(f->Save_q2config_cfg),
         g.exe +
-            R"( +set s_initsound "0" +set in_initjoy "0" +map mymap +set developer 1 +set name "Big Guy")");
+            R"( +set s_initsound "0" +set in_initjoy "0" +map mymap +set developer 1 +set name "Big Guy")"
+            "\nEngine: Quake II");
     f->mouse_on->setState(false);
     QVERIFY(
         tooltipNow(f->Save_q2config_cfg).contains(R"(+set in_initjoy "0" +set in_initmouse "0" +map mymap)"));
