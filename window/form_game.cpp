@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <functional>
+#include <filesystem>
 
 using corvane::ui::fromLocal;
 using corvane::ui::local;
@@ -249,6 +250,17 @@ void TForm_Zov::Find_Quake2()
     for (const std::string &filter : texts.filters)
         if (!filter.empty())
             request.filters << QString::fromStdString(filter);
+    // No usable game yet (a first run): the dialog opens on an engine installed here, its name
+    // filled in, for the player to confirm.
+    if (!corvane::accepts_game_path(start, local(path->text()))) {
+        std::vector<std::string> folders;
+        for (const QString &folder : corvane::seams::gameSearchFolders())
+            folders.push_back(local(folder));
+        if (const std::string installed = corvane::find_installed_game(folders); !installed.empty()) {
+            request.directory = fromLocal(corvane::game_dialog_directory(start, installed));
+            request.fileName = fromLocal(std::filesystem::path(installed).filename().string());
+        }
+    }
 
     for (;;) {
         const std::optional<QString> chosen = corvane::seams::chooseFile(request);
@@ -264,6 +276,7 @@ void TForm_Zov::Find_Quake2()
             Set_Quake2_Path();
             return;
         }
+        request.fileName.clear();
         corvane::seams::information(
             QStringLiteral("File Name must be \"%1\"").arg(QString::fromStdString(exeName)));
         path->setTextFromCode(QString::fromStdString(corvane::game_path_placeholder()));

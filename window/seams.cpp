@@ -1,6 +1,8 @@
 #include "window/seams.h"
 #include "window/local_text.h"
 
+#include "core/location/locate.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLibrary>
@@ -32,6 +34,7 @@ std::function<std::optional<QString>(const FileDialogRequest &)> dialogScript;
 std::function<std::optional<QString>(const ProcessRequest &)> processScript;
 std::function<std::optional<QString>(const QString &)> sampleScript;
 std::function<void(int)> exitScript;
+std::function<QStringList()> gameSearchScript;
 QPointer<QWidget> dialogParent;
 
 Answer showBox(const Box &box)
@@ -228,6 +231,21 @@ void setExitScript(std::function<void(int)> script)
     exitScript = std::move(script);
 }
 
+QStringList gameSearchFolders()
+{
+    if (gameSearchScript)
+        return gameSearchScript();
+    QStringList folders;
+    for (const std::string &folder : corvane::game_search_folders(qgetenv("PATH").toStdString()))
+        folders << ui::fromLocal(folder);
+    return folders;
+}
+
+void setGameSearchScript(std::function<QStringList()> script)
+{
+    gameSearchScript = std::move(script);
+}
+
 void setDialogParent(QWidget *parent)
 {
     dialogParent = parent;
@@ -240,6 +258,7 @@ void resetAll()
     processScript = nullptr;
     sampleScript = nullptr;
     exitScript = nullptr;
+    gameSearchScript = nullptr;
 }
 
 } // namespace corvane::seams

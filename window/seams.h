@@ -1,6 +1,6 @@
-// What a test cannot click: message boxes, file dialogs, starting a process, playing a sample
-// and ending the program all pass through here. Tests replace a seam with a script; the
-// program uses the real thing.
+// What a test cannot click: message boxes, file dialogs, starting a process, playing a sample,
+// the machine's installed programs and ending the program all pass through here. Tests replace
+// a seam with a script; the program uses the real thing.
 #pragma once
 
 #include <QString>
@@ -62,6 +62,11 @@ void setSampleScript(std::function<std::optional<QString>(const QString &)> scri
 // Ends the program's event loop with the exit code.
 void exitProgram(int code);
 void setExitScript(std::function<void(int)> script);
+
+// The folders where an installed game is looked for before the player is asked: PATH's, then
+// the usual install folders.
+QStringList gameSearchFolders();
+void setGameSearchScript(std::function<QStringList()> script);
 
 // The window that boxes and dialogs belong to.
 void setDialogParent(QWidget *parent);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -38,5 +40,14 @@ GameDialogTexts game_dialog_texts();
 
 // The folder the dialog opens in: the one holding the current path text.
 std::string game_dialog_directory(const std::string &start_dir, const std::string &path_text);
+
+// Where an installed game is looked for before the player is asked: each absolute folder of
+// `path_variable` (a PATH text, folders separated as the platform separates them), then the
+// folders the distributions install engines in, each folder once.
+std::vector<std::string> game_search_folders(std::string_view path_variable);
+
+// The first game found in `folders`, in their order: an executable file under one of the
+// engines' names that the acceptance rule takes. Empty when there is none.
+std::string find_installed_game(const std::vector<std::string> &folders);
 
 } // namespace corvane

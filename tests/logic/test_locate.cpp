@@ -14,6 +14,10 @@ private slots:
     void acceptance_data();
     void acceptance();
     void dialog();
+    void searchFolders_data();
+    void searchFolders();
+    void installedGame_data();
+    void installedGame();
 
 private:
     QTemporaryDir tree_;
@@ -104,6 +108,86 @@ void LocateTest::dialog()
     QCOMPARE(corvane::game_dialog_directory("/start", "quake2"), std::string("/start"));
     QCOMPARE(corvane::game_dialog_directory("/start", placeholder), std::string("/start"));
 #endif
+}
+
+void LocateTest::searchFolders_data()
+{
+    QTest::addColumn<QString>("pathVariable");
+    QTest::addColumn<QStringList>("folders");
+#ifndef _WIN32
+    const QStringList installed = {"/usr/games", "/usr/lib/yamagi-quake2", "/usr/local/bin"};
+    QTest::newRow("Debian's PATH") << "/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games"
+                                   << QStringList{"/usr/local/bin",   "/usr/bin",   "/bin",
+                                                  "/usr/local/games", "/usr/games", "/usr/lib/yamagi-quake2"};
+    QTest::newRow("no PATH") << "" << installed;
+    QTest::newRow("relative and empty entries left out, slashes trimmed")
+        << "bin::/opt/q2/:.:/usr/games/" << QStringList{"/opt/q2"} + installed;
+#endif
+}
+
+void LocateTest::searchFolders()
+{
+    QFETCH(QString, pathVariable);
+    QFETCH(QStringList, folders);
+    QStringList got;
+    for (const std::string &f : corvane::game_search_folders(pathVariable.toStdString()))
+        got << QString::fromStdString(f);
+    QCOMPARE(got, folders);
+}
+
+void LocateTest::installedGame_data()
+{
+    QTest::addColumn<QStringList>("files"); // "name" an executable, "name!" a plain file, "name/" a folder
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("found");
+#ifndef _WIN32
+    QTest::newRow("quake2") << QStringList{"a/quake2"} << QStringList{"a"} << "a/quake2";
+    QTest::newRow("the first folder that has one")
+        << QStringList{"b/quake2", "c/quake2"} << QStringList{"a", "c", "b"} << "c/quake2";
+    QTest::newRow("quake2 before yquake2 in one folder")
+        << QStringList{"a/yquake2", "a/quake2"} << QStringList{"a"} << "a/quake2";
+    QTest::newRow("yquake2") << QStringList{"a/yquake2"} << QStringList{"a"} << "a/yquake2";
+    QTest::newRow("not executable") << QStringList{"a/quake2!", "b/quake2"} << QStringList{"a", "b"}
+                                    << "b/quake2";
+    QTest::newRow("a folder called quake2") << QStringList{"a/quake2/"} << QStringList{"a"} << "";
+    QTest::newRow("only the dedicated server") << QStringList{"a/q2ded"} << QStringList{"a"} << "";
+    QTest::newRow("missing folder") << QStringList{} << QStringList{"nowhere"} << "";
+    QTest::newRow("a link, kept as the link")
+        << QStringList{"launcher/run", "a/quake2->../launcher/run"} << QStringList{"a"} << "a/quake2";
+#endif
+}
+
+void LocateTest::installedGame()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, found);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (QString file : files) {
+        const qsizetype arrow = file.indexOf(QStringLiteral("->"));
+        const QString target = arrow < 0 ? QString() : file.mid(arrow + 2);
+        if (arrow >= 0)
+            file.truncate(arrow);
+        const QString path = dir.filePath(file.endsWith(QLatin1Char('!')) ? file.chopped(1) : file);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (file.endsWith(QLatin1Char('/'))) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (!target.isEmpty()) {
+            QVERIFY(QFile::link(target, path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (!file.endsWith(QLatin1Char('!')))
+                QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
+        }
+    }
+    std::vector<std::string> where;
+    for (const QString &folder : folders)
+        where.push_back(QFile::encodeName(dir.filePath(folder)).toStdString());
+    const std::string expected =
+        found.isEmpty() ? std::string() : QFile::encodeName(dir.filePath(found)).toStdString();
+    QCOMPARE(corvane::find_installed_game(where), expected);
 }
 
 QTEST_MAIN(LocateTest)

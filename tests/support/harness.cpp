@@ -62,6 +62,7 @@ Seams::Seams()
         return sampleError;
     });
     setExitScript([this](int code) { exits.push_back(code); });
+    setGameSearchScript([this] { return gameSearchFolders; });
 }
 
 Seams::~Seams()

@@ -54,6 +54,10 @@ public:
     std::optional<QString> sampleError;
 
     std::vector<int> exits;
+
+    // Where an installed game is looked for: nowhere unless a test says so, whatever this
+    // machine has installed.
+    QStringList gameSearchFolders;
 };
 
 // Builds the window in the current folder. The window's Load runs unless told otherwise.

@@ -1,7 +1,7 @@
 // Writing q2config.cfg from the real window, and locating the game with "...": where the
 // file lands, what a failed write tells, and the roads of the dialog loop.
-#include "core/location/locate.h"
 #include "core/config/q2config.h"
+#include "core/location/locate.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -23,6 +23,7 @@ private slots:
     void writeFailureIsReported();
     void locatesTheGame();
     void firstRunCancel();
+    void firstRunOpensOnInstalledGame();
     void cancelWithGameInStartFolder();
     void rejectedThenCancel();
     void locatingAgainReturnsToBaseGame();
@@ -359,6 +360,42 @@ void GameLocationTest::firstRunCancel()
 
     f.form->write_q2config();
     QCOMPARE(testing::readFile(f.configInStart()), writerText(*f.form));
+}
+
+// On a first run the dialog opens on an engine installed here with its name filled in; the
+// choice and its rules stay the player's.
+void GameLocationTest::firstRunOpensOnInstalledGame()
+{
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString bin = start.file(QStringLiteral("bin"));
+    const QString games = start.file(QStringLiteral("games"));
+    QVERIFY(QDir().mkpath(bin));
+    const QString exe = testing::makeGameTree(games);
+    seams.gameSearchFolders = {start.file(QStringLiteral("missing")), bin, games};
+    seams.dialogAnswers = {games + QStringLiteral("/baseq2"), exe};
+
+    auto form = testing::makeForm();
+
+    QCOMPARE(seams.dialogs.size(), size_t(2));
+    QCOMPARE(seams.dialogs[0].directory, games);
+    QCOMPARE(seams.dialogs[0].fileName, QStringLiteral("quake2"));
+    // The rejected choice reopens the dialog in the same folder with the name emptied.
+    QCOMPARE(seams.boxTexts(), QStringList{QStringLiteral("File Name must be \"quake2\"")});
+    QCOMPARE(seams.dialogs[1].directory, games);
+    QCOMPARE(seams.dialogs[1].fileName, QString());
+    QCOMPARE(form->path->text(), exe);
+    QCOMPARE(form->GameRoot, games);
+
+    // With a game known, "..." opens on that one and fills nothing in.
+    seams.dialogs.clear();
+    seams.dialogAnswers = {std::nullopt};
+    QVERIFY(QFile::copy(exe, bin + QStringLiteral("/quake2")));
+    QTest::mousePress(form->browse, Qt::LeftButton);
+    QCOMPARE(seams.dialogs.size(), size_t(1));
+    QCOMPARE(seams.dialogs[0].directory, games);
+    QCOMPARE(seams.dialogs[0].fileName, QString());
+    QCOMPARE(form->path->text(), exe);
 }
 
 // The game beside the program, never located: the relative path passes, so a cancel keeps
