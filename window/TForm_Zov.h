@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -30,6 +31,7 @@ class QTimer;
 namespace corvane {
 struct ConfigSnapshot;
 struct LaunchSnapshot;
+struct GameInstall;
 }
 
 using corvane::ui::TCheckBox;
@@ -330,6 +332,17 @@ private:
     // browser
     // Set while the Command Line menu points the directory list at the game root.
     bool keep_standard_demo_ = false;
+    // The folders that hold game folders which the path's engine reads ahead of its data root
+    // (the player's own, such as ~/.yq2); none for the original engine.
+    std::vector<std::string> player_roots() const;
+    // What the path field's executable shows about its engine and data root, read once per path
+    // (the browser asks on every refresh).
+    const corvane::GameInstall &path_install() const;
+    // The player's game folders to show among the sub-folders of `shown` when that is the data
+    // root: those the data root lacks.
+    QStringList player_game_folders(const QString &shown) const;
+    mutable QString inspected_path_;
+    mutable std::shared_ptr<const corvane::GameInstall> inspected_;
     // previews
 };
 

@@ -3,11 +3,16 @@
 #include "window/TForm_Zov.h"
 #include "window/local_text.h"
 
+#include "core/common/text.h"
+#include "core/engines/engine.h"
 #include "core/listings/content.h"
+#include "core/listings/listing.h"
 #include "window/seams.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <stdexcept>
 
 using corvane::ui::fromLocal;
 using corvane::ui::local;
@@ -24,6 +29,58 @@ void setHeight(QWidget *w, int height)
 
 } // namespace
 
+const corvane::GameInstall &TForm_Zov::path_install() const
+{
+    const QString exe = fromLocal(corvane::absolute_from(local(StartDir), local(path->text())));
+    if (!inspected_ || exe != inspected_path_) {
+        inspected_ = std::make_shared<corvane::GameInstall>(corvane::inspect_game_path(local(exe)));
+        inspected_path_ = exe;
+    }
+    return *inspected_;
+}
+
+std::vector<std::string> TForm_Zov::player_roots() const
+{
+    const corvane::GameInstall &install = path_install();
+    const corvane::Engine engine = engine_in_use();
+    std::vector<std::string> roots;
+    for (std::string &root : corvane::config_roots(install, engine, corvane::process_environment()))
+        if (!corvane::same_directory(root, install.data_root))
+            roots.push_back(std::move(root));
+    return roots;
+}
+
+QStringList TForm_Zov::player_game_folders(const QString &shown) const
+{
+    // Asked while the game is being located too, before GameRoot is set: the data root that
+    // GameRoot is about to become decides.
+    const std::string data = path_install().data_root;
+    if (!corvane::same_directory(local(shown), data))
+        return {};
+    const std::vector<std::string> players = player_roots();
+    std::vector<std::string> known;
+    try {
+        known = corvane::list_subdirectories(data);
+    } catch (const std::runtime_error &) {
+    }
+    QStringList more;
+    for (const std::string &player : players) {
+        std::vector<std::string> games;
+        try {
+            games = corvane::list_subdirectories(player);
+        } catch (const std::runtime_error &) {
+            continue; // the player has not played this engine yet
+        }
+        for (const std::string &game : games) {
+            if (std::find(known.begin(), known.end(), game) != known.end())
+                continue;
+            known.push_back(game);
+            more << fromLocal(corvane::join_path(player, game));
+        }
+    }
+    return more;
+}
+
 void TForm_Zov::refresh_listClick()
 {
     TFileListBox *const lists[] = {map_FileListBox, demo_FileListBox, map2_FileListBox, demo2_FileListBox};
@@ -35,13 +92,22 @@ void TForm_Zov::refresh_listClick()
             if (list->itemIndex() < -1)
                 list->setItemIndex(-1);
     const std::string root = local(GameRoot);
+    // The engine reads the player's own folders first: their maps and demos are listed too.
+    std::array<QStringList, 4> ahead;
+    for (const std::string &player : GameRoot.isEmpty() ? std::vector<std::string>() : player_roots()) {
+        const auto dirs = corvane::list_directories(player, local(GameName));
+        for (size_t i = 0; i < dirs.size(); ++i)
+            ahead[i] << fromLocal(dirs[i]);
+    }
+    for (size_t i = 0; i < ahead.size(); ++i)
+        lists[i]->setFoldersAhead(ahead[i]);
     corvane::refresh_lists(root, local(GameName), [&](corvane::FileList i, const std::string &dir) {
         const QString folder = fromLocal(dir);
         // In the base game the mod lists look at the folders the base lists have just read
         // anew: one read serves both.
         TFileListBox *const base = i >= corvane::ModMaps ? lists[i - 2] : nullptr;
         if (base && dir != root && base->directory() == folder && base->mask() == lists[i]->mask() &&
-            lists[i]->directory() != folder)
+            base->foldersAhead() == lists[i]->foldersAhead() && lists[i]->directory() != folder)
             lists[i]->showListOf(*base);
         else
             lists[i]->setDirectory(folder);
@@ -51,8 +117,14 @@ void TForm_Zov::refresh_listClick()
 void TForm_Zov::Game_DirectoryChange()
 {
     const QString dir = Game_Directory->directory();
-    if (corvane::inside_game(local(dir), local(GameRoot))) {
-        GameName = game_name(dir);
+    // A game folder of the player's own lies outside the data root but belongs to the game.
+    std::string root = local(GameRoot);
+    if (!GameRoot.isEmpty() && !corvane::inside_game(local(dir), root))
+        for (const std::string &player : player_roots())
+            if (corvane::inside_game(local(dir), player))
+                root = player;
+    if (corvane::inside_game(local(dir), root)) {
+        GameName = fromLocal(corvane::game_name(local(dir), root));
         if (GameName.compare(QLatin1String("baseq2"), Qt::CaseInsensitive) != 0) {
             set_game->setState(true);
             set_game->setEnabled(true);

@@ -740,6 +740,7 @@ void TForm_Zov::bind_handlers()
     ON(map, OnClick, mapClick);
     ON(set_game, OnClick, set_gameClick);
     ON(Game_Directory, OnChange, Game_DirectoryChange);
+    Game_Directory->MoreFolders = [this](const QString &shown) { return player_game_folders(shown); };
     ON(demo_rec, OnClick, demo_recClick);
     ON(demo_rec_name, OnChange, demo_rec_nameChange);
     connect(refresh_list, &QPushButton::clicked, this, [this] { run_guarded([this] { refresh_listClick(); }); });

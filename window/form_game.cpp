@@ -3,9 +3,10 @@
 #include "window/TForm_Zov.h"
 #include "window/local_text.h"
 
-#include "core/location/locate.h"
-#include "core/config/q2config.h"
 #include "core/common/text.h"
+#include "core/config/q2config.h"
+#include "core/listings/listing.h"
+#include "core/location/locate.h"
 #include "core/settings/file_replace.h"
 #include "window/seams.h"
 
@@ -300,7 +301,18 @@ void TForm_Zov::Set_Quake2_Path()
     // Emptied first, so that the directory list's change below returns to the base game
     // exactly as on the first location.
     GameRoot.clear();
-    Game_Directory->setDirectory(fromLocal(corvane::absolute_from(local(StartDir), local(path->text()))));
+    inspected_.reset(); // the file may have changed since it was last read
+    const std::string exe = corvane::absolute_from(local(StartDir), local(path->text()));
+    // The game's data may lie elsewhere than its executable (a launcher, a link): the game's
+    // folders are those of its data root.
+    const std::string data = path_install().data_root;
+    if (data.empty() || !corvane::can_enter_directory(data) ||
+        corvane::same_directory(data, std::filesystem::path(exe).parent_path().string()))
+        Game_Directory->setDirectory(fromLocal(exe));
+    else if (corvane::same_directory(data, local(Game_Directory->directory())))
+        Game_DirectoryChange(); // shown already: the return to the base game still happens
+    else
+        Game_Directory->setDirectory(fromLocal(data));
     GameRoot = QDir::toNativeSeparators(Game_Directory->directory());
     refresh_listClick();
     update_engine_display();

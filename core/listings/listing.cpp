@@ -124,6 +124,40 @@ std::vector<std::string> list_matching_files(const std::string &dir, const std::
     });
 }
 
+std::vector<ListedFile> list_matching_files(const std::string &dir, const std::vector<std::string> &ahead,
+                                            const std::string &mask)
+{
+    std::vector<ListedFile> files;
+    for (const std::string &name : list_matching_files(dir, mask))
+        files.push_back({name, dir});
+    if (ahead.empty())
+        return files;
+    std::vector<std::string> read = {dir};
+    std::vector<ListedFile> theirs;
+    for (const std::string &folder : ahead) {
+        if (std::any_of(read.begin(), read.end(),
+                        [&](const std::string &r) { return same_directory(r, folder); }))
+            continue;
+        read.push_back(folder);
+        try {
+            for (const std::string &name : list_matching_files(folder, mask))
+                theirs.push_back({name, folder});
+        } catch (const std::runtime_error &) {
+            // The player has no such folder (yet): nothing of theirs to list.
+        }
+    }
+    // The player's copy stands for a file of the same name in the data folder; the stable sort
+    // keeps the first folder's copy first among equal names.
+    theirs.insert(theirs.end(), files.begin(), files.end());
+    std::stable_sort(theirs.begin(), theirs.end(), [](const ListedFile &a, const ListedFile &b) {
+        return list_order_less(a.name, b.name);
+    });
+    theirs.erase(std::unique(theirs.begin(), theirs.end(),
+                             [](const ListedFile &a, const ListedFile &b) { return a.name == b.name; }),
+                 theirs.end());
+    return theirs;
+}
+
 std::vector<std::string> list_subdirectories(const std::string &dir)
 {
     return read_folder(dir, [](const std::string &, const std::filesystem::directory_entry &e) {

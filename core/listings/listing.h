@@ -12,6 +12,21 @@ namespace corvane {
 // std::runtime_error when the folder cannot be entered.
 std::vector<std::string> list_matching_files(const std::string &dir, const std::string &mask);
 
+// A file of a list read from several folders, and the folder it lies in.
+struct ListedFile
+{
+    std::string name;
+    std::string folder;
+};
+
+// The files matching `mask` in `dir` and in `ahead`, the folders the game reads before `dir`
+// (the player's own). A name found in several folders is listed once, from the first of
+// `ahead` that has it, else from `dir`: the file the game would load. Sorted like
+// list_matching_files, which it throws like when `dir` cannot be entered; a folder of `ahead`
+// that cannot be entered adds nothing.
+std::vector<ListedFile> list_matching_files(const std::string &dir, const std::vector<std::string> &ahead,
+                                            const std::string &mask);
+
 // Names of the sub-folders of `dir`, sorted the same way. Throws like list_matching_files.
 std::vector<std::string> list_subdirectories(const std::string &dir);
 

@@ -23,6 +23,8 @@ private slots:
     void spaceReplace_data();
     void spaceReplace();
     void listingOrderAndMask();
+    void playerFoldersAhead_data();
+    void playerFoldersAhead();
     void refreshReadsEveryListAnew();
     void deleteFileTakesOnlyTheFile();
 
@@ -149,6 +151,62 @@ void BrowserLogicTest::listingOrderAndMask()
 
 // Every list goes to the root first, then to its own folder; the mod's missing maps folder
 // falls back to the root. A vanished root stops the first step; an empty one reads nothing.
+void BrowserLogicTest::playerFoldersAhead_data()
+{
+    // Files as "folder/name"; the folders are data (the list's own), home and home2 (the
+    // player's, read first in that order); "missing" is never made.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("ahead");
+    QTest::addColumn<QStringList>("listed"); // "folder/name" in list order
+    QTest::newRow("data only") << QStringList{"data/b.dm2", "data/a.dm2"} << QStringList{"home"}
+                               << QStringList{"data/a.dm2", "data/b.dm2"};
+    QTest::newRow("the player's files among the data's")
+        << QStringList{"data/b.dm2", "home/a.dm2", "home/C.dm2", "home/note.txt"} << QStringList{"home"}
+        << QStringList{"home/a.dm2", "data/b.dm2", "home/C.dm2"};
+    QTest::newRow("the player's copy stands for the data's")
+        << QStringList{"data/a.dm2", "home/a.dm2", "home2/a.dm2"} << QStringList{"home", "home2"}
+        << QStringList{"home/a.dm2"};
+    QTest::newRow("the first player folder that has it")
+        << QStringList{"data/a.dm2", "home2/a.dm2"} << QStringList{"home", "home2"}
+        << QStringList{"home2/a.dm2"};
+    QTest::newRow("letter case makes another name")
+        << QStringList{"data/a.dm2", "home/A.dm2"} << QStringList{"home"}
+        << QStringList{"home/A.dm2", "data/a.dm2"};
+    QTest::newRow("missing player folder")
+        << QStringList{"data/a.dm2"} << QStringList{"missing"} << QStringList{"data/a.dm2"};
+    QTest::newRow("the data folder named again")
+        << QStringList{"data/a.dm2"} << QStringList{"data/"} << QStringList{"data/a.dm2"};
+}
+
+void BrowserLogicTest::playerFoldersAhead()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, ahead);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string top = QFile::encodeName(dir.path()).toStdString();
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+    for (const QString &f : files)
+        QVERIFY(touch(top + "/" + f.toStdString()));
+    std::vector<std::string> folders;
+    for (const QString &a : ahead)
+        folders.push_back(top + "/" + a.toStdString());
+
+    QStringList got;
+    for (const corvane::ListedFile &f : corvane::list_matching_files(top + "/data", folders, "*.dm2")) {
+        QVERIFY(f.folder.rfind(top + "/", 0) == 0);
+        QString folder = QString::fromStdString(f.folder.substr(top.size() + 1));
+        if (folder.endsWith(QLatin1Char('/')))
+            folder.chop(1);
+        got << folder + QLatin1Char('/') + QString::fromStdString(f.name);
+    }
+    QCOMPARE(got, listed);
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             corvane::list_matching_files(top + "/missing", folders, "*.dm2"));
+}
+
 void BrowserLogicTest::refreshReadsEveryListAnew()
 {
     std::vector<std::pair<int, std::string>> visits;

@@ -86,12 +86,23 @@ void TFileListBox::setDirectory(const QString &dir)
         return;
     if (!directory_.isEmpty() && same_directory(local(dir), local(directory_)))
         return;
-    const auto names = list_matching_files(local(dir), local(mask_));
-    QStringList list;
-    list.reserve(static_cast<qsizetype>(names.size()));
-    for (const auto &n : names)
-        list.push_back(fromLocal(n));
+    QStringList list, folders;
+    if (ahead_.isEmpty()) {
+        const auto names = list_matching_files(local(dir), local(mask_));
+        list.reserve(static_cast<qsizetype>(names.size()));
+        for (const auto &n : names)
+            list.push_back(fromLocal(n));
+    } else {
+        std::vector<std::string> ahead;
+        for (const QString &folder : ahead_)
+            ahead.push_back(local(folder));
+        for (const ListedFile &f : list_matching_files(local(dir), ahead, local(mask_))) {
+            list.push_back(fromLocal(f.name));
+            folders.push_back(fromLocal(f.folder));
+        }
+    }
     directory_ = dir;
+    rowFolders_ = folders;
     const FromCode fromCode(*this);
     model_->setStringList(list);
 }
@@ -99,6 +110,7 @@ void TFileListBox::setDirectory(const QString &dir)
 void TFileListBox::showListOf(const TFileListBox &other)
 {
     directory_ = other.directory_;
+    rowFolders_ = other.rowFolders_;
     const FromCode fromCode(*this);
     model_->setStringList(other.model_->stringList());
 }
@@ -140,7 +152,7 @@ QString TFileListBox::fileName() const
     const int row = selectedRow();
     if (row < 0)
         return {};
-    QString dir = directory_;
+    QString dir = rowFolders_.isEmpty() ? directory_ : rowFolders_.at(row);
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir + model_->stringList().at(row);
@@ -235,6 +247,9 @@ void TDirectoryListBox::rebuild()
         const QString name = fromLocal(s);
         add(name, below(directory_, name), depth, false);
     }
+    if (MoreFolders)
+        for (const QString &target : MoreFolders(directory_))
+            add(target.mid(target.lastIndexOf(QLatin1Char('/')) + 1), target, depth, false);
     scrollToItem(currentItem(), QAbstractItemView::PositionAtTop);
 }
 

@@ -40,6 +40,10 @@ public:
     // Shows the folder `other` (a list of the same mask) has just read, as setDirectory on that
     // folder would, without reading it a second time.
     void showListOf(const TFileListBox &other);
+    // Folders the game reads ahead of the list's folder (the player's own): the next read lists
+    // their files too, each name once, from the folder the game would load it from.
+    void setFoldersAhead(const QStringList &folders) { ahead_ = folders; }
+    QStringList foldersAhead() const { return ahead_; }
 
     QStringList items() const;
     int count() const;
@@ -49,7 +53,8 @@ public:
     void setItemIndex(int index);
     // The selected row, or -1 when no file is selected (the special values count as none).
     int selectedRow() const;
-    // Full path of the selected file; empty when no file is selected.
+    // Full path of the selected file, in whichever folder it lies; empty when no file is
+    // selected.
     QString fileName() const;
 
 protected:
@@ -58,6 +63,8 @@ protected:
 private:
     QString mask_;
     QString directory_;
+    QStringList ahead_;
+    QStringList rowFolders_; // each row's folder; empty while every row lies in directory_
     int special_ = -1;
     QStringListModel *model_;
 };
@@ -77,6 +84,9 @@ public:
     void openEntry(int row);
 
     Handler OnChange;
+    // Folders to list among the sub-folders of the folder shown, though they lie elsewhere
+    // (opening one goes there); asked whenever the entries are built.
+    std::function<QStringList(const QString &shown)> MoreFolders;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

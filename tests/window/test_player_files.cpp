@@ -1,0 +1,161 @@
+// The browser sees the player's own files: with a Yamagi Quake II game, the maps, demos and
+// game folders under ~/.yq2 are listed beside the data root's, and Delete removes a file where
+// it lies. The original engine's lists stay those of its own folder.
+#include "support/harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using corvane::seams::Answer;
+
+class PlayerFilesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void yamagiListsThePlayersFiles();
+    void originalEngineListsItsFolderOnly();
+    void dataRootBehindALink();
+
+private:
+    QByteArray home_;
+};
+
+namespace {
+
+// A game tree whose executable names itself Yamagi Quake II, as its own bytes do.
+QString makeYamagiTree(const QString &root)
+{
+    const QString exe = testing::makeGameTree(root);
+    QFile f(exe);
+    if (!f.open(QIODevice::Append) || f.write("\nYamagi Quake II v8.20\n") <= 0)
+        qFatal("cannot mark the stand-in game");
+    return exe;
+}
+
+// The window after a first run in which the player picked `exe`.
+std::unique_ptr<TForm_Zov> locate(testing::Seams &seams, const QString &exe)
+{
+    seams.dialogAnswers.push_back(exe);
+    auto form = testing::makeForm();
+    seams.boxes.clear();
+    return form;
+}
+
+int rowOf(const TFileListBox *list, const QString &name)
+{
+    return static_cast<int>(list->items().indexOf(name));
+}
+
+} // namespace
+
+void PlayerFilesTest::init()
+{
+    home_ = qgetenv("HOME");
+}
+
+void PlayerFilesTest::cleanup()
+{
+    qputenv("HOME", home_);
+}
+
+void PlayerFilesTest::yamagiListsThePlayersFiles()
+{
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString home = start.file(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString root = start.file(QStringLiteral("game"));
+    const QString exe = makeYamagiTree(root);
+    const QString yq2 = home + QStringLiteral("/.yq2");
+    for (const QString &file :
+         {root + "/baseq2/maps/base1.bsp", root + "/baseq2/maps/q2dm1.bsp", yq2 + "/baseq2/maps/base1.bsp",
+          yq2 + "/baseq2/demos/mine.dm2", yq2 + "/mymod/maps/m1.bsp", root + "/ctf/maps/ctf1.bsp"})
+        testing::writeFile(file, "x");
+
+    auto form = locate(seams, exe);
+    QCOMPARE(form->GameRoot, root);
+    QCOMPARE(form->demo_FileListBox->items(), QStringList{"mine.dm2"});
+    QCOMPARE(form->map_FileListBox->items(), (QStringList{"base1.bsp", "q2dm1.bsp"}));
+
+    // Each file stands where it lies: the player's copy of base1 is the one the game loads.
+    form->demo_FileListBox->setItemIndex(0);
+    QCOMPARE(form->demo_FileListBox->fileName(), yq2 + "/baseq2/demos/mine.dm2");
+    form->demo_FileListBox->setItemIndex(-1);
+    form->map_FileListBox->setItemIndex(rowOf(form->map_FileListBox, "base1.bsp"));
+    QCOMPARE(form->map_FileListBox->fileName(), yq2 + "/baseq2/maps/base1.bsp");
+    form->map_FileListBox->setItemIndex(rowOf(form->map_FileListBox, "q2dm1.bsp"));
+    QCOMPARE(form->map_FileListBox->fileName(), root + "/baseq2/maps/q2dm1.bsp");
+
+    // Delete removes the player's copy; the data root's base1 then shows in its place.
+    form->map_FileListBox->setItemIndex(rowOf(form->map_FileListBox, "base1.bsp"));
+    seams.answers = {Answer::Yes};
+    form->Delete_file->click();
+    QCOMPARE(seams.boxTexts(), QStringList{"Delete \"" + yq2 + "/baseq2/maps/base1.bsp\"?"});
+    QVERIFY(!QFile::exists(yq2 + "/baseq2/maps/base1.bsp"));
+    QVERIFY(QFile::exists(root + "/baseq2/maps/base1.bsp"));
+    QCOMPARE(form->map_FileListBox->items(), (QStringList{"base1.bsp", "q2dm1.bsp"}));
+    form->map_FileListBox->setItemIndex(0);
+    QCOMPARE(form->map_FileListBox->fileName(), root + "/baseq2/maps/base1.bsp");
+
+    // The player's own game folder is listed among the data root's and opens as a mod.
+    QStringList entries;
+    for (int i = 0; i < form->Game_Directory->count(); ++i)
+        entries << form->Game_Directory->item(i)->text().trimmed();
+    QVERIFY2(entries.contains("ctf") && entries.contains("mymod"), qPrintable(entries.join(',')));
+    form->Game_Directory->openEntry(static_cast<int>(entries.indexOf("mymod")));
+    QCOMPARE(form->GameName, QStringLiteral("mymod"));
+    QVERIFY(form->set_game->isChecked());
+    QVERIFY(!form->map2_FileListBox->isHidden());
+    QCOMPARE(form->map2_FileListBox->items(), QStringList{"m1.bsp"});
+
+    // Going back to the data root returns to the base game as ever.
+    form->Game_Directory->setDirectory(root);
+    QCOMPARE(form->GameName, QStringLiteral("baseq2"));
+    QVERIFY(!form->set_game->isChecked());
+}
+
+void PlayerFilesTest::originalEngineListsItsFolderOnly()
+{
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString home = start.file(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString root = start.file(QStringLiteral("game"));
+    const QString exe = testing::makeGameTree(root);
+    testing::writeFile(root + "/baseq2/demos/theirs.dm2", "x");
+    testing::writeFile(home + "/.yq2/baseq2/demos/mine.dm2", "x");
+    testing::writeFile(home + "/.yq2/mymod/maps/m1.bsp", "x");
+
+    auto form = locate(seams, exe);
+    QCOMPARE(form->demo_FileListBox->items(), QStringList{"theirs.dm2"});
+    for (int i = 0; i < form->Game_Directory->count(); ++i)
+        QVERIFY(form->Game_Directory->item(i)->text().trimmed() != QStringLiteral("mymod"));
+}
+
+// A Yamagi executable reached through a link: its data root is the folder of the engine itself,
+// and the game's folders are read from there.
+void PlayerFilesTest::dataRootBehindALink()
+{
+    testing::StartFolder start;
+    testing::Seams seams;
+    qputenv("HOME", QFile::encodeName(start.file(QStringLiteral("home"))));
+    const QString root = start.file(QStringLiteral("yquake2"));
+    makeYamagiTree(root);
+    testing::writeFile(root + "/baseq2/maps/q2dm1.bsp", "x");
+    const QString link = start.file(QStringLiteral("bin/quake2"));
+    QVERIFY(QDir().mkpath(start.file(QStringLiteral("bin"))));
+    QVERIFY(QFile::link(root + "/quake2", link));
+
+    auto form = locate(seams, link);
+    QCOMPARE(form->path->text(), link);
+    QCOMPARE(form->GameRoot, root);
+    QCOMPARE(form->Game_Directory->directory(), root);
+    QCOMPARE(form->map_FileListBox->items(), QStringList{"q2dm1.bsp"});
+    QCOMPARE(form->GameName, QStringLiteral("baseq2"));
+}
+
+QTEST_MAIN(PlayerFilesTest)
+#include "test_player_files.moc"
