@@ -1,5 +1,6 @@
 // Corvane: settings and launcher for Quake II. Takes no arguments and reads no environment.
 #include "window/TForm_Zov.h"
+#include "window/desktop_end.h"
 #include "window/lazy_icon.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ int main(int argc, char *argv[])
 
     TForm_Zov window;
     window.show();
+    // From here on a log-out, a shutdown or Ctrl+C closes the window as its close box does, and
+    // a lost X connection still gets the exit save.
+    new corvane::ui::DesktopEnd(&window, [&window] { window.FormDestroy(); });
     app.exec();
     return TForm_Zov::ExitCode;
 }

@@ -2,7 +2,8 @@
 # Builds Corvane with its tests and runs every test through CTest, offscreen.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/setup.sh
+# Xvfb: a test loses its X server under the running program.
+sh scripts/setup.sh xvfb
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc 2>/dev/null || echo 2)
 # The tests that run the real engine unpack Debian's Yamagi Quake II package here first (it needs
