@@ -1,20 +1,14 @@
 #include "core/engines/engine.h"
 
+#include "core/common/file_read.h"
 #include "core/listings/listing.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace corvane {
 
@@ -43,36 +37,19 @@ using Found = std::array<bool, Marks.size()>;
 Found scan_executable(const std::string &path)
 {
     Found found{};
-#ifndef _WIN32
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return found;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return found;
-    }
     constexpr size_t Overlap = 32; // longer than every mark, so none is missed across pieces
     std::string buffer;
-    std::array<char, 1 << 16> piece;
-    for (;;) {
-        const ssize_t n = ::read(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        buffer.append(piece.data(), static_cast<size_t>(n));
-        for (size_t i = 0; i < Marks.size(); ++i)
-            found[i] = found[i] || buffer.find(Marks[i]) != std::string::npos;
-        if (buffer.size() > Overlap)
-            buffer.erase(0, buffer.size() - Overlap);
-    }
-    ::close(fd);
-#else
-    (void)path;
-#endif
+    std::string error;
+    read_file_in_pieces(
+        path,
+        [&](std::string_view piece) {
+            buffer.append(piece);
+            for (size_t i = 0; i < Marks.size(); ++i)
+                found[i] = found[i] || buffer.find(Marks[i]) != std::string::npos;
+            if (buffer.size() > Overlap)
+                buffer.erase(0, buffer.size() - Overlap);
+        },
+        error);
     return found;
 }
 
@@ -275,33 +252,10 @@ private:
 
 std::optional<std::string> read_small_file(const std::string &path)
 {
-    std::string content;
-#ifndef _WIN32
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    constexpr std::uint64_t Limit = 1 << 20; // a launch file is a few hundred bytes
+    std::string content, error;
+    if (read_whole_file(path, content, error, Limit) != FileRead::Read)
         return std::nullopt;
-    struct stat st
-    {
-    };
-    constexpr off_t Limit = 1 << 20; // a launch file is a few hundred bytes
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > Limit) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::array<char, 4096> piece;
-    for (;;) {
-        const ssize_t n = ::read(fd, piece.data(), piece.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        content.append(piece.data(), static_cast<size_t>(n));
-    }
-    ::close(fd);
-#else
-    (void)path;
-    return std::nullopt;
-#endif
     return content;
 }
 
