@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <sys/stat.h>
 
-class SpecialFilesTest : public QObject
+class FifoScriptsTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -27,7 +27,7 @@ bool anyTemporaryIn(const QString &dir)
 
 } // namespace
 
-void SpecialFilesTest::scriptsLeftAlone_data()
+void FifoScriptsTest::scriptsLeftAlone_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fifo"); // otherwise a link to /dev/zero
@@ -37,7 +37,7 @@ void SpecialFilesTest::scriptsLeftAlone_data()
     QTest::newRow("q2config.cfg a link to /dev/zero") << "q2config.cfg" << false;
 }
 
-void SpecialFilesTest::scriptsLeftAlone()
+void FifoScriptsTest::scriptsLeftAlone()
 {
     QFETCH(QString, name);
     QFETCH(bool, fifo);
@@ -62,5 +62,5 @@ void SpecialFilesTest::scriptsLeftAlone()
     QVERIFY(!anyTemporaryIn(QStringLiteral("/dev")));
 }
 
-QTEST_MAIN(SpecialFilesTest)
-#include "test_special_files.moc"
+QTEST_MAIN(FifoScriptsTest)
+#include "test_fifo_scripts.moc"
