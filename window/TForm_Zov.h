@@ -235,7 +235,10 @@ public:
     corvane::EngineChoice engine_choice() const;
     // Ticks the choice's menu item and shows what it means; raises nothing else.
     void set_engine_choice(corvane::EngineChoice choice);
-    // What the game path shows; the original engine's data root is GameRoot.
+    // What the path field's executable shows about its engine and data root, read again only
+    // when the path or the file changes (the browser asks on every refresh).
+    const corvane::GameInstall &path_install() const;
+    // The same, except that the original engine's data root is GameRoot.
     corvane::GameInstall game_install() const;
     corvane::Engine engine_in_use() const;
     // The folders holding the game folders where the engine in use reads its scripts first.
@@ -335,14 +338,9 @@ private:
     // The folders that hold game folders which the path's engine reads ahead of its data root
     // (the player's own, such as ~/.yq2); none for the original engine.
     std::vector<std::string> player_roots() const;
-    // What the path field's executable shows about its engine and data root, read once per path
-    // (the browser asks on every refresh).
-    const corvane::GameInstall &path_install() const;
     // The player's game folders to show among the sub-folders of `shown` when that is the data
     // root: those the data root lacks.
     QStringList player_game_folders(const QString &shown) const;
-    mutable QString inspected_path_;
-    mutable std::shared_ptr<const corvane::GameInstall> inspected_;
     // previews
 };
 

@@ -29,16 +29,6 @@ void setHeight(QWidget *w, int height)
 
 } // namespace
 
-const corvane::GameInstall &TForm_Zov::path_install() const
-{
-    const QString exe = fromLocal(corvane::absolute_from(local(StartDir), local(path->text())));
-    if (!inspected_ || exe != inspected_path_) {
-        inspected_ = std::make_shared<corvane::GameInstall>(corvane::inspect_game_path(local(exe)));
-        inspected_path_ = exe;
-    }
-    return *inspected_;
-}
-
 std::vector<std::string> TForm_Zov::player_roots() const
 {
     const corvane::GameInstall &install = path_install();

@@ -187,7 +187,7 @@ void TForm_Zov::set_engine_choice(corvane::EngineChoice choice)
     update_engine_display();
 }
 
-corvane::GameInstall TForm_Zov::game_install() const
+const corvane::GameInstall &TForm_Zov::path_install() const
 {
     const std::string exe = corvane::absolute_from(local(StartDir), local(path->text()));
     const QFileInfo info(fromLocal(exe));
@@ -195,7 +195,12 @@ corvane::GameInstall TForm_Zov::game_install() const
                             std::to_string(info.lastModified().toMSecsSinceEpoch());
     if (!install_cache_ || install_cache_->first != key)
         install_cache_.emplace(key, corvane::inspect_game_path(exe));
-    corvane::GameInstall install = install_cache_->second;
+    return install_cache_->second;
+}
+
+corvane::GameInstall TForm_Zov::game_install() const
+{
+    corvane::GameInstall install = path_install();
     // The original engine reads the folder it is started in, which the directory list shows.
     if (install.detected == corvane::Engine::Original && !GameRoot.isEmpty())
         install.data_root = local(GameRoot);
@@ -301,7 +306,7 @@ void TForm_Zov::Set_Quake2_Path()
     // Emptied first, so that the directory list's change below returns to the base game
     // exactly as on the first location.
     GameRoot.clear();
-    inspected_.reset(); // the file may have changed since it was last read
+    install_cache_.reset(); // the file may have changed since it was last read
     const std::string exe = corvane::absolute_from(local(StartDir), local(path->text()));
     // The game's data may lie elsewhere than its executable (a launcher, a link): the game's
     // folders are those of its data root.
