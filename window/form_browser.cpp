@@ -96,11 +96,11 @@ void TForm_Zov::refresh_listClick()
         // In the base game the mod lists look at the folders the base lists have just read
         // anew: one read serves both.
         TFileListBox *const base = i >= corvane::ModMaps ? lists[i - 2] : nullptr;
-        if (base && dir != root && base->directory() == folder && base->mask() == lists[i]->mask() &&
-            base->foldersAhead() == lists[i]->foldersAhead() && lists[i]->directory() != folder)
+        if (base && base->directory() == folder && base->mask() == lists[i]->mask() &&
+            base->foldersAhead() == lists[i]->foldersAhead())
             lists[i]->showListOf(*base);
         else
-            lists[i]->setDirectory(folder);
+            lists[i]->readDirectory(folder);
     });
 }
 

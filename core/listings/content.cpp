@@ -81,18 +81,18 @@ std::array<std::string, 4> list_directories(const std::string &root, const std::
 }
 
 void refresh_lists(const std::string &root, const std::string &game,
-                   const std::function<void(FileList, const std::string &)> &point)
+                   const std::function<void(FileList, const std::string &)> &read)
 {
     if (root.empty())
         return;
+    if (!can_enter_directory(root))
+        throw std::runtime_error("Cannot open folder \"" + root + "\"");
     const auto dirs = list_directories(root, game);
-    for (int i = BaseMaps; i <= ModDemos; ++i)
-        point(FileList(i), root);
     for (int i = BaseMaps; i <= ModDemos; ++i) {
         try {
-            point(FileList(i), dirs[i]);
+            read(FileList(i), dirs[i]);
         } catch (const std::runtime_error &) {
-            point(FileList(i), root);
+            read(FileList(i), root);
         }
     }
 }

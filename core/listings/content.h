@@ -27,13 +27,14 @@ std::string space_replace(std::string_view text);
 enum FileList { BaseMaps, BaseDemos, ModMaps, ModDemos };
 std::array<std::string, 4> list_directories(const std::string &root, const std::string &game);
 
-// Points list i at folder d through `point(i, d)`, which throws std::runtime_error when d
-// cannot be entered. First every list goes to `root`, so that the second step reads each
-// list's own folder anew; a list whose own folder cannot be entered goes to `root` instead.
-// A root that cannot be entered throws out of the first step. While `root` is empty nothing
-// is read: the lists would look at the file system's root.
+// Reads list i from folder d anew through `read(i, d)`, which throws std::runtime_error when d
+// cannot be entered: each list its own folder, or `root` when that folder cannot be entered.
+// Every list is read, whichever folders exist, so files added or removed since show (the
+// player's own folders read ahead of a missing one too) and no list keeps its selection. A
+// root that cannot be entered throws before any list changes. While `root` is empty nothing is
+// read: the lists would look at the file system's root.
 void refresh_lists(const std::string &root, const std::string &game,
-                   const std::function<void(FileList, const std::string &)> &point);
+                   const std::function<void(FileList, const std::string &)> &read);
 
 // Deletes the file `path`: a symbolic link itself, never what it points to, and never a
 // folder. Reports whether the file is gone.

@@ -216,10 +216,6 @@ void BrowserLogicTest::refreshReadsEveryListAnew()
     };
     corvane::refresh_lists(root_, "ctf", point);
     const std::vector<std::pair<int, std::string>> expected = {
-        {0, root_},
-        {1, root_},
-        {2, root_},
-        {3, root_},
         {0, path("baseq2/maps")},
         {1, path("baseq2/demos")},
         {2, root_},

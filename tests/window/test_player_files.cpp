@@ -18,6 +18,8 @@ private slots:
     void yamagiListsThePlayersFiles();
     void originalEngineListsItsFolderOnly();
     void dataRootBehindALink();
+    void refreshAndDeleteOverEveryDataRoot_data();
+    void refreshAndDeleteOverEveryDataRoot();
 
 private:
     QByteArray home_;
@@ -47,6 +49,21 @@ std::unique_ptr<TForm_Zov> locate(testing::Seams &seams, const QString &exe)
 int rowOf(const TFileListBox *list, const QString &name)
 {
     return static_cast<int>(list->items().indexOf(name));
+}
+
+// The "+map" values of the game's command line when the main button starts it.
+QStringList launchedMaps(testing::Seams &seams, TForm_Zov &form)
+{
+    form.run->setEnabled(true);
+    form.run->setState(true);
+    seams.processes.clear();
+    form.Save_q2config_cfg->click();
+    QStringList maps;
+    const QStringList args = seams.processes.empty() ? QStringList() : seams.processes.front().arguments;
+    for (qsizetype i = 0; i + 1 < args.size(); ++i)
+        if (args.at(i) == QLatin1String("+map"))
+            maps << args.at(i + 1);
+    return maps;
 }
 
 } // namespace
@@ -155,6 +172,84 @@ void PlayerFilesTest::dataRootBehindALink()
     QCOMPARE(form->Game_Directory->directory(), root);
     QCOMPARE(form->map_FileListBox->items(), QStringList{"q2dm1.bsp"});
     QCOMPARE(form->GameName, QStringLiteral("baseq2"));
+}
+
+void PlayerFilesTest::refreshAndDeleteOverEveryDataRoot_data()
+{
+    QTest::addColumn<bool>("maps");
+    QTest::addColumn<bool>("demos");
+    QTest::newRow("maps and demos") << true << true;
+    QTest::newRow("maps only") << true << false;
+    QTest::newRow("demos only") << false << true;
+    QTest::newRow("neither (Debian's)") << false << false;
+}
+
+// Whatever the data root holds, Refresh and Delete read the player's folders anew: files added
+// since the start show, a deleted one leaves no selection behind and is never launched.
+void PlayerFilesTest::refreshAndDeleteOverEveryDataRoot()
+{
+    QFETCH(bool, maps);
+    QFETCH(bool, demos);
+    testing::StartFolder start;
+    testing::Seams seams;
+    seams.fakeProcesses = true;
+    const QString home = start.file(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString root = start.file(QStringLiteral("game"));
+    const QString exe = makeYamagiTree(root);
+    QStringList dataMaps, dataDemos;
+    if (maps) {
+        testing::writeFile(root + "/baseq2/maps/q2dm1.bsp", "x");
+        dataMaps << "q2dm1.bsp";
+    } else {
+        QVERIFY(QDir(root + "/baseq2/maps").removeRecursively());
+    }
+    if (demos) {
+        testing::writeFile(root + "/baseq2/demos/theirs.dm2", "x");
+        dataDemos << "theirs.dm2";
+    } else {
+        QVERIFY(QDir(root + "/baseq2/demos").removeRecursively());
+    }
+    auto form = locate(seams, exe);
+    QCOMPARE(form->map_FileListBox->items(), dataMaps);
+    QCOMPARE(form->demo_FileListBox->items(), dataDemos);
+
+    // The player's folders appear after the start, then fill further.
+    const QString yq2 = home + QStringLiteral("/.yq2/baseq2");
+    testing::writeFile(yq2 + "/maps/x1.bsp", "x");
+    testing::writeFile(yq2 + "/demos/mine.dm2", "x");
+    form->refresh_list->click();
+    QCOMPARE(form->map_FileListBox->items(), QStringList(dataMaps) << "x1.bsp");
+    QCOMPARE(form->demo_FileListBox->items(), QStringList{"mine.dm2"} << dataDemos);
+    testing::writeFile(yq2 + "/maps/x2.bsp", "x");
+    form->refresh_list->click();
+    QCOMPARE(form->map_FileListBox->items(), QStringList(dataMaps) << "x1.bsp" << "x2.bsp");
+
+    // Delete of the chosen player map: gone from the list and the launch, nothing else chosen
+    // but the first standard map; a file added meanwhile shows.
+    form->map_ListBox->setItemIndex(-1);
+    form->map_FileListBox->setItemIndex(rowOf(form->map_FileListBox, "x1.bsp"));
+    form->map_FileListBoxClick();
+    testing::writeFile(yq2 + "/demos/late.dm2", "x");
+    seams.answers = {Answer::Yes};
+    form->Delete_file->click();
+    QCOMPARE(seams.boxTexts(), QStringList{"Delete \"" + yq2 + "/maps/x1.bsp\"?"});
+    QVERIFY(!QFile::exists(yq2 + "/maps/x1.bsp"));
+    QCOMPARE(form->map_FileListBox->items(), QStringList(dataMaps) << "x2.bsp");
+    QCOMPARE(form->demo_FileListBox->items(), (QStringList{"late.dm2", "mine.dm2"} << dataDemos));
+    for (TFileListBox *list :
+         {form->map_FileListBox, form->demo_FileListBox, form->map2_FileListBox, form->demo2_FileListBox})
+        QCOMPARE(list->selectedRow(), -1);
+    QCOMPARE(form->map_ListBox->itemIndex(), 0);
+    QCOMPARE(launchedMaps(seams, *form), QStringList{"q2dm1"});
+
+    // Delete answered No over a chosen demo still reads every list anew.
+    form->demo_FileListBox->setItemIndex(rowOf(form->demo_FileListBox, "late.dm2"));
+    form->demo_FileListBoxClick();
+    seams.answers = {Answer::No};
+    form->Delete_file->click();
+    QVERIFY(QFile::exists(yq2 + "/demos/late.dm2"));
+    QCOMPARE(form->demo_FileListBox->selectedRow(), -1);
 }
 
 QTEST_MAIN(PlayerFilesTest)

@@ -86,6 +86,13 @@ void TFileListBox::setDirectory(const QString &dir)
         return;
     if (!directory_.isEmpty() && same_directory(local(dir), local(directory_)))
         return;
+    readDirectory(dir);
+}
+
+void TFileListBox::readDirectory(const QString &dir)
+{
+    if (dir.isEmpty())
+        return;
     QStringList list, folders;
     if (ahead_.isEmpty()) {
         const auto names = list_matching_files(local(dir), local(mask_));

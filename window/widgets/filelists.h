@@ -37,6 +37,9 @@ public:
     // stays: the window's refresh decides whether it outlives the re-read). A folder that
     // cannot be entered throws std::runtime_error and leaves the list as it was.
     void setDirectory(const QString &dir);
+    // Reads `dir` anew even when the list shows it already: files added or removed since show,
+    // and the selected row is cleared as by setDirectory. Throws like setDirectory.
+    void readDirectory(const QString &dir);
     // Shows the folder `other` (a list of the same mask) has just read, as setDirectory on that
     // folder would, without reading it a second time.
     void showListOf(const TFileListBox &other);
