@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,7 @@ public:
     QMenu *Menu_Engine;
     QAction *Menu_Engine_Auto, *Menu_Engine_Original, *Menu_Engine_Yamagi, *Menu_Engine_Q2pro;
     QAction *Showcommandline1;
-    QAction *save_set, *close, *Menu_Config_Reset;
+    QAction *save_set, *close, *Menu_Config_Take, *Menu_Config_Reset;
     QAction *Menu_info_About;
 
     // Proposed file name of the save dialog: "default" until the first confirmed "Save as...".
@@ -210,6 +211,9 @@ public:
     void FormDestroy();
     void save_setClick();
     QString default_settings_path() const;
+    // Puts the given settings-file values into the tabs' controls as loading does, every other
+    // key keeping the value its control holds.
+    void apply_settings_values(const std::vector<std::pair<std::string, std::string>> &values);
 
     // ---- Game configuration and location (form_game.cpp), launch (form_launch.cpp)
     QString BoolToStr(bool value) const;
@@ -246,6 +250,28 @@ public:
     // The Engine menu's texts and the tooltips of the controls the engine in use treats its
     // own way; run whenever the engine in use may have changed.
     void update_engine_display();
+
+    // ---- The game's own values and today's screen sizes (form_engine_values.cpp) -------
+    // Settings left as the engine has them (their variables' names in the original engine):
+    // their lines stay out of q2config.cfg until the player changes one of their controls.
+    std::set<std::string, std::less<>> LeftToEngine;
+    void Menu_Config_TakeClick();
+    // Puts what the engine in use holds (its defaults, then the player's config.cfg and
+    // autoexec.cfg) into the controls; nothing for the original engine or without a game.
+    // Returns what was read, for the caller to tell.
+    QStringList take_game_settings();
+    // Any user change of a setting's controls gives that setting back to the window.
+    void watch_left_settings();
+    // The resolution list: the original's ten modes, this screen's size, today's common sizes.
+    void fill_resolution();
+    // A size typed into the list is kept, selected when the list has it; anything else is refused.
+    void resolutionEditingFinished();
+    // The chosen size when it is none of the ten modes ("1366x768"), else empty.
+    std::string resolution_size() const;
+    // Selects the stored choice: one of the ten by its index, any other by its size.
+    void set_resolution(int index, const std::string &size);
+    // The entries the engine cannot take are disabled, with a tooltip saying why.
+    void update_resolution_entries(corvane::Engine engine);
 
     // ---- Maps, demos and game directories (form_browser.cpp) ------------------
     void map_ListBoxClick();
@@ -342,6 +368,10 @@ private:
     // root: those the data root lacks.
     QStringList player_game_folders(const QString &shown) const;
     // previews
+    // engine values: the last accepted resolution, for a refused text to return to
+    int resolution_kept_index_ = 3;
+    QString resolution_kept_size_;
+    void keep_resolution();
 };
 
 // The one window, reachable program-wide; set before its construction begins.

@@ -644,6 +644,7 @@ void TForm_Zov::build_controls()
     close = action(Menu_Config, "close", QStringLiteral("Close before run Quake II"));
     close->setCheckable(true);
     close->setChecked(false);
+    Menu_Config_Take = action(Menu_Config, "Menu_Config_Take", QStringLiteral("Take the game's settings"));
     Menu_Config_Reset = action(Menu_Config, "Menu_Config_Reset", QStringLiteral("Reset all"));
     Menu_info_About = bar->addAction(QStringLiteral("About"));
     Menu_info_About->setObjectName(QStringLiteral("Menu_info_About"));
@@ -705,6 +706,7 @@ void TForm_Zov::bind_handlers()
     bindAction(Menu_File_Save, &TForm_Zov::Menu_File_SaveClick);
     bindAction(Menu_File_Saveas, &TForm_Zov::Menu_File_SaveasClick);
     bindAction(Menu_File_Load, &TForm_Zov::Menu_File_LoadClick);
+    bindAction(Menu_Config_Take, &TForm_Zov::Menu_Config_TakeClick);
     bindAction(Menu_Config_Reset, &TForm_Zov::Menu_Config_ResetClick);
     bindAction(save_set, &TForm_Zov::save_setClick);
 
@@ -771,4 +773,8 @@ void TForm_Zov::bind_handlers()
     ON(cd_img, OnClick, cd_imgClick);
     ON(sound_grunt, OnClick, sound_gruntClick);
 #undef ON
+    connect(resolution->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { run_guarded([this] { resolutionEditingFinished(); }); });
+    connect(resolution, &QComboBox::activated, this, [this] { keep_resolution(); });
+    watch_left_settings();
 }

@@ -80,6 +80,7 @@ corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
     s.gl_particle_min_size = shown(gl_particle_min_size_txt);
     s.gl_particle_size = shown(gl_particle_size_txt);
     s.resolution = resolution->itemIndex();
+    s.resolution_size = resolution_size();
     s.full_screen = Full_screen->isChecked();
     s.brightness = shown(Brightness_txt);
     s.gl_swapinterval = shown(gl_swapinterval_txt);
@@ -127,6 +128,7 @@ corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
 
     s.always_run = always_run->isChecked();
     s.timedemo = Timedemo->isChecked();
+    s.left_to_engine = LeftToEngine;
     return s;
 }
 
@@ -232,11 +234,15 @@ void TForm_Zov::update_engine_display()
         if (!r.read && tip.isEmpty())
             tip = QStringLiteral("%1 has no equivalent of %2; it is left out of q2config.cfg.")
                       .arg(name, QString::fromUtf8(r.variable));
+        if (r.read && LeftToEngine.contains(r.variable))
+            tip = (tip.isEmpty() ? tip : tip + QLatin1Char('\n')) +
+                  QStringLiteral("Left as %1 has it, which this control cannot show, until you change it.").arg(name);
         for (const QString &control :
              QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             if (QWidget *w = findChild<QWidget *>(control))
                 w->setToolTip(tip);
     }
+    update_resolution_entries(engine);
 }
 
 void TForm_Zov::browseMouseDown()

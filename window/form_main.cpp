@@ -260,9 +260,7 @@ void TForm_Zov::Load()
     crosshair->addItems(list({"crosshair disabled", "X crosshair enabled", "Dot crosshair enabled",
                               "Angle crosshair enabled"}));
     crosshair->setItemIndex(1);
-    resolution->clear();
-    resolution->addItems(list({"320 X 200", "400 X 300", "512 X 384", "640 X 480", "800 X 600",
-                               "960 X 720", "1024 X 768", "1152 X 864", "1280 X 960", "1600 X 1200"}));
+    fill_resolution();
     resolution->setItemIndex(3);
     Texture_mode->clear();
     Texture_mode->addItems(list({"GL_NEAREST", "GL_LINEAR", "GL_NEAREST_MIPMAP_NEAREST",

@@ -145,7 +145,11 @@ const std::unordered_map<std::string_view, Target> &targets()
             {"gl_modulate", Stepper{&Form::gl_modulate, &Form::gl_modulateClick}},
             {"gl_swapinterval", Stepper{&Form::gl_swapinterval, &Form::gl_swapintervalClick}},
             {"Brightness", Stepper{&Form::Brightness, &Form::BrightnessClick}},
-            {"resolution", &Form::resolution},
+            // The ten modes by index; any other size by "resolution_size", with -1 here.
+            {"resolution", Computed([](const Form &f) {
+                 const int index = f.resolution->itemIndex();
+                 return corvane::stored_integer(f.resolution_size().empty() ? index : -1);
+             })},
             {"Texture_mode", &Form::Texture_mode},
             {"Texturealphamode", &Form::Texturealphamode},
             {"Texturesolidmode", &Form::Texturesolidmode},
@@ -202,6 +206,14 @@ const std::unordered_map<std::string_view, Target> &targets()
             {"demo_rec_name", &Form::demo_rec_name},
             {"set_game_enabled", Computed([](const Form &f) {
                  return corvane::stored_boolean(f.set_game->isEnabledTo(f.set_game->parentWidget()));
+             })},
+            // Screen, Engine
+            {"resolution_size", Computed([](const Form &f) { return f.resolution_size(); })},
+            {"left_to_engine", Computed([](const Form &f) {
+                 std::string names;
+                 for (const std::string &name : f.LeftToEngine)
+                     names += (names.empty() ? "" : " ") + name;
+                 return names;
              })},
         };
         int line = 0;
@@ -304,6 +316,7 @@ void load_tabs(Form &f, const StoredSettings &s)
         f.litemap_img->hide();
     }
     apply_section(f, s, "OpenGL", ValueForm::Integer);
+    f.set_resolution(s.integer("resolution"), s.text("resolution_size"));
 
     // Gun: the track bars raise nothing, so the pictures take the stored places.
     apply(f, s, "cl_gun");
@@ -356,6 +369,12 @@ void load_tabs(Form &f, const StoredSettings &s)
     apply(f, s, {"always_run", "Timedemo", "map", "demo_rec_name", "demo_rec"});
 
     apply_section(f, s, "DMFlags", ValueForm::Boolean);
+
+    f.LeftToEngine.clear();
+    for (const QString &name :
+         QString::fromStdString(s.text("left_to_engine")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        f.LeftToEngine.insert(name.toStdString());
+    f.update_engine_display();
 }
 
 // Points the directory list at the stored game directory. One that cannot be entered (a mod
@@ -445,6 +464,8 @@ void TForm_Zov::loadsettings(const QString &file)
     switch (corvane::read_profile_file(local(file), text, error)) {
     case corvane::ProfileFile::Missing:
         Find_Quake2();
+        // A modern engine starts from the player's own values, so the first launch keeps them.
+        take_game_settings();
         savesettings(default_settings_path());
         refresh_listClick();
         return;
@@ -476,6 +497,19 @@ void TForm_Zov::loadsettings(const QString &file)
         load_notes(*this, stored);
     }
     refresh_listClick();
+}
+
+void TForm_Zov::apply_settings_values(const std::vector<std::pair<std::string, std::string>> &values)
+{
+    std::vector<corvane::ProfileEntry> entries;
+    for (const SettingKey &k : corvane::settings_keys())
+        entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, target_of(k.key))});
+    for (const auto &[key, value] : values) {
+        const SettingKey &k = corvane::settings_key(key);
+        entries.push_back({std::string(k.section), std::string(k.key), value});
+    }
+    // Written in order, a later entry of a key replaces the earlier one.
+    load_tabs(*this, StoredSettings(corvane::write_profile_text({}, entries)));
 }
 
 void TForm_Zov::Menu_File_SaveClick()

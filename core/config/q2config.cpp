@@ -1,5 +1,6 @@
 #include "core/config/q2config.h"
 
+#include "core/config/screen_size.h"
 #include "core/listings/listing.h"
 
 #include <algorithm>
@@ -38,6 +39,17 @@ std::string flag(bool value)
     return value ? "1" : "0";
 }
 
+// The resolution list's choice: the index of one of the original's ten modes, else the size
+// chosen ("1366x768"), else the index as it stands ("-1" for none).
+std::string mode_choice(const ConfigSnapshot &s)
+{
+    if (s.resolution >= 0 && s.resolution < static_cast<int>(original_modes().size()))
+        return std::to_string(s.resolution);
+    if (parse_screen_size(s.resolution_size))
+        return s.resolution_size;
+    return std::to_string(s.resolution);
+}
+
 // A value from a fixed table; an index outside it gives no line, so the game keeps its own.
 template <size_t N> std::optional<std::string> choice(const char *const (&table)[N], int index)
 {
@@ -50,8 +62,9 @@ template <size_t N> std::optional<std::string> choice(const char *const (&table)
 enum class Shape {
     Same,
     Inverted,     // "1" and "0" swapped: the box means the opposite variable
-    YamagiMode,   // gl_mode's index as the same size in Yamagi's r_mode table
-    ModeSize,     // gl_mode's index as "WxH"
+    OriginalMode, // the list's choice as one of the original's ten modes, or none
+    YamagiMode,   // the list's choice as Yamagi's r_mode, or -1 with the custom size lines
+    ModeSize,     // the list's choice as "WxH"
     Reciprocal,   // vid_gamma: the original darkens as it grows, Yamagi brightens
     KeepLightmap, // gl_monolightmap with the "F" that stops the renderer's start-up reset
 };
@@ -189,7 +202,7 @@ const Row Rows[] = {
      as("gl_particle_size"), both("gl1_particle_size", "gl3_particle_size"), none()},
     // Q2PRO picks a full-screen mode by its number in vid_modelist, counted from 1: a list of
     // the one chosen size makes vid_fullscreen "1" mean it, and vid_geometry sizes the window.
-    {"gl_mode", When::Always, VALUE(std::to_string(s.resolution)), "resolution", as("gl_mode"),
+    {"gl_mode", When::Always, VALUE(mode_choice(s)), "resolution", as("gl_mode", Shape::OriginalMode),
      as("r_mode", Shape::YamagiMode), both("vid_geometry", "vid_modelist", Shape::ModeSize)},
     {"vid_fullscreen", When::Always, FLAG(full_screen), "Full_screen", as("vid_fullscreen"),
      as("vid_fullscreen"), as("vid_fullscreen")},
@@ -324,11 +337,6 @@ bool master_on(When when, const ConfigSnapshot &s)
     return true;
 }
 
-// The original's sizes by gl_mode, and where Yamagi's r_mode table has each of them.
-constexpr const char *ModeSizes[] = {"320x240", "400x300",  "512x384",  "640x480",  "800x600",
-                                     "960x720", "1024x768", "1152x864", "1280x960", "1600x1200"};
-constexpr int YamagiModes[] = {0, 1, 2, 4, 6, 7, 10, 12, 15, 19};
-
 std::optional<int> whole_number(std::string_view text)
 {
     int value = 0;
@@ -353,6 +361,20 @@ std::optional<std::string> reciprocal(const std::string &readout)
     return out;
 }
 
+// The size of the list's choice as mode_choice() gives it.
+std::optional<ScreenSize> chosen_size(const std::string &choice)
+{
+    if (const std::optional<int> index = whole_number(choice)) {
+        if (*index < 0 || *index >= static_cast<int>(original_modes().size()))
+            return std::nullopt;
+        return original_modes()[static_cast<size_t>(*index)];
+    }
+    return parse_screen_size(choice);
+}
+
+// Yamagi takes a size its mode table lacks as r_mode -1 and these two.
+constexpr std::string_view YamagiCustomWidth = "r_customwidth", YamagiCustomHeight = "r_customheight";
+
 std::optional<std::string> shaped(Shape shape, const std::string &value)
 {
     switch (shape) {
@@ -360,13 +382,21 @@ std::optional<std::string> shaped(Shape shape, const std::string &value)
         return value;
     case Shape::Inverted:
         return value == "1" ? "0" : "1";
+    case Shape::OriginalMode: {
+        // No selection stays "-1"; a size the original has no mode for gives no line.
+        if (whole_number(value))
+            return value;
+        const std::optional<int> mode = original_mode_of(*parse_screen_size(value));
+        return mode ? std::optional(std::to_string(*mode)) : std::nullopt;
+    }
     case Shape::YamagiMode:
     case Shape::ModeSize: {
-        const std::optional<int> index = whole_number(value);
-        if (!index || *index < 0 || *index >= static_cast<int>(std::size(YamagiModes)))
+        const std::optional<ScreenSize> size = chosen_size(value);
+        if (!size)
             return std::nullopt;
-        return shape == Shape::ModeSize ? std::string(ModeSizes[*index])
-                                        : std::to_string(YamagiModes[*index]);
+        if (shape == Shape::ModeSize)
+            return size_text(*size);
+        return std::to_string(yamagi_mode_of(*size).value_or(-1));
     }
     case Shape::Reciprocal:
         return reciprocal(value);
@@ -402,7 +432,7 @@ std::string q2config_text(const ConfigSnapshot &s, Engine engine)
             continue;
         }
         const Reading &r = reading(row, engine);
-        if (!master_on(row.when, s) || r.names[0].empty())
+        if (!master_on(row.when, s) || r.names[0].empty() || s.left_to_engine.contains(row.text))
             continue;
         if (!row.value) {
             line(r.names[0]);
@@ -417,6 +447,11 @@ std::string q2config_text(const ConfigSnapshot &s, Engine engine)
         for (const std::string_view name : r.names)
             if (!name.empty())
                 line("set " + std::string(name) + " \"" + *value + '"');
+        if (r.shape == Shape::YamagiMode && *value == "-1") {
+            const ScreenSize size = *chosen_size(*original);
+            line("set " + std::string(YamagiCustomWidth) + " \"" + std::to_string(size.width) + '"');
+            line("set " + std::string(YamagiCustomHeight) + " \"" + std::to_string(size.height) + '"');
+        }
     }
     return out;
 }
@@ -428,7 +463,15 @@ std::vector<SettingReading> setting_readings(Engine engine)
         if (!row.value)
             continue;
         const Reading &r = reading(row, engine);
-        out.push_back({row.text, row.controls, !r.names[0].empty(), r.note});
+        std::vector<std::string_view> names;
+        for (const std::string_view name : r.names)
+            if (!name.empty())
+                names.push_back(name);
+        if (r.shape == Shape::YamagiMode) {
+            names.push_back(YamagiCustomWidth);
+            names.push_back(YamagiCustomHeight);
+        }
+        out.push_back({row.text, row.controls, !r.names[0].empty(), r.note, std::move(names)});
     }
     return out;
 }

@@ -5,6 +5,8 @@
 #include "core/engines/engine.h"
 
 #include <array>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +33,9 @@ struct ConfigSnapshot
     bool cl_particles = false;
     std::string gl_particle_att_a, gl_particle_att_b, gl_particle_att_c, gl_particle_max_size,
         gl_particle_min_size, gl_particle_size;
-    int resolution = 0;
+    int resolution = 0; // the list's index; the original engine's modes are the first ten
+    // The size chosen when it is none of those ten ("1366x768"): a later entry or one typed in.
+    std::string resolution_size;
     bool full_screen = false;
     std::string brightness, gl_swapinterval, gl_modulate, intensity;
     bool lightmap_mono = false, lightmap_color = false; // neither: lightmap "1"
@@ -65,6 +69,11 @@ struct ConfigSnapshot
 
     // Other
     bool always_run = false, timedemo = false;
+
+    // Settings left as the engine has them, by their variable in the original engine (as
+    // SettingReading::variable): the window could not show the engine's value, and the player
+    // has not changed the control since. Their lines are left out.
+    std::set<std::string, std::less<>> left_to_engine;
 };
 
 // The game's deathmatch flag word: the sum of the bits of the ticked boxes.
@@ -82,6 +91,7 @@ struct SettingReading
     std::string_view controls; // the window's controls holding it, separated by blanks
     bool read = true;          // false: the engine has no equivalent, nothing is written
     std::string_view note;     // what the user should know about it in this engine, if anything
+    std::vector<std::string_view> names; // the variables the engine is written, in line order
 };
 // Every setting of the script, in file order.
 std::vector<SettingReading> setting_readings(Engine engine);

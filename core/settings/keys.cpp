@@ -160,10 +160,16 @@ constexpr SettingKey Keys[] = {
     {"Info", "line 26", String, 0},
     {"Info", "line 27", String, 0},
     {"Info", "line 28", String, 0},
+    // Added later, each in a section of its own so the older ones stay as they were; files
+    // without them read as before. The size chosen in the resolution list when it is none of
+    // the original's ten modes ("1366x768"), and the settings left as the engine has them
+    // (their variables' names, separated by blanks).
+    {"Screen", "resolution_size", String, 0},
+    {"Engine", "left_to_engine", String, 0},
 };
 
-// The 146 keys every settings file has had, and the engine's.
-static_assert(std::size(Keys) == 147);
+// The 146 keys every settings file has had, the engine's, and the two above.
+static_assert(std::size(Keys) == 149);
 
 } // namespace
 

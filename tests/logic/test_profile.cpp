@@ -268,7 +268,8 @@ void ProfileTest::firstWriteThenSecondIsByteIdentical()
         entries.push_back({std::string(k.section), std::string(k.key), "v " + std::string(k.key)});
     const std::string first = corvane::write_profile_text({}, entries);
     QVERIFY(first.starts_with("[Main]\r\nTabControl=v TabControl\r\n"));
-    QVERIFY(first.ends_with("line 28=v line 28\r\n"));
+    QVERIFY(first.ends_with("line 28=v line 28\r\n\r\n[Screen]\r\nresolution_size=v resolution_size\r\n\r\n"
+                            "[Engine]\r\nleft_to_engine=v left_to_engine\r\n"));
     QCOMPARE(corvane::write_profile_text(first, entries), first);
 
     // Sections come in the order of the table, each once, with a blank line before all but the first.
@@ -280,7 +281,7 @@ void ProfileTest::firstWriteThenSecondIsByteIdentical()
         headers.push_back(first.substr(pos, first.find(']', pos) - pos));
     }
     QCOMPARE(headers, (std::vector<std::string>{"DMFlags", "OpenGL", "Gun", "Sound", "Mouse", "Skill", "Etc.",
-                                                "Info"}));
+                                                "Info", "Screen", "Engine"}));
 }
 
 void ProfileTest::writeFailuresLeaveTheFile()
@@ -363,7 +364,7 @@ void ProfileTest::keyTableAndDefaults()
     std::set<std::string_view> names;
     for (const corvane::SettingKey &k : corvane::settings_keys())
         QVERIFY2(names.insert(k.key).second, std::string(k.key).c_str());
-    QCOMPARE(names.size(), 147u);
+    QCOMPARE(names.size(), 149u);
 
     // An empty file: every boolean true, integers 0, list selections none, strings empty.
     const corvane::StoredSettings empty("");

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
+#include <QScreen>
 #include <QtTest>
 #include <stdexcept>
 
@@ -401,11 +402,22 @@ void WindowTest::startUpFillsTheListsAndFocusesTheButton()
     QCOMPARE(form->map_ListBox->item(52)->text(), QStringLiteral("boss2    \"Final Showdown\""));
     QCOMPARE(form->map_ListBox->itemIndex(), -1);
 
+    // The resolution list: the ten modes, then this screen's size unless listed, then today's
+    // six common sizes.
+    const QSize screen = form->screen()->size() * form->screen()->devicePixelRatio();
+    const bool screenListed = QList<QSize>{{320, 240}, {400, 300}, {512, 384}, {640, 480}, {800, 600}, {960, 720},
+                                           {1024, 768}, {1152, 864}, {1280, 960}, {1600, 1200}, {1280, 720},
+                                           {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}}
+                                  .contains(screen);
+    QCOMPARE(form->resolution->itemText(0), QStringLiteral("320 X 240"));
+    QCOMPARE(form->resolution->itemText(10), screenListed ? QStringLiteral("1280 X 720")
+                                                          : QStringLiteral("%1 X %2").arg(screen.width()).arg(screen.height()));
+
     struct Combo { TComboBox *box; int count; int index; const char *shown; };
     const Combo combos[] = {
         {form->hand, 3, 0, "Gun on the right"},
         {form->crosshair, 4, 1, "X crosshair enabled"},
-        {form->resolution, 10, 3, "640 X 480"},
+        {form->resolution, screenListed ? 16 : 17, 3, "640 X 480"},
         {form->Texture_mode, 6, 2, "GL_NEAREST_MIPMAP_NEAREST"},
         {form->Texturealphamode, 6, 0, "default"},
         {form->Texturesolidmode, 7, 0, "default"},

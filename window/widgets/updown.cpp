@@ -41,6 +41,7 @@ void TUpDown::setPosition(int position)
 void TUpDown::press(int direction)
 {
     setPosition(position_ + (direction > 0 ? 1 : -1));
+    emit pressed();
     if (OnClick)
         OnClick();
 }

@@ -24,6 +24,10 @@ public:
     void press(int direction);
     Handler OnClick;
 
+signals:
+    // Every press, before OnClick runs; never for a position set from code.
+    void pressed();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;

@@ -1,0 +1,30 @@
+// The player's config.cfg and autoexec.cfg as any text: every assignment read has a name,
+// nothing read holds a line end, and taking the values for the window never fails.
+#include "core/engine_values/engine_script.h"
+#include "core/engine_values/take_settings.h"
+
+#include "check.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string script(reinterpret_cast<const char *>(data), size);
+    for (const corvane::ScriptAssignment &a : corvane::script_assignments(script)) {
+        FUZZ_CHECK(!a.name.empty());
+        FUZZ_CHECK(a.name.find('\n') == std::string::npos);
+        FUZZ_CHECK(a.value.find('\n') == std::string::npos);
+    }
+    // Short inputs only: taking tries every state of every control.
+    if (size > 4096)
+        return 0;
+    for (const corvane::Engine engine : {corvane::Engine::Yamagi, corvane::Engine::Q2pro}) {
+        const corvane::EngineValues values = corvane::engine_values(engine, {script});
+        const corvane::TakenSettings taken = corvane::take_engine_settings(engine, values, {});
+        for (const auto &[key, value] : taken.stored)
+            FUZZ_CHECK(value.find('\n') == std::string::npos);
+    }
+    return 0;
+}

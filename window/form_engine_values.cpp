@@ -1,0 +1,202 @@
+// The game's own values on the window: taking a modern engine's settings into the controls,
+// keeping the settings the controls cannot show out of q2config.cfg, and the resolution list
+// with today's screen sizes.
+#include "window/TForm_Zov.h"
+#include "window/local_text.h"
+
+#include "core/config/q2config.h"
+#include "core/config/screen_size.h"
+#include "core/engine_values/engine_script.h"
+#include "core/engine_values/take_settings.h"
+#include "core/listings/listing.h"
+#include "core/location/locate.h"
+#include "window/seams.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QScreen>
+#include <QStandardItemModel>
+
+using corvane::ui::fromLocal;
+using corvane::ui::local;
+
+namespace {
+
+constexpr int SizeRole = Qt::UserRole;
+const int OriginalModeCount = static_cast<int>(corvane::original_modes().size());
+
+} // namespace
+
+QStringList TForm_Zov::take_game_settings()
+{
+    if (!corvane::accepts_game_path(local(StartDir), local(path->text())))
+        return {};
+    const corvane::Engine engine = engine_in_use();
+    if (engine == corvane::Engine::Original)
+        return {};
+    // Where the engine looks for its scripts: the game's folder, then the base game's, in each
+    // folder it reads first, then its data.
+    std::vector<std::string> folders;
+    std::vector<std::string> roots = engine_config_roots();
+    roots.push_back(game_install().data_root);
+    for (const std::string &root : roots) {
+        folders.push_back(corvane::join_path(root, local(GameName)));
+        if (GameName != QLatin1String("baseq2"))
+            folders.push_back(corvane::join_path(root, "baseq2"));
+    }
+    QStringList read;
+    std::vector<std::string> scripts;
+    for (const std::string &script : corvane::player_script_paths(folders))
+        if (std::optional<std::string> text = corvane::read_script(script)) {
+            scripts.push_back(std::move(*text));
+            read << fromLocal(script);
+        }
+    const corvane::TakenSettings taken =
+        corvane::take_engine_settings(engine, corvane::engine_values(engine, scripts), config_snapshot());
+    apply_settings_values(taken.stored);
+    LeftToEngine = taken.left_to_engine;
+    update_engine_display();
+    return read;
+}
+
+void TForm_Zov::Menu_Config_TakeClick()
+{
+    const QString engine = QString::fromUtf8(corvane::engine_name(engine_in_use()));
+    if (!corvane::accepts_game_path(local(StartDir), local(path->text()))) {
+        corvane::seams::information(QStringLiteral("Quake2 not found!"));
+        return;
+    }
+    if (engine_in_use() == corvane::Engine::Original) {
+        corvane::seams::information(
+            QStringLiteral("%1 keeps no settings of its own apart from these; nothing was changed.").arg(engine));
+        return;
+    }
+    const QStringList read = take_game_settings();
+    QStringList left;
+    for (const std::string &v : LeftToEngine)
+        left << QString::fromStdString(v);
+    QString text = read.isEmpty() ? QStringLiteral("The settings are %1's defaults.").arg(engine)
+                                  : QStringLiteral("The settings are taken from %1.")
+                                        .arg(corvane::ui::shownText(read.join(QStringLiteral(" and "))));
+    if (!left.isEmpty())
+        text += QStringLiteral("\nLeft as %1 has them until you change them: %2.").arg(engine, left.join(QStringLiteral(", ")));
+    corvane::seams::information(text);
+}
+
+void TForm_Zov::watch_left_settings()
+{
+    for (const corvane::SettingReading &r : corvane::setting_readings(corvane::Engine::Original)) {
+        const std::string variable(r.variable);
+        auto give_back = [this, variable] {
+            if (LeftToEngine.erase(variable) != 0)
+                update_engine_display();
+        };
+        for (const QString &name : QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            QWidget *w = findChild<QWidget *>(name);
+            if (auto *button = qobject_cast<QAbstractButton *>(w))
+                connect(button, &QAbstractButton::clicked, this, give_back);
+            else if (auto *stepper = qobject_cast<TUpDown *>(w))
+                connect(stepper, &TUpDown::pressed, this, give_back);
+            else if (auto *slider = qobject_cast<QAbstractSlider *>(w))
+                connect(slider, &QAbstractSlider::actionTriggered, this, give_back);
+            else if (auto *spin = qobject_cast<QSpinBox *>(w))
+                connect(spin, &QSpinBox::valueChanged, this, give_back);
+            else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+                connect(combo, &QComboBox::activated, this, give_back);
+                connect(combo->lineEdit(), &QLineEdit::textEdited, this, give_back);
+            }
+        }
+    }
+}
+
+void TForm_Zov::fill_resolution()
+{
+    resolution->clear();
+    std::vector<corvane::ScreenSize> sizes(corvane::original_modes().begin(), corvane::original_modes().end());
+    auto add = [&sizes](corvane::ScreenSize size) {
+        if (size.width > 0 && size.height > 0 && std::find(sizes.begin(), sizes.end(), size) == sizes.end())
+            sizes.push_back(size);
+    };
+    // The screen in its own pixels: the game sets the mode, not the desktop's scaled size.
+    if (const QScreen *shown = screen()) {
+        const QSize pixels = shown->size() * shown->devicePixelRatio();
+        add({pixels.width(), pixels.height()});
+    }
+    for (const corvane::ScreenSize size : corvane::common_wide_sizes())
+        add(size);
+    for (const corvane::ScreenSize size : sizes)
+        resolution->addItem(QString::fromStdString(corvane::size_label(size)),
+                            QString::fromStdString(corvane::size_text(size)));
+    update_resolution_entries(engine_in_use());
+}
+
+std::string TForm_Zov::resolution_size() const
+{
+    const int index = resolution->itemIndex();
+    if (index >= 0 && index < OriginalModeCount)
+        return {};
+    if (index >= 0)
+        return local(resolution->itemData(index, SizeRole).toString());
+    if (const auto typed = corvane::parse_screen_size(local(resolution->currentText())))
+        return corvane::size_text(*typed);
+    return local(resolution_kept_size_);
+}
+
+void TForm_Zov::set_resolution(int index, const std::string &size)
+{
+    const std::optional<corvane::ScreenSize> parsed = corvane::parse_screen_size(size);
+    if ((index < 0 || index >= OriginalModeCount) && parsed) {
+        const int listed = resolution->findData(QString::fromStdString(corvane::size_text(*parsed)), SizeRole);
+        resolution->setItemIndex(listed);
+        if (listed < 0)
+            resolution->setEditText(QString::fromStdString(corvane::size_label(*parsed)));
+    } else {
+        resolution->setItemIndex(index < OriginalModeCount ? index : -1);
+    }
+    keep_resolution();
+}
+
+void TForm_Zov::keep_resolution()
+{
+    resolution_kept_index_ = resolution->itemIndex();
+    resolution_kept_size_ = resolution_kept_index_ < 0 ? fromLocal(resolution_size()) : QString();
+}
+
+void TForm_Zov::resolutionEditingFinished()
+{
+    const QString typed = resolution->currentText();
+    const bool original = engine_in_use() == corvane::Engine::Original;
+    const int index = resolution->itemIndex();
+    if (index >= 0 && resolution->itemText(index) == typed && (!original || index < OriginalModeCount)) {
+        keep_resolution();
+        return;
+    }
+    const std::optional<corvane::ScreenSize> size = corvane::parse_screen_size(local(typed));
+    if (size && (!original || corvane::original_mode_of(*size))) {
+        set_resolution(-1, corvane::size_text(*size));
+        return;
+    }
+    // Refused: the list goes back to the choice it had.
+    const std::optional<corvane::ScreenSize> kept = corvane::parse_screen_size(local(resolution_kept_size_));
+    resolution->setItemIndex(resolution_kept_index_);
+    if (resolution_kept_index_ < 0 && kept)
+        resolution->setEditText(QString::fromStdString(corvane::size_label(*kept)));
+    corvane::seams::information(
+        size ? QStringLiteral("Quake II takes only its ten modes, up to 1600 X 1200. Choose one of them, or "
+                              "another engine in the Command Line menu.")
+             : QStringLiteral("\"%1\" is not a screen size. Type it as width X height, for example 1366 X 768.")
+                   .arg(corvane::ui::shownText(typed)));
+}
+
+void TForm_Zov::update_resolution_entries(corvane::Engine engine)
+{
+    auto *model = qobject_cast<QStandardItemModel *>(resolution->model());
+    if (!model)
+        return;
+    const bool original = engine == corvane::Engine::Original;
+    for (int i = OriginalModeCount; i < model->rowCount(); ++i) {
+        QStandardItem *item = model->item(i);
+        item->setEnabled(!original);
+        item->setToolTip(original ? QStringLiteral("Quake II has only the ten modes above.") : QString());
+    }
+}
