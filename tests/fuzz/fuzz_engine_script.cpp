@@ -17,10 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(a.name.find('\n') == std::string::npos);
         FUZZ_CHECK(a.value.find('\n') == std::string::npos);
     }
-    // Short inputs only: taking tries every state of every control.
-    if (size > 4096)
+    // Taking tries every state of every control, a hundred times slower than reading: one
+    // short input in 32 goes on to it, for one engine, so the reader keeps its pace.
+    if (size == 0 || size > 4096 || (data[0] & 0x1f) != 0)
         return 0;
-    for (const corvane::Engine engine : {corvane::Engine::Yamagi, corvane::Engine::Q2pro}) {
+    for (const corvane::Engine engine : {(data[0] & 0x20) ? corvane::Engine::Yamagi : corvane::Engine::Q2pro}) {
         const corvane::EngineValues values = corvane::engine_values(engine, {script});
         const corvane::TakenSettings taken = corvane::take_engine_settings(engine, values, {});
         for (const auto &[key, value] : taken.stored)
