@@ -67,6 +67,8 @@ enum class Shape {
     ModeSize,     // the list's choice as "WxH"
     Reciprocal,   // vid_gamma: the original darkens as it grows, Yamagi brightens
     KeepLightmap, // gl_monolightmap with the "F" that stops the renderer's start-up reset
+    Vsync,        // Yamagi's r_vsync: only 1 (and 2, adaptive) wait; the original waits from 1 up
+    ColorLightmap, // Q2PRO's gl_coloredlightmaps: "0" (no colour) for the monochrome "1"
 };
 
 // The names one engine reads a setting under (none: no equivalent) and how its value is made.
@@ -209,10 +211,10 @@ const Row Rows[] = {
     {"vid_gamma", When::Always, VALUE(s.brightness), "Brightness Brightness_txt", as("vid_gamma"),
      as("vid_gamma", Shape::Reciprocal,
         "Yamagi Quake II brightens as vid_gamma grows; the value written is the reciprocal, so the "
-        "picture looks as chosen."),
+        "picture looks as chosen, within Yamagi's own 0.1 to 2.0."),
      as("vid_gamma")},
     {"gl_swapinterval", When::Always, VALUE(s.gl_swapinterval), "gl_swapinterval gl_swapinterval_txt",
-     as("gl_swapinterval"), as("r_vsync"), as("gl_swapinterval")},
+     as("gl_swapinterval"), as("r_vsync", Shape::Vsync), as("gl_swapinterval")},
     // The game looks variables up with their letter case, so these two must be lower case.
     {"gl_modulate", When::Always, VALUE(s.gl_modulate), "gl_modulate gl_modulate_txt", as("gl_modulate"),
      as("r_modulate"), as("gl_modulate")},
@@ -222,7 +224,8 @@ const Row Rows[] = {
      VALUE(std::string(s.lightmap_mono    ? "0"
                        : s.lightmap_color ? "C"
                                           : "1")),
-     "lightmap_mono lightmap_color lightmap_1", as("gl_monolightmap", Shape::KeepLightmap), none(), none()},
+     "lightmap_mono lightmap_color lightmap_1", as("gl_monolightmap", Shape::KeepLightmap), none(),
+     as("gl_coloredlightmaps", Shape::ColorLightmap)},
     {"gl_dynamic", When::Always, FLAG(gl_dynamic), "gl_dynamic", as("gl_dynamic"),
      as("gl1_dynamic", Shape::Same, Gl1), as("gl_dynamic")},
     {"gl_texturemode", When::Always, VALUE(choice(TextureModes, s.texture_mode)), "Texture_mode",
@@ -346,15 +349,24 @@ std::optional<int> whole_number(std::string_view text)
     return value;
 }
 
-// The reciprocal of a readout such as "0.8", to two decimals without trailing zeros ("1.25",
-// "2.0"). The original's 0.0 (all white) is taken as 0.1, as Yamagi's own floor.
-std::optional<std::string> reciprocal(const std::string &readout)
+std::optional<double> number(const std::string &readout)
 {
     double value = 0;
     const auto [end, ec] = std::from_chars(readout.data(), readout.data() + readout.size(), value);
-    if (ec != std::errc() || end != readout.data() + readout.size() || value < 0)
+    if (ec != std::errc() || end != readout.data() + readout.size())
         return std::nullopt;
-    const long hundredths = std::lround(100.0 / std::max(value, 0.1));
+    return value;
+}
+
+// The reciprocal of a readout such as "0.8", to two decimals without trailing zeros ("1.25",
+// "2.0"), within Yamagi's own range of 0.1 to 2.0: beyond 2.0 its software renderer's
+// 2.1 - vid_gamma turns the picture white.
+std::optional<std::string> reciprocal(const std::string &readout)
+{
+    const std::optional<double> value = number(readout);
+    if (!value || *value < 0)
+        return std::nullopt;
+    const long hundredths = std::clamp(std::lround(100.0 / std::max(*value, 0.01)), 10L, 200L);
     std::string out = std::to_string(hundredths / 100) + "." + std::to_string(hundredths / 10 % 10);
     if (hundredths % 10 != 0)
         out += std::to_string(hundredths % 10);
@@ -400,6 +412,14 @@ std::optional<std::string> shaped(Shape shape, const std::string &value)
     }
     case Shape::Reciprocal:
         return reciprocal(value);
+    case Shape::Vsync: {
+        const std::optional<double> interval = number(value);
+        if (!interval)
+            return std::nullopt;
+        return std::string(*interval >= 1 ? "1" : "0");
+    }
+    case Shape::ColorLightmap:
+        return std::string(value == "1" ? "0" : "1");
     case Shape::KeepLightmap:
         // The renderer resets every value whose second letter is not F to "0" when it starts;
         // only the first letter says how lightmaps are drawn. "0" is what the reset gives.

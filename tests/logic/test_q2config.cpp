@@ -542,8 +542,22 @@ void Q2configTest::engineLines_data()
     row("Yamagi gamma 1.0", Y, [](ConfigSnapshot &s) { s.brightness = "1.0"; }, {"set vid_gamma \"1.0\""});
     row("Yamagi gamma 0.8", Y, [](ConfigSnapshot &s) { s.brightness = "0.8"; }, {"set vid_gamma \"1.25\""});
     row("Yamagi gamma 2.0", Y, [](ConfigSnapshot &s) { s.brightness = "2.0"; }, {"set vid_gamma \"0.5\""});
-    row("Yamagi gamma 0.3", Y, [](ConfigSnapshot &s) { s.brightness = "0.3"; }, {"set vid_gamma \"3.33\""});
-    row("Yamagi gamma 0.0", Y, [](ConfigSnapshot &s) { s.brightness = "0.0"; }, {"set vid_gamma \"10.0\""});
+    // Within Yamagi's own 0.1 to 2.0: beyond it its software renderer turns the picture white.
+    row("Yamagi gamma 0.5", Y, [](ConfigSnapshot &s) { s.brightness = "0.5"; }, {"set vid_gamma \"2.0\""});
+    row("Yamagi gamma 0.3", Y, [](ConfigSnapshot &s) { s.brightness = "0.3"; }, {"set vid_gamma \"2.0\""});
+    row("Yamagi gamma 0.0", Y, [](ConfigSnapshot &s) { s.brightness = "0.0"; }, {"set vid_gamma \"2.0\""});
+    row("Yamagi gamma 20", Y, [](ConfigSnapshot &s) { s.brightness = "20"; }, {"set vid_gamma \"0.1\""});
+    // Yamagi waits for the vertical blank only at r_vsync 1 (and 2, adaptive); the original
+    // from 1 up.
+    row("Yamagi vsync 0.9", Y, [](ConfigSnapshot &s) { s.gl_swapinterval = "0.9"; }, {"set r_vsync \"0\""});
+    row("Yamagi vsync 1.0", Y, [](ConfigSnapshot &s) { s.gl_swapinterval = "1.0"; }, {"set r_vsync \"1\""});
+    row("Yamagi vsync 2.9", Y, [](ConfigSnapshot &s) { s.gl_swapinterval = "2.9"; }, {"set r_vsync \"1\""});
+    row("Q2PRO monochrome lightmap", P, [](ConfigSnapshot &s) { s.lightmap_mono = s.lightmap_color = false; },
+        {"set gl_coloredlightmaps \"0\""}, {"gl_monolightmap"});
+    row("Q2PRO lightmap in colour", P, [](ConfigSnapshot &s) { s.lightmap_color = true; },
+        {"set gl_coloredlightmaps \"1\""});
+    row("Q2PRO lightmap 0", P, [](ConfigSnapshot &s) { s.lightmap_mono = true; s.lightmap_color = false; },
+        {"set gl_coloredlightmaps \"1\""});
     row("Yamagi CD music on", Y, [](ConfigSnapshot &s) { s.cd = true; }, {"set ogg_enable \"1\""}, {"cd_nocd"});
     row("Yamagi CD music off", Y, [](ConfigSnapshot &s) { s.cd = false; }, {"set ogg_enable \"0\""});
     row("Yamagi renamed", Y, same,
@@ -553,7 +567,7 @@ void Q2configTest::engineLines_data()
          "set gl1_polyblend \"0\"", "set gl_polyblend \"0\"", "set gl1_round_down \"1\"",
          "set gl1_saturatelighting \"0\"", "set r_shadows \"1\"", "set gl1_ztrick \"0\"",
          "set gl1_particle_att_a \"0.01\"", "set gl1_particle_size \"40\"", "set gl3_particle_size \"40\"",
-         "set r_vsync \"0.0\"", "set r_modulate \"2.5\"", "set gl1_intensity \"10.0\"",
+         "set r_vsync \"0\"", "set r_modulate \"2.5\"", "set gl1_intensity \"10.0\"",
          "set gl3_intensity \"10.0\"", "set gl1_dynamic \"1\"", "set gl1_texturealphamode \"GL_RGB5_A1\"",
          "set gl1_texturesolidmode \"GL_R3_G3_B2\"", "set gl1_picmip \"0.5\"", "vid_restart"},
         {"gl_clear", "gl_lightmap", "gl_flashblend", "gl_swapinterval", "gl_modulate", "intensity",
