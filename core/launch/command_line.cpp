@@ -66,6 +66,21 @@ const Switches &switches(Engine engine)
     return Original;
 }
 
+// A recording name as Q2PRO's record takes it inside a quoted command: a leading "-" would be
+// read as an option, a quote or ";" would end the command; each becomes "_", as blanks do.
+std::string q2pro_demo_name(std::string name)
+{
+    for (char &c : name) {
+        if (c != '-')
+            break;
+        c = '_';
+    }
+    for (char &c : name)
+        if (c == '"' || c == ';')
+            c = '_';
+    return name;
+}
+
 bool demo_chosen(const ListChoice &choice)
 {
     return choice.index >= 0 || choice.index == StandardDemo1 || choice.index == StandardDemo2;
@@ -106,13 +121,20 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
         add_set(off.joystick, "0");
     if (!s.mouse_on)
         add_set(off.mouse, "0");
+    bool map_launched = false;
     if (s.map) {
-        if (const std::string name = standard_map_name(s.map_row); !name.empty())
+        if (const std::string name = standard_map_name(s.map_row); !name.empty()) {
             add_map(name);
-        if (s.map_file.index >= 0)
+            map_launched = true;
+        }
+        if (s.map_file.index >= 0) {
             add_map(map_name(s.map_file.name));
-        if (s.map2_file.index >= 0)
+            map_launched = true;
+        }
+        if (s.map2_file.index >= 0) {
             add_map(map_name(s.map2_file.name));
+            map_launched = true;
+        }
         if (demo_chosen(s.demo_file))
             add_map(demo_name(s.demo_file));
         if (demo_chosen(s.demo2_file))
@@ -121,12 +143,17 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
     if (s.set_game)
         add("+set game " + s.game_name, {"+set", "game", s.game_name});
     if (s.demo_rec) {
-        if (s.engine == Engine::Q2pro)
-            // Q2PRO records only in a level and runs "+record" before the map has loaded; its
-            // command for entering a level starts the demo instead, once.
-            add_set("cl_beginmapcmd", "record " + s.demo_rec_name + ";reset cl_beginmapcmd");
-        else
+        if (s.engine != Engine::Q2pro) {
             add("+record " + s.demo_rec_name, {"+record", s.demo_rec_name});
+        } else if (map_launched) {
+            // Q2PRO records only in a level and runs "+record" before the map has loaded: a
+            // trigger on entering the level starts the demo, once, and leaves the player's own
+            // cl_beginmapcmd alone. Demo playback enters no level, so it is armed for maps only.
+            const std::string name = q2pro_demo_name(s.demo_rec_name);
+            const std::string body = "\"record " + name + ";untrigger corvane_record #cl_enterlevel\"";
+            add("+alias corvane_record " + body, {"+alias", "corvane_record", body});
+            add("+trigger corvane_record #cl_enterlevel", {"+trigger", "corvane_record", "#cl_enterlevel"});
+        }
     }
     if (s.command_line) {
         // Shown as the game gets it: word by word, one blank between.

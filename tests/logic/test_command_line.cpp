@@ -72,7 +72,9 @@ void CommandLineTest::arguments_data()
         s.demo_rec_name = "test";
     }) << exe << QStringList{"+map", "q2dm1", "+record", "test"}
                                                     << exe + " +map q2dm1 +record test";
-    // Q2PRO refuses "record" until a level has loaded: it records on entering the level, once.
+    // Q2PRO refuses "record" until a level has loaded: a trigger records on entering the level,
+    // once, and the player's own cl_beginmapcmd is left alone.
+    const QString body = R"("record test;untrigger corvane_record #cl_enterlevel")";
     QTest::newRow("Q2PRO records when the level begins")
         << Change([](LaunchSnapshot &s) {
                s.engine = corvane::Engine::Q2pro;
@@ -80,8 +82,32 @@ void CommandLineTest::arguments_data()
                s.map_row = 0;
                s.demo_rec_name = "test";
            })
-        << exe << QStringList{"+map", "q2dm1", "+set", "cl_beginmapcmd", "record test;reset cl_beginmapcmd"}
-        << exe + R"( +map q2dm1 +set cl_beginmapcmd "record test;reset cl_beginmapcmd")";
+        << exe
+        << QStringList{"+map", "q2dm1", "+alias", "corvane_record", body, "+trigger", "corvane_record",
+                       "#cl_enterlevel"}
+        << exe + " +map q2dm1 +alias corvane_record " + body + " +trigger corvane_record #cl_enterlevel";
+    QTest::newRow("Q2PRO: a name is no option of record, nor ends the command")
+        << Change([](LaunchSnapshot &s) {
+               s.engine = corvane::Engine::Q2pro;
+               s.map = s.demo_rec = true;
+               s.map_row = 0;
+               s.demo_rec_name = "--z\";q-1";
+           })
+        << exe
+        << QStringList{"+map", "q2dm1", "+alias", "corvane_record",
+                       R"("record __z__q-1;untrigger corvane_record #cl_enterlevel")", "+trigger",
+                       "corvane_record", "#cl_enterlevel"}
+        << exe + R"( +map q2dm1 +alias corvane_record "record __z__q-1;untrigger corvane_record #cl_enterlevel")" +
+               " +trigger corvane_record #cl_enterlevel";
+    // A demo played back enters no level: nothing would record it, and nothing stays armed.
+    QTest::newRow("Q2PRO: no recording armed for demo playback")
+        << Change([](LaunchSnapshot &s) {
+               s.engine = corvane::Engine::Q2pro;
+               s.map = s.demo_rec = true;
+               s.demo_file = {0, "duel.dm2"};
+               s.demo_rec_name = "test";
+           })
+        << exe << QStringList{"+map", "duel.dm2"} << exe + " +map duel.dm2";
     const std::pair<int, const char *> rows[] = {{0, "q2dm1"}, {14, "base1"}, {45, "Command"}, {52, "boss2"}};
     for (const auto &[row, name] : rows) {
         QTest::addRow("standard map row %d", row) << Change([row](LaunchSnapshot &s) {
