@@ -349,9 +349,10 @@ private:
     // launch
     // Stage 3 of run_q: the autoexec.cfg hook and the game's start.
     void launch_game();
-    // Hooks q2config.cfg into <root>/<GameName>/autoexec.cfg, making the folder; a failure is
-    // told and the launch goes on.
-    void hook_autoexec(const std::string &root);
+    // Hooks q2config.cfg into the autoexec.cfg the engine runs first along `search` (one of
+    // autoexec_searches), making the folder of a new one; a failure is told and the launch
+    // goes on.
+    void hook_autoexec(const std::vector<std::string> &search);
     // The Command Line menu's steps 1 to 9 with the command's values, then run_q.
     void command_line_menu(bool timedemo, int demo, int mapRow);
     bool launch_tooltip_watched_ = false;

@@ -225,8 +225,31 @@ void TForm_Zov::update_engine_display()
     const corvane::Engine engine = corvane::choose_engine(install, engine_choice());
     const QString name = QString::fromUtf8(corvane::engine_name(engine));
     Menu_Engine->setTitle(QStringLiteral("Engine: ") + name);
-    Menu_Engine_Auto->setText(QStringLiteral("Found from the game path (%1)")
-                                  .arg(QString::fromUtf8(corvane::engine_name(install.detected))));
+    const QString found = QString::fromUtf8(corvane::engine_name(install.detected));
+    Menu_Engine->setToolTipsVisible(true);
+    if (install.recognised) {
+        Menu_Engine_Auto->setText(QStringLiteral("Found from the game path (%1)").arg(found));
+        Menu_Engine_Auto->setToolTip(QString());
+    } else {
+        Menu_Engine_Auto->setText(QStringLiteral("Found from the game path (not recognised)"));
+        Menu_Engine_Auto->setToolTip(
+            QStringLiteral("Nothing in the game path names Yamagi Quake II or Q2PRO; q2config.cfg is "
+                           "written as for the original Quake II."));
+    }
+    // A choice against what the executable is says so: it writes for an engine that will not run.
+    const std::pair<QAction *, corvane::Engine> items[] = {{Menu_Engine_Original, corvane::Engine::Original},
+                                                           {Menu_Engine_Yamagi, corvane::Engine::Yamagi},
+                                                           {Menu_Engine_Q2pro, corvane::Engine::Q2pro}};
+    for (const auto &[action, item] : items) {
+        QString text = QString::fromUtf8(corvane::engine_name(item));
+        QString tip;
+        if (install.recognised && item != install.detected && action->isChecked()) {
+            tip = QStringLiteral("the game path's executable is %1").arg(found);
+            text += QStringLiteral(" (") + tip + QLatin1Char(')');
+        }
+        action->setText(text);
+        action->setToolTip(tip);
+    }
 
     // The enabling rules stay the window's own; the tooltip tells what the engine makes of it.
     for (const corvane::SettingReading &r : corvane::setting_readings(engine)) {

@@ -5,6 +5,7 @@
 
 #include "core/listings/listing.h"
 #include "core/launch/autoexec.h"
+#include "core/launch/autoexec_place.h"
 #include "core/launch/command_line.h"
 #include "core/common/text.h"
 #include "window/seams.h"
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTextDocument>
+#include <filesystem>
 
 using corvane::ui::fromLocal;
 using corvane::ui::local;
@@ -64,18 +66,24 @@ void TForm_Zov::run_q()
 void TForm_Zov::launch_game()
 {
     // The game starts in its own folder; the program's current directory stays where it is.
+    // The original engine starts in the folder the list shows; the others in the folder of
+    // the path as chosen (or the base folder Debian's launcher names), where they look too.
+    const corvane::GameInstall install = game_install();
     QString workingDirectory = GameRoot;
-    if (!corvane::can_enter_directory(local(GameRoot))) {
+    if (engine_in_use() != corvane::Engine::Original && !install.working_folder.empty())
+        workingDirectory = fromLocal(install.working_folder);
+    if (!corvane::can_enter_directory(local(workingDirectory))) {
         corvane::seams::warning(QStringLiteral("Cannot find directory"), QStringLiteral("Warning"));
         workingDirectory = StartDir;
     }
     const corvane::LaunchCommand command = corvane::build_launch_command(launch_snapshot());
 
-    // Every folder the engine may read its scripts from first gets the hook; a game never
-    // located has no folder to hook.
+    // The hook goes where the engine runs it without hiding the player's own file; a game
+    // never located has no folder to hook.
     if (!GameRoot.isEmpty())
-        for (const std::string &root : engine_config_roots())
-            hook_autoexec(root);
+        for (const std::vector<std::string> &search : corvane::autoexec_searches(
+                 install, engine_in_use(), corvane::process_environment(), local(GameName)))
+            hook_autoexec(search);
 
     QStringList arguments;
     for (const std::string &a : command.arguments)
@@ -83,19 +91,36 @@ void TForm_Zov::launch_game()
     CreateProcessSimple(fromLocal(command.program), arguments, workingDirectory);
 }
 
-void TForm_Zov::hook_autoexec(const std::string &root)
+void TForm_Zov::hook_autoexec(const std::vector<std::string> &search)
 {
-    const std::string game = local(GameName);
+    if (search.empty())
+        return;
     auto unable = [](const std::string &file, const std::string &why) {
         corvane::seams::error(QStringLiteral("Unable to write to %1: %2")
                                   .arg(corvane::ui::shownText(QDir::toNativeSeparators(fromLocal(file))),
                                        QString::fromLocal8Bit(why)));
     };
-    if (const std::string failure = corvane::make_config_folder(game_install(), root, game); !failure.empty()) {
-        unable(corvane::join_path(corvane::join_path(root, game), "autoexec.cfg"), failure);
-        return;
+    const std::filesystem::path front(search.front());
+    // A new file goes into the first folder, made with its per-user root.
+    auto make_front = [&] {
+        return corvane::make_config_folder(game_install(), front.parent_path().string(), front.filename().string());
+    };
+    const corvane::AutoexecPlace place = corvane::place_autoexec_hook(search);
+    corvane::AutoexecResult hook;
+    if (place.folder == search.front()) {
+        if (const std::string failure = make_front(); !failure.empty()) {
+            unable(corvane::join_path(search.front(), "autoexec.cfg"), failure);
+            return;
+        }
     }
-    const corvane::AutoexecResult hook = corvane::rewrite_autoexec(root, game);
+    const std::filesystem::path at(place.folder);
+    hook = place.copy_from.empty() ? corvane::rewrite_autoexec(at.parent_path().string(), at.filename().string())
+                                   : corvane::copy_autoexec_hooked(place.folder, place.copy_from);
+    // The player's file further along cannot be changed where it lies: a new one in front
+    // starts with its lines, so they still run.
+    if (hook.outcome == corvane::AutoexecResult::Outcome::NotWritten && place.folder != search.front() &&
+        make_front().empty())
+        hook = corvane::copy_autoexec_hooked(search.front(), hook.path);
     if (hook.outcome == corvane::AutoexecResult::Outcome::Unreadable)
         corvane::seams::warning(
             QStringLiteral("Cannot read %1 (%2). It was left as it was, so the game "

@@ -1,5 +1,6 @@
 #include "core/common/file_read.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -103,6 +104,27 @@ bool RegularFileReader::read(const std::function<void(std::string_view)> &take)
         }
         take(std::string_view(buffer, static_cast<size_t>(n)));
     }
+}
+
+bool RegularFileReader::read_head(std::uint64_t bytes, std::string &head)
+{
+    head.clear();
+    if (status_ != FileRead::Read)
+        return false;
+    char buffer[1 << 16];
+    while (head.size() < bytes) {
+        const ssize_t n = ::read(fd_, buffer, static_cast<size_t>(std::min<std::uint64_t>(sizeof buffer, bytes - head.size())));
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            refuse(std::strerror(errno));
+            return false;
+        }
+        head.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
 }
 
 FileRead read_file_in_pieces(const std::string &path, const std::function<void(std::string_view)> &take,

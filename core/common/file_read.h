@@ -40,6 +40,9 @@ public:
     // small buffer. False after a read error, or when the file grew beyond the limit meanwhile;
     // status() is then Unreadable.
     bool read(const std::function<void(std::string_view)> &take);
+    // The first `bytes` bytes (fewer when the file is shorter) into `head`, whatever the size
+    // limit: for files of which only the beginning matters. False after a read error.
+    bool read_head(std::uint64_t bytes, std::string &head);
 
 private:
     void refuse(std::string why);

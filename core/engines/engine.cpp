@@ -16,40 +16,68 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Texts an engine's executable carries. Yamagi prints its build options at start-up; the XDG
-// line is built in only with XDG support (8.70 on), its "-" twin without it. A system-wide
-// Q2PRO build carries its per-user folder's default.
+// Texts an engine's executable carries. Yamagi prints its build options at start-up (the
+// client only): the XDG lines came with 8.70, each build holding one of the pair; the
+// system-wide line tells a build that also reads its compiled-in SYSTEMDIR. A system-wide
+// Q2PRO build carries its per-user folder's default; a portable one has none.
 constexpr std::string_view YamagiMark = "Yamagi Quake II";
 constexpr std::string_view Q2proMark = "Q2PRO";
 constexpr std::string_view YamagiXdgMark = "+ XDG directory support";
-constexpr std::string_view YamagiNoXdgMark = "- XDG directory support";
+constexpr std::string_view YamagiSystemWideMark = " + Systemwide installation";
 constexpr std::string_view Q2proHomeMark = "~/.q2pro";
-constexpr std::array<std::string_view, 5> Marks = {YamagiMark, Q2proMark, YamagiXdgMark, YamagiNoXdgMark,
-                                                   Q2proHomeMark};
 
 // Debian's game-data-packager runs the engine through this launcher, linked from /usr/games.
 constexpr std::string_view DebianLauncher = "gdp-launcher";
 
-using Found = std::array<bool, Marks.size()>;
+// The engines are well under 1 MB and print their names near the start of their read-only
+// data; a few MB hold every mark, whatever size the chosen file is.
+constexpr std::uint64_t ScanLimit = 4 << 20;
 
-// Which marks the file's bytes hold. Read without blocking and only from a regular file, so a
-// FIFO or a device chosen as the game never hangs the window.
-Found scan_executable(const std::string &path)
+// A wrapper script is followed this many times at most, so two scripts running each other
+// end.
+constexpr int WrapperDepth = 4;
+
+// What the first bytes of the chosen file are.
+struct Executable
 {
-    Found found{};
-    constexpr size_t Overlap = 32; // longer than every mark, so none is missed across pieces
-    std::string buffer;
-    std::string error;
-    read_file_in_pieces(
-        path,
-        [&](std::string_view piece) {
-            buffer.append(piece);
-            for (size_t i = 0; i < Marks.size(); ++i)
-                found[i] = found[i] || buffer.find(Marks[i]) != std::string::npos;
-            if (buffer.size() > Overlap)
-                buffer.erase(0, buffer.size() - Overlap);
-        },
-        error);
+    enum class Kind { None, Binary, Script, Text } kind = Kind::None;
+    std::string head; // the first ScanLimit bytes
+    bool holds(std::string_view mark) const { return head.find(mark) != std::string::npos; }
+};
+
+// Reads without blocking and only from a regular file, so a FIFO or a device chosen as the
+// game never hangs the window. An ELF or PE file is a program; "#!" starts a script; anything
+// else is text that names nothing it runs.
+Executable read_executable(const std::string &path)
+{
+    Executable exe;
+    RegularFileReader file(path);
+    if (!file.read_head(ScanLimit, exe.head))
+        return exe;
+    const std::string_view head(exe.head);
+    if (head.substr(0, 4) == "\x7f" "ELF" || head.substr(0, 2) == "MZ")
+        exe.kind = Executable::Kind::Binary;
+    else if (head.substr(0, 2) == "#!")
+        exe.kind = Executable::Kind::Script;
+    else
+        exe.kind = Executable::Kind::Text;
+    return exe;
+}
+
+// The absolute paths a program holds as strings of their own (compiled-in folders), in order.
+std::vector<std::string> absolute_strings(const std::string &head)
+{
+    std::vector<std::string> found;
+    size_t i = 0;
+    while (i < head.size()) {
+        const size_t end = std::min(head.find('\0', i), head.size());
+        const std::string_view text(head.data() + i, end - i);
+        if (text.size() > 1 && text.size() < 4096 && text.front() == '/' &&
+            std::all_of(text.begin(), text.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 32 && c != '%' && c != 127; }))
+            found.emplace_back(text);
+        i = end + 1;
+    }
     return found;
 }
 
@@ -287,16 +315,230 @@ void read_debian_launch(const std::string &launcher, const std::string &invoked_
     }
 }
 
-void read_build(const Found &found, GameInstall &install)
+// The first of a program's compiled-in folders that holds the game: a system-wide build's data.
+std::string compiled_data_folder(const Executable &exe)
 {
-    if (found[2])
-        install.yamagi_home = YamagiHome::Xdg;
-    else if (found[3])
-        install.yamagi_home = YamagiHome::Classic;
-    install.q2pro_system_wide = found[4];
+    // A program holds a few dozen such strings; a file stuffed with them costs no more.
+    constexpr size_t MostLooked = 256;
+    const std::vector<std::string> folders = absolute_strings(exe.head);
+    for (size_t i = 0; i < folders.size() && i < MostLooked; ++i)
+        if (is_folder(join_path(folders[i], "baseq2")))
+            return folders[i];
+    return {};
+}
+
+// The first folder that holds baseq2, or the first folder when none does.
+std::string holding_game(const std::vector<std::string> &folders)
+{
+    for (const std::string &folder : folders)
+        if (!folder.empty() && is_folder(join_path(folder, "baseq2")))
+            return folder;
+    return folders.front();
+}
+
+// The engine and build a program's strings name; false when it names none.
+bool read_build(const Executable &exe, GameInstall &install)
+{
+    if (exe.kind != Executable::Kind::Binary)
+        return false;
+    if (exe.holds(YamagiMark)) {
+        install.detected = Engine::Yamagi;
+        install.yamagi_home = exe.holds(YamagiXdgMark) ? YamagiHome::Xdg : YamagiHome::Classic;
+        if (exe.holds(YamagiSystemWideMark))
+            install.system_data = compiled_data_folder(exe);
+    } else if (exe.holds(Q2proMark)) {
+        install.detected = Engine::Q2pro;
+        install.q2pro_system_wide = exe.holds(Q2proHomeMark);
+        if (install.q2pro_system_wide)
+            install.system_data = compiled_data_folder(exe);
+    } else {
+        return false;
+    }
+    install.recognised = true;
+    return true;
+}
+
+// The words of a script's lines after its first, quotes taken off: where it names the engine.
+std::vector<std::string> script_words(std::string_view text)
+{
+    std::vector<std::string> words;
+    const size_t first = text.find('\n');
+    if (first == std::string_view::npos)
+        return words;
+    std::string word;
+    for (const char c : text.substr(first + 1)) {
+        if (c == '"' || c == '\'')
+            continue;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ';' || c == '=') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+// The value of "key=" in a Flatpak metadata file's [Application] group.
+std::string flatpak_command(const std::string &metadata)
+{
+    const std::optional<std::string> text = read_small_file(metadata);
+    if (!text)
+        return {};
+    bool application = false;
+    size_t start = 0;
+    while (start <= text->size()) {
+        size_t end = text->find('\n', start);
+        if (end == std::string::npos)
+            end = text->size();
+        const std::string_view line(text->data() + start, end - start);
+        if (!line.empty() && line.front() == '[')
+            application = line.substr(0, 13) == "[Application]";
+        else if (application && line.substr(0, 8) == "command=")
+            return std::string(line.substr(8));
+        start = end + 1;
+    }
+    return {};
+}
+
+// The program a Snap's command runs: the first word of its "command:" line in the snap's
+// meta/snap.yaml that is a file inside the snap.
+std::string snap_command(const std::string &snap_root, const std::string &app)
+{
+    const std::optional<std::string> text = read_small_file(join_path(snap_root, "meta/snap.yaml"));
+    if (!text)
+        return {};
+    // The app's block: its name alone on a line indented under "apps:", then its command.
+    const std::string key = app + ":";
+    size_t at = text->find("\napps:");
+    while (at != std::string::npos) {
+        at = text->find('\n', at + 1);
+        if (at == std::string::npos)
+            break;
+        const size_t line_end = std::min(text->find('\n', at + 1), text->size());
+        std::string_view line(text->data() + at + 1, line_end - at - 1);
+        const size_t indent = line.find_first_not_of(' ');
+        if (indent == std::string_view::npos || indent == 0)
+            continue;
+        line.remove_prefix(indent);
+        if (line == key) {
+            const size_t command = text->find("command:", line_end);
+            if (command == std::string::npos)
+                return {};
+            const size_t end = std::min(text->find('\n', command), text->size());
+            for (std::string word : script_words("\n" + text->substr(command + 8, end - command - 8))) {
+                for (std::string_view prefix : {"$SNAP/", "${SNAP}/"})
+                    if (word.rfind(prefix, 0) == 0)
+                        word = word.substr(prefix.size());
+                if (word.empty())
+                    continue;
+                const std::string file = word.front() == '/' ? word : join_path(snap_root, word);
+                if (is_file(file))
+                    return file;
+            }
+            return {};
+        }
+    }
+    return {};
 }
 
 } // namespace
+
+namespace {
+
+void inspect_file(const std::string &file, GameInstall &install, int depth);
+
+// A script that runs an engine: the first absolute path it names that is a program of an
+// engine, or a script that leads to one.
+void follow_script(const Executable &exe, GameInstall &install, int depth)
+{
+    if (depth >= WrapperDepth)
+        return;
+    for (const std::string &word : script_words(exe.head)) {
+        if (word.front() != '/' || !is_file(word))
+            continue;
+        GameInstall inner = install;
+        inspect_file(word, inner, depth + 1);
+        if (inner.recognised) {
+            install = std::move(inner);
+            return;
+        }
+    }
+}
+
+// The engine behind `file` (links followed), into `install`.
+void inspect_file(const std::string &file, GameInstall &install, int depth)
+{
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(fs::path(file), ec);
+    if (ec)
+        resolved = fs::path(file);
+    if (!is_file(resolved.string()))
+        return;
+    const Executable exe = read_executable(resolved.string());
+    if (exe.kind == Executable::Kind::Script) {
+        follow_script(exe, install, depth);
+        return;
+    }
+    if (read_build(exe, install) || (depth == 0 && exe.kind == Executable::Kind::Binary))
+        install.executable = resolved.string();
+}
+
+bool ends_with(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// A Snap's command, /snap/bin/<snap>[.<app>], is a link to the snap program; the engine lies in
+// /snap/<snap>/current and sees ~/snap/<snap>/current as its home.
+bool inspect_snap(const std::string &chosen, const fs::path &resolved, GameInstall &install)
+{
+    const std::string folder = parent_of(chosen);
+    if (resolved.filename() != "snap" || !ends_with(folder, "/bin"))
+        return false;
+    const std::string name = fs::path(chosen).filename().string();
+    const size_t dot = name.find('.');
+    const std::string snap = name.substr(0, dot);
+    const std::string app = dot == std::string::npos ? name : name.substr(dot + 1);
+    install.executable.clear();
+    install.sandbox = Sandbox::Snap;
+    install.sandbox_name = snap;
+    if (const std::string command = snap_command(join_path(parent_of(folder), snap + "/current"), app);
+        !command.empty())
+        inspect_file(command, install, 1);
+    return true;
+}
+
+} // namespace
+
+// A Flatpak's exported launcher, <installation>/exports/bin/<id>, runs the application's
+// command from <installation>/app/<id>/current/active/files, with ~/.var/app/<id>/data as its
+// XDG_DATA_HOME.
+bool inspect_flatpak(const std::string &chosen, GameInstall &install)
+{
+    const std::string folder = parent_of(chosen);
+    if (!ends_with(folder, "/exports/bin"))
+        return false;
+    const std::string id = fs::path(chosen).filename().string();
+    const std::string active = join_path(parent_of(parent_of(folder)), "app/" + id + "/current/active");
+    install.executable.clear();
+    install.sandbox = Sandbox::Flatpak;
+    install.sandbox_name = id;
+    std::string command = flatpak_command(join_path(active, "metadata"));
+    if (command.empty())
+        return true;
+    // Inside the sandbox the application's files are /app.
+    if (command.rfind("/app/", 0) == 0)
+        command = join_path(join_path(active, "files"), command.substr(5));
+    else if (command.front() != '/')
+        command = join_path(join_path(active, "files/bin"), command);
+    inspect_file(command, install, 1);
+    return true;
+}
+
 
 EngineChoice engine_choice_from_number(int number)
 {
@@ -328,9 +570,11 @@ std::string_view engine_name(Engine engine)
 GameInstall inspect_game_path(const std::string &path)
 {
     GameInstall install;
-    // The original engine finds its data in the folder it is started in, the one that holds
-    // the path as chosen; the others find theirs beside their own executable.
-    install.data_root = parent_of(fs::path(path).lexically_normal().string());
+    const std::string chosen = fs::path(path).lexically_normal().string();
+    // The game starts in the folder of the path as chosen; the original engine finds its data
+    // there.
+    install.working_folder = parent_of(chosen);
+    install.data_root = install.working_folder;
     std::error_code ec;
     fs::path resolved = fs::weakly_canonical(fs::path(path), ec);
     if (ec)
@@ -340,24 +584,33 @@ GameInstall inspect_game_path(const std::string &path)
     install.executable = resolved.string();
 
     if (resolved.filename() == DebianLauncher) {
-        // Debian packages one engine for it: Yamagi Quake II.
+        // Debian packages one engine for it: Yamagi Quake II, started in the base folder.
         install.detected = Engine::Yamagi;
+        install.recognised = true;
         install.executable.clear();
         read_debian_launch(resolved.string(), path, install);
+        install.working_folder = install.data_root;
         // Before 8.70 every Yamagi build used ~/.yq2; only a readable engine can say otherwise.
         if (!install.executable.empty())
-            read_build(scan_executable(install.executable), install);
+            read_build(read_executable(install.executable), install);
         return install;
     }
 
-    const Found found = scan_executable(install.executable);
-    if (found[0])
-        install.detected = Engine::Yamagi;
-    else if (found[1])
-        install.detected = Engine::Q2pro;
-    if (install.detected != Engine::Original)
-        install.data_root = parent_of(install.executable);
-    read_build(found, install);
+    if (!inspect_snap(chosen, resolved, install) && !inspect_flatpak(chosen, install))
+        inspect_file(resolved.string(), install, 0);
+    if (!install.recognised) {
+        install.detected = Engine::Original;
+        return install;
+    }
+    const std::string engine_folder = parent_of(install.executable);
+    if (!install.system_data.empty())
+        install.data_root = install.system_data;
+    else if (install.detected == Engine::Yamagi)
+        // Yamagi reads its executable's folder before the working folder.
+        install.data_root = holding_game({engine_folder, install.working_folder});
+    else if (install.q2pro_system_wide)
+        install.data_root = engine_folder;
+    // A portable Q2PRO's base folder is "." : its working folder.
     return install;
 }
 
@@ -386,15 +639,29 @@ UserEnvironment process_environment()
     return env;
 }
 
+bool package_folder(const std::string &path)
+{
+    const std::string p = fs::path(path).lexically_normal().string();
+    return (p == "/usr" || p.rfind("/usr/", 0) == 0) && p != "/usr/local" && p.rfind("/usr/local/", 0) != 0;
+}
+
 std::vector<std::string> config_roots(const GameInstall &install, Engine engine, const UserEnvironment &env)
 {
     std::vector<std::string> roots;
+    // The sandbox's own home and data folders stand in for the user's.
+    const std::string home =
+        install.sandbox == Sandbox::Snap && !env.home.empty()
+            ? join_path(env.home, "snap/" + install.sandbox_name + "/current")
+            : env.home;
+    std::string data_home = env.xdg_data_home;
+    if (install.sandbox == Sandbox::Flatpak && !env.home.empty())
+        data_home = join_path(env.home, ".var/app/" + install.sandbox_name + "/data");
     // Without a home folder both engines fall back to their data folder.
-    if (engine == Engine::Yamagi && !env.home.empty()) {
-        const std::string classic = join_path(env.home, ".yq2");
+    if (engine == Engine::Yamagi && !home.empty()) {
+        const std::string classic = join_path(home, ".yq2");
         // An empty XDG_DATA_HOME counts as unset, as the XDG rules say.
-        const std::string xdg = join_path(
-            env.xdg_data_home.empty() ? join_path(env.home, ".local/share") : env.xdg_data_home, "YamagiQ2");
+        const std::string xdg =
+            join_path(data_home.empty() ? join_path(home, ".local/share") : data_home, "YamagiQ2");
         if (is_folder(classic) || install.yamagi_home == YamagiHome::Classic)
             roots.push_back(classic);
         else if (install.yamagi_home == YamagiHome::Xdg || is_folder(xdg))
@@ -402,13 +669,20 @@ std::vector<std::string> config_roots(const GameInstall &install, Engine engine,
         else
             // Every build reads ~/.yq2 once it exists, the newer ones too.
             roots.push_back(classic);
-    } else if (engine == Engine::Q2pro && !env.home.empty()) {
-        roots.push_back(join_path(env.home, ".q2pro"));
-        if (!install.q2pro_system_wide)
+    } else if (engine == Engine::Q2pro && !home.empty()) {
+        // A Q2PRO program says which build it is; chosen for another program, either may read.
+        const bool known = install.detected == Engine::Q2pro;
+        if (!known || install.q2pro_system_wide)
+            roots.push_back(join_path(home, ".q2pro"));
+        if (!known || !install.q2pro_system_wide)
             roots.push_back(install.data_root);
     } else {
         roots.push_back(install.data_root);
     }
+    // Chosen against what the program is, the data root may be a package's folder that this
+    // engine does not even read: nothing goes there.
+    if (install.recognised && engine != install.detected)
+        roots.erase(std::remove_if(roots.begin(), roots.end(), package_folder), roots.end());
     return roots;
 }
 
@@ -419,6 +693,40 @@ std::vector<std::string> config_folders(const GameInstall &install, Engine engin
     for (const std::string &root : config_roots(install, engine, env))
         folders.push_back(join_path(root, game));
     return folders;
+}
+
+std::vector<std::vector<std::string>> autoexec_searches(const GameInstall &install, Engine engine,
+                                                        const UserEnvironment &env, const std::string &game)
+{
+    const std::vector<std::string> roots = config_roots(install, engine, env);
+    if (engine != Engine::Yamagi) {
+        // Each root a build of its own when there are two: the one each build reads first.
+        std::vector<std::vector<std::string>> searches;
+        for (size_t i = 0; i < roots.size(); ++i) {
+            std::vector<std::string> search;
+            for (size_t j = i; j < roots.size(); ++j)
+                search.push_back(join_path(roots[j], game));
+            // A system-wide Q2PRO reads its data folder's file after its per-user one.
+            if (engine == Engine::Q2pro && install.detected == Engine::Q2pro && install.q2pro_system_wide)
+                search.push_back(join_path(install.data_root, game));
+            searches.push_back(std::move(search));
+        }
+        return searches;
+    }
+    std::vector<std::string> all = roots;
+    for (const std::string &more : {parent_of(install.executable), install.working_folder, install.system_data})
+        if (!more.empty() && std::none_of(all.begin(), all.end(), [&](const std::string &root) {
+                return root == more || same_directory(root, more);
+            }))
+            all.push_back(more);
+    std::vector<std::string> search;
+    for (const std::string &root : all)
+        search.push_back(join_path(root, game));
+    // With a mod, Yamagi takes the base game's file when the mod has none.
+    if (game != "baseq2")
+        for (const std::string &root : all)
+            search.push_back(join_path(root, "baseq2"));
+    return {search};
 }
 
 std::string make_folder(const std::string &dir)

@@ -24,31 +24,45 @@ EngineChoice engine_choice_from_number(int number);
 // The engine's name as the window shows it: "Quake II", "Yamagi Quake II", "Q2PRO".
 std::string_view engine_name(Engine engine);
 
-// What a Yamagi build does with its per-user folder: builds before 8.70 (and any built without
-// XDG support) always use ~/.yq2; later ones use ~/.yq2 only when it exists and otherwise
-// $XDG_DATA_HOME/YamagiQ2.
+// What a Yamagi build does with its per-user folder: builds without XDG support (every one
+// before 8.70, whose binaries have no XDG line at all) always use ~/.yq2; XDG builds use
+// ~/.yq2 only when it exists and otherwise $XDG_DATA_HOME/YamagiQ2.
 enum class YamagiHome { Unknown, Classic, Xdg };
+
+// The sandbox a launcher starts the engine in, which gives it per-user folders of its own.
+enum class Sandbox { None, Snap, Flatpak };
 
 // What the game path shows about the engine behind it.
 struct GameInstall
 {
     Engine detected = Engine::Original;
-    // The engine's own executable: the path with symbolic links followed, or for Debian's
-    // game-data-packager launcher the first engine its launch file names that exists. Empty
-    // when there is none.
+    // False when nothing named an engine: the path is written for as the original's.
+    bool recognised = false;
+    // The engine's own executable: the path with symbolic links followed, a wrapper script
+    // followed to the engine it runs, or for Debian's game-data-packager launcher the first
+    // engine its launch file names that exists. Empty when there is none.
     std::string executable;
-    // The folder that holds baseq2 and the mods: for Yamagi and Q2PRO their executable's
-    // folder (links followed) or the base folder the launcher passes to the engine; for the
-    // original engine, which reads the folder it starts in, the folder of the path as chosen.
+    // The folder that holds baseq2 and the mods: a system-wide build's compiled-in data folder
+    // (Yamagi's SYSTEMDIR, Q2PRO's DATADIR), the base folder Debian's launcher passes, Yamagi's
+    // executable folder (or the working folder when only that holds baseq2), a portable Q2PRO's
+    // working folder; for the original engine, which reads the folder it starts in, the folder
+    // of the path as chosen.
     std::string data_root;
+    // Where the game starts: the folder of the path as chosen, links not followed, or the base
+    // folder Debian's launcher names.
+    std::string working_folder;
+    // The compiled-in data folder of a system-wide build, when it holds baseq2; else empty.
+    std::string system_data;
     YamagiHome yamagi_home = YamagiHome::Unknown;
     // A Q2PRO build made for installing system-wide reads ~/.q2pro ahead of its data folder;
-    // a portable build reads only its data folder. False: cannot tell.
+    // a portable build reads only its working folder.
     bool q2pro_system_wide = false;
+    Sandbox sandbox = Sandbox::None;
+    std::string sandbox_name; // the Snap's name or the Flatpak's application id
 };
 
 // Inspects the game path (absolute). A missing or unreadable file is the original engine
-// with its data beside the path.
+// with its data beside the path. Only the first MBs of an executable are read.
 GameInstall inspect_game_path(const std::string &path);
 
 // The engine the user's choice means for this install.
@@ -69,13 +83,26 @@ UserEnvironment process_environment();
 //   Yamagi: ~/.yq2 when it exists or the build always uses it; $XDG_DATA_HOME/YamagiQ2
 //     (default ~/.local/share/YamagiQ2) for an XDG build, or when that folder exists and the
 //     build is unknown: creating ~/.yq2 then would hide it from the build that made it.
-//   Q2PRO: ~/.q2pro, and the data root too unless the build is known to be system-wide.
+//   Q2PRO: ~/.q2pro for a system-wide build, the data root for a portable one.
+// A Snap's home is ~/snap/<name>/current, a Flatpak's XDG_DATA_HOME ~/.var/app/<id>/data.
 std::vector<std::string> config_roots(const GameInstall &install, Engine engine, const UserEnvironment &env);
 
 // config_roots, each joined with the game (mod) folder's name: where q2config.cfg and the
 // autoexec.cfg hook go.
 std::vector<std::string> config_folders(const GameInstall &install, Engine engine, const UserEnvironment &env,
                                         const std::string &game);
+
+// The game folders whose autoexec.cfg the engine may run at start for `game`, in the order its
+// "exec autoexec.cfg" looks: it runs the first that exists. Yamagi searches its per-user
+// folder, its executable's folder, the working folder and a system-wide data folder, the mod's
+// folders before the base game's; Q2PRO runs the mod's (per-user, then data) apart from the
+// base game's; the original runs only the one in its data root. The first is where a new one
+// goes. One search for each build the engine may be, when that cannot be told.
+std::vector<std::vector<std::string>> autoexec_searches(const GameInstall &install, Engine engine,
+                                                        const UserEnvironment &env, const std::string &game);
+
+// A folder of the system's packages (under /usr, except /usr/local): never written into.
+bool package_folder(const std::string &path);
 
 // Creates the folder and its missing parents. Returns an empty text on success (also when it
 // was there), otherwise why not.

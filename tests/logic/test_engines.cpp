@@ -12,6 +12,7 @@
 
 Q_DECLARE_METATYPE(corvane::Engine)
 Q_DECLARE_METATYPE(corvane::YamagiHome)
+Q_DECLARE_METATYPE(corvane::Sandbox)
 
 using corvane::Engine;
 using corvane::YamagiHome;
@@ -23,10 +24,12 @@ private slots:
     void init();
     void detection_data();
     void detection();
+    void scanReadsOnlyTheStart();
     void debian_launcher_without_launch_file();
     void choice();
     void config_roots_data();
     void config_roots();
+    void autoexec_searches();
     void config_folders_join_the_game();
     void make_folder();
 
@@ -46,11 +49,12 @@ private:
         QVERIFY(QDir().mkpath(QFileInfo(at(relative)).absolutePath()));
         QVERIFY(QFile::link(target, at(relative)));
     }
-    // An executable's bytes: filler around the texts it prints, one of them split across the
-    // reading's 64 KiB pieces.
+    // A program's bytes: an ELF header, filler, the texts it holds, one of them split across
+    // the reading's 64 KiB pieces.
     static QByteArray binary(const QByteArray &marks)
     {
-        QByteArray bytes(65536 - 7, '\x7f');
+        QByteArray bytes("\x7f" "ELF");
+        bytes += QByteArray(65536 - 7 - 4, '\x01');
         bytes += marks;
         bytes += QByteArray(1000, '\0');
         return bytes;
@@ -67,48 +71,83 @@ void EnginesTest::detection_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<Engine>("engine");
+    QTest::addColumn<bool>("recognised");
     QTest::addColumn<QString>("dataRoot");   // relative to the tree
+    QTest::addColumn<QString>("working");    // relative to the tree
     QTest::addColumn<QString>("executable"); // relative to the tree; empty: none
     QTest::addColumn<YamagiHome>("yamagiHome");
     QTest::addColumn<bool>("q2proSystemWide");
+    QTest::addColumn<corvane::Sandbox>("sandbox");
 
-    QTest::newRow("Debian launcher link") << "usr/games/quake2" << Engine::Yamagi << "usr/share/games/quake2"
-                                          << "usr/lib/yamagi-quake2/quake2" << YamagiHome::Classic << false;
-    QTest::newRow("Yamagi 8.60") << "yq2/quake2" << Engine::Yamagi << "yq2"
-                                 << "yq2/quake2" << YamagiHome::Unknown << false;
-    QTest::newRow("Yamagi 8.70 with XDG") << "yq2-xdg/quake2" << Engine::Yamagi << "yq2-xdg"
-                                          << "yq2-xdg/quake2" << YamagiHome::Xdg << false;
-    QTest::newRow("Yamagi 8.70 without XDG") << "yq2-noxdg/yquake2" << Engine::Yamagi << "yq2-noxdg"
-                                             << "yq2-noxdg/yquake2" << YamagiHome::Classic << false;
-    QTest::newRow("link to Yamagi: data beside the engine") << "bin/quake2" << Engine::Yamagi << "yq2"
-                                                            << "yq2/quake2" << YamagiHome::Unknown << false;
-    QTest::newRow("Q2PRO portable") << "q2pro/q2pro" << Engine::Q2pro << "q2pro"
-                                    << "q2pro/q2pro" << YamagiHome::Unknown << false;
-    QTest::newRow("Q2PRO system-wide") << "q2pro-sys/q2pro" << Engine::Q2pro << "q2pro-sys"
-                                       << "q2pro-sys/q2pro" << YamagiHome::Unknown << true;
-    QTest::newRow("original") << "id/quake2" << Engine::Original << "id"
-                              << "id/quake2" << YamagiHome::Unknown << false;
-    QTest::newRow("shell script") << "script/quake2" << Engine::Original << "script"
-                                  << "script/quake2" << YamagiHome::Unknown << false;
+    const auto none = corvane::Sandbox::None;
+    const QString debianData = "usr/share/games/quake2", debianEngine = "usr/lib/yamagi-quake2/quake2";
+    QTest::newRow("Debian launcher link") << "usr/games/quake2" << Engine::Yamagi << true << debianData
+                                          << debianData << debianEngine << YamagiHome::Classic << false << none;
+    QTest::newRow("Debian's 8.20 engine chosen itself: its SYSTEMDIR")
+        << debianEngine << Engine::Yamagi << true << debianData << "usr/lib/yamagi-quake2" << debianEngine
+        << YamagiHome::Classic << false << none;
+    QTest::newRow("Yamagi 8.20 built by hand: no XDG line, ~/.yq2")
+        << "yq2/quake2" << Engine::Yamagi << true << "yq2" << "yq2" << "yq2/quake2" << YamagiHome::Classic
+        << false << none;
+    QTest::newRow("Yamagi 8.70 with XDG") << "yq2-xdg/quake2" << Engine::Yamagi << true << "yq2-xdg"
+                                          << "yq2-xdg" << "yq2-xdg/quake2" << YamagiHome::Xdg << false << none;
+    QTest::newRow("Yamagi 8.70 without XDG") << "yq2-noxdg/yquake2" << Engine::Yamagi << true << "yq2-noxdg"
+                                             << "yq2-noxdg" << "yq2-noxdg/yquake2" << YamagiHome::Classic
+                                             << false << none;
+    QTest::newRow("link to Yamagi: data beside the engine, started where chosen")
+        << "bin/quake2" << Engine::Yamagi << true << "yq2" << "bin" << "yq2/quake2" << YamagiHome::Classic
+        << false << none;
+    QTest::newRow("link in the data folder to an engine elsewhere: started there, its data")
+        << "games/q2/quake2" << Engine::Yamagi << true << "games/q2" << "games/q2" << "engines/yq2/quake2"
+        << YamagiHome::Classic << false << none;
+    QTest::newRow("#! wrapper: the engine it runs") << "wrap/quake2" << Engine::Yamagi << true << "yq2"
+                                                     << "wrap" << "yq2/quake2" << YamagiHome::Classic << false
+                                                     << none;
+    QTest::newRow("Q2PRO portable: its working folder") << "q2pro/q2pro" << Engine::Q2pro << true << "q2pro"
+                                                        << "q2pro" << "q2pro/q2pro" << YamagiHome::Unknown
+                                                        << false << none;
+    QTest::newRow("Q2PRO system-wide: its DATADIR")
+        << "q2pro-sys/q2pro" << Engine::Q2pro << true << "usr/local/share/q2pro" << "q2pro-sys"
+        << "q2pro-sys/q2pro" << YamagiHome::Unknown << true << none;
+    QTest::newRow("Flatpak export") << "flatpak/exports/bin/org.yamagi.YamagiQ2" << Engine::Yamagi << true
+                                    << "flatpak/app/org.yamagi.YamagiQ2/current/active/files/bin"
+                                    << "flatpak/exports/bin"
+                                    << "flatpak/app/org.yamagi.YamagiQ2/current/active/files/bin/yquake2"
+                                    << YamagiHome::Xdg << false << corvane::Sandbox::Flatpak;
+    QTest::newRow("Snap command") << "snap/bin/yquake2" << Engine::Yamagi << true
+                                  << "snap/yquake2/current/usr/bin" << "snap/bin"
+                                  << "snap/yquake2/current/usr/bin/yquake2" << YamagiHome::Classic << false
+                                  << corvane::Sandbox::Snap;
+    QTest::newRow("original") << "id/quake2" << Engine::Original << false << "id"
+                              << "id" << "id/quake2" << YamagiHome::Unknown << false << none;
+    QTest::newRow("script running no engine") << "script/quake2" << Engine::Original << false << "script"
+                                              << "script" << "script/quake2" << YamagiHome::Unknown << false
+                                              << none;
+    QTest::newRow("text that names Yamagi is not Yamagi")
+        << "notes/quake2" << Engine::Original << false << "notes" << "notes" << "notes/quake2"
+        << YamagiHome::Unknown << false << none;
     QTest::newRow("link to the original: its folder as chosen")
-        << "idlink/quake2" << Engine::Original << "idlink"
-        << "id/quake2" << YamagiHome::Unknown << false;
-    QTest::newRow("missing file") << "gone/quake2" << Engine::Original << "gone" << QString()
-                                  << YamagiHome::Unknown << false;
-    QTest::newRow("a folder") << "folder/quake2" << Engine::Original << "folder" << QString()
-                              << YamagiHome::Unknown << false;
-    QTest::newRow("FIFO") << "fifo/quake2" << Engine::Original << "fifo" << QString() << YamagiHome::Unknown
-                          << false;
+        << "idlink/quake2" << Engine::Original << false << "idlink" << "idlink" << "id/quake2"
+        << YamagiHome::Unknown << false << none;
+    QTest::newRow("missing file") << "gone/quake2" << Engine::Original << false << "gone" << "gone" << QString()
+                                  << YamagiHome::Unknown << false << none;
+    QTest::newRow("a folder") << "folder/quake2" << Engine::Original << false << "folder" << "folder"
+                              << QString() << YamagiHome::Unknown << false << none;
+    QTest::newRow("FIFO") << "fifo/quake2" << Engine::Original << false << "fifo" << "fifo" << QString()
+                          << YamagiHome::Unknown << false << none;
 }
 
 void EnginesTest::detection()
 {
     QFETCH(QString, chosen);
     QFETCH(Engine, engine);
+    QFETCH(bool, recognised);
     QFETCH(QString, dataRoot);
+    QFETCH(QString, working);
     QFETCH(QString, executable);
     QFETCH(YamagiHome, yamagiHome);
     QFETCH(bool, q2proSystemWide);
+    QFETCH(corvane::Sandbox, sandbox);
 
     // Debian: /usr/games/quake2 -> the launcher, its launch file naming the base folder and
     // the engines it tries, the first of which is not installed.
@@ -122,29 +161,70 @@ void EnginesTest::detection()
                    at("usr/lib/yamagi-quake2/quake2"))
               .toUtf8());
     QVERIFY(QDir().mkpath(at("usr/share/games/quake2/baseq2")));
+    QVERIFY(QDir().mkpath(at("usr/lib/yamagi-quake2/baseq2"))); // Debian's game.so lives there
+    // Debian's 8.20 client: no XDG line (that came with 8.70), built system-wide with its
+    // SYSTEMDIR among its strings.
     write("usr/lib/yamagi-quake2/quake2",
-          binary(QByteArrayLiteral("Yamagi Quake II v%s\0 - XDG directory support")));
+          binary(QByteArrayLiteral("/proc/%d/exe\0yq2.cfg\0") + QFile::encodeName(at("usr/share/games/quake2")) +
+                 QByteArrayLiteral("\0Yamagi Quake II v%s\0 + Systemwide installation\n\0")));
 
-    write("yq2/quake2", binary(QByteArrayLiteral("Product:      Yamagi Quake II\n")));
+    write("yq2/quake2", binary(QByteArrayLiteral("Product:      Yamagi Quake II\n\0 - Systemwide installation\n")));
+    QVERIFY(QDir().mkpath(at("yq2/baseq2")));
     write("yq2-xdg/quake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0 + XDG directory support")));
     write("yq2-noxdg/yquake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0 - XDG directory support")));
     link(at("yq2/quake2"), "bin/quake2");
+    write("engines/yq2/quake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0")));
+    QVERIFY(QDir().mkpath(at("games/q2/baseq2")));
+    link(at("engines/yq2/quake2"), "games/q2/quake2");
+    write("wrap/quake2", "#!/bin/sh\n# Yamagi Quake II, installed by hand\ncd \"$HOME\" || exit 1\nexec \"" +
+                             QFile::encodeName(at("yq2/quake2")) + "\" \"$@\"\n");
     write("q2pro/q2pro", binary(QByteArrayLiteral("====== Q2PRO initialized ======")));
-    write("q2pro-sys/q2pro",
-          binary(QByteArrayLiteral("====== Q2PRO initialized ======\0~/.q2pro\0/usr/local/share/q2pro")));
+    QVERIFY(QDir().mkpath(at("usr/local/share/q2pro/baseq2")));
+    write("q2pro-sys/q2pro", binary(QByteArrayLiteral("====== Q2PRO initialized ======\0~/.q2pro\0") +
+                                    QFile::encodeName(at("usr/local/lib/q2pro")) + '\0' +
+                                    QFile::encodeName(at("usr/local/share/q2pro")) + '\0'));
+    // A Flatpak export: a link to the application's launcher script, which runs flatpak.
+    const QString app = "flatpak/app/org.yamagi.YamagiQ2/current/active/";
+    write(app + "export/bin/org.yamagi.YamagiQ2",
+          "#!/bin/sh\nexec /usr/bin/flatpak run --branch=stable --arch=x86_64 org.yamagi.YamagiQ2 \"$@\"\n");
+    link(at(app + "export/bin/org.yamagi.YamagiQ2"), "flatpak/exports/bin/org.yamagi.YamagiQ2");
+    write(app + "metadata", "[Application]\nname=org.yamagi.YamagiQ2\nruntime=org.freedesktop.Platform\n"
+                            "command=yquake2\n\n[Context]\nshared=network;\n");
+    write(app + "files/bin/yquake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0 + XDG directory support")));
+    // A Snap command: a link to the snap program; the engine inside the snap.
+    write("usr/bin/snap", binary(QByteArrayLiteral("snapd")));
+    link(at("usr/bin/snap"), "snap/bin/yquake2");
+    write("snap/yquake2/current/meta/snap.yaml",
+          "name: yquake2\nversion: '8.20'\napps:\n  yquake2:\n    command: usr/bin/yquake2\n"
+          "    plugs: [home]\n");
+    write("snap/yquake2/current/usr/bin/yquake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0")));
     write("id/quake2", binary(QByteArrayLiteral("Quake 2 3.21")));
     link(at("id/quake2"), "idlink/quake2");
     write("script/quake2", "#!/bin/sh\nexec /opt/quake2/quake2 \"$@\"\n");
+    write("notes/quake2", "Yamagi Quake II and Q2PRO both read ~/.q2pro? No.\n");
     QVERIFY(QDir().mkpath(at("folder/quake2")));
     QVERIFY(QDir().mkpath(at("fifo")));
     QCOMPARE(::mkfifo(QFile::encodeName(at("fifo/quake2")).constData(), 0600), 0);
 
     const corvane::GameInstall install = corvane::inspect_game_path(local(chosen));
     QCOMPARE(install.detected, engine);
+    QCOMPARE(install.recognised, recognised);
     QCOMPARE(install.data_root, local(dataRoot));
+    QCOMPARE(install.working_folder, local(working));
     QCOMPARE(install.executable, executable.isEmpty() ? std::string() : local(executable));
     QCOMPARE(install.yamagi_home, yamagiHome);
     QCOMPARE(install.q2pro_system_wide, q2proSystemWide);
+    QCOMPARE(install.sandbox, sandbox);
+}
+
+void EnginesTest::scanReadsOnlyTheStart()
+{
+    // A mark beyond the first MBs is not read: a huge file chosen by mistake costs no more.
+    QByteArray bytes = binary(QByteArray());
+    bytes += QByteArray(8 << 20, '\0');
+    bytes += "Yamagi Quake II";
+    write("big/quake2", bytes);
+    QCOMPARE(corvane::inspect_game_path(local("big/quake2")).detected, Engine::Original);
 }
 
 void EnginesTest::debian_launcher_without_launch_file()
@@ -179,51 +259,72 @@ void EnginesTest::choice()
 void EnginesTest::config_roots_data()
 {
     QTest::addColumn<Engine>("engine");
+    QTest::addColumn<Engine>("detected"); // what the executable is
     QTest::addColumn<YamagiHome>("yamagiHome");
     QTest::addColumn<bool>("q2proSystemWide");
+    QTest::addColumn<corvane::Sandbox>("sandbox");
+    QTest::addColumn<QString>("dataRoot");     // "data" in the tree, or an absolute path
     QTest::addColumn<QStringList>("existing"); // folders under the home folder
     QTest::addColumn<bool>("xdgSet");          // XDG_DATA_HOME points at home/xdg
     QTest::addColumn<QStringList>("roots");    // "data" is the data root, others under home
 
     const QStringList none;
-    QTest::newRow("original") << Engine::Original << YamagiHome::Unknown << false << none << false
+    const auto Y = Engine::Yamagi, P = Engine::Q2pro, O = Engine::Original;
+    const auto no = corvane::Sandbox::None;
+    QTest::newRow("original") << O << O << YamagiHome::Unknown << false << no << "data" << none << false
                               << QStringList{"data"};
     QTest::newRow("original ignores the per-user folders")
-        << Engine::Original << YamagiHome::Xdg << false << QStringList{".yq2", ".q2pro"} << false
+        << O << O << YamagiHome::Xdg << false << no << "data" << QStringList{".yq2", ".q2pro"} << false
         << QStringList{"data"};
 
     QTest::newRow("Yamagi: ~/.yq2 exists, any build")
-        << Engine::Yamagi << YamagiHome::Xdg << false << QStringList{".yq2", ".local/share/YamagiQ2"} << false
-        << QStringList{".yq2"};
+        << Y << Y << YamagiHome::Xdg << false << no << "data" << QStringList{".yq2", ".local/share/YamagiQ2"}
+        << false << QStringList{".yq2"};
     QTest::newRow("Yamagi: classic build, nothing yet")
-        << Engine::Yamagi << YamagiHome::Classic << false << none << false << QStringList{".yq2"};
-    QTest::newRow("Yamagi: classic build beside a newer build's folder")
-        << Engine::Yamagi << YamagiHome::Classic << false << QStringList{".local/share/YamagiQ2"} << false
-        << QStringList{".yq2"};
-    QTest::newRow("Yamagi: XDG build, nothing yet") << Engine::Yamagi << YamagiHome::Xdg << false << none
-                                                    << false << QStringList{".local/share/YamagiQ2"};
+        << Y << Y << YamagiHome::Classic << false << no << "data" << none << false << QStringList{".yq2"};
+    QTest::newRow("Yamagi: classic build (8.20) beside a newer build's folder")
+        << Y << Y << YamagiHome::Classic << false << no << "data" << QStringList{".local/share/YamagiQ2"}
+        << false << QStringList{".yq2"};
+    QTest::newRow("Yamagi: XDG build, nothing yet") << Y << Y << YamagiHome::Xdg << false << no << "data"
+                                                    << none << false << QStringList{".local/share/YamagiQ2"};
     QTest::newRow("Yamagi: XDG build, XDG_DATA_HOME set")
-        << Engine::Yamagi << YamagiHome::Xdg << false << none << true << QStringList{"xdg/YamagiQ2"};
-    QTest::newRow("Yamagi: unknown build, a newer build's folder exists")
-        << Engine::Yamagi << YamagiHome::Unknown << false << QStringList{".local/share/YamagiQ2"} << false
-        << QStringList{".local/share/YamagiQ2"};
-    QTest::newRow("Yamagi: unknown build, XDG_DATA_HOME's folder exists")
-        << Engine::Yamagi << YamagiHome::Unknown << false << QStringList{"xdg/YamagiQ2"} << true
-        << QStringList{"xdg/YamagiQ2"};
-    QTest::newRow("Yamagi: unknown build, nothing yet: ~/.yq2, which every build reads")
-        << Engine::Yamagi << YamagiHome::Unknown << false << none << false << QStringList{".yq2"};
+        << Y << Y << YamagiHome::Xdg << false << no << "data" << none << true << QStringList{"xdg/YamagiQ2"};
+    QTest::newRow("Yamagi chosen for another program, a newer build's folder exists")
+        << Y << P << YamagiHome::Unknown << false << no << "data" << QStringList{".local/share/YamagiQ2"}
+        << false << QStringList{".local/share/YamagiQ2"};
+    QTest::newRow("Yamagi chosen for another program, nothing yet: ~/.yq2, which every build reads")
+        << Y << O << YamagiHome::Unknown << false << no << "data" << none << false << QStringList{".yq2"};
+    QTest::newRow("Yamagi in a Snap: the snap's home")
+        << Y << Y << YamagiHome::Classic << false << corvane::Sandbox::Snap << "data" << QStringList{".yq2"}
+        << false << QStringList{"snap/yquake2/current/.yq2"};
+    QTest::newRow("Yamagi in a Flatpak: the application's XDG_DATA_HOME")
+        << Y << Y << YamagiHome::Xdg << false << corvane::Sandbox::Flatpak << "data" << none << true
+        << QStringList{".var/app/yquake2/data/YamagiQ2"};
 
-    QTest::newRow("Q2PRO: cannot tell: both")
-        << Engine::Q2pro << YamagiHome::Unknown << false << none << false << QStringList{".q2pro", "data"};
+    QTest::newRow("Q2PRO: portable build: only its data folder")
+        << P << P << YamagiHome::Unknown << false << no << "data" << QStringList{".q2pro"} << false
+        << QStringList{"data"};
     QTest::newRow("Q2PRO: system-wide build")
-        << Engine::Q2pro << YamagiHome::Unknown << true << none << false << QStringList{".q2pro"};
+        << P << P << YamagiHome::Unknown << true << no << "data" << none << false << QStringList{".q2pro"};
+    QTest::newRow("Q2PRO chosen for another program: either build")
+        << P << O << YamagiHome::Unknown << false << no << "data" << none << false
+        << QStringList{".q2pro", "data"};
+    QTest::newRow("Q2PRO chosen for Debian's Yamagi: nothing into the package's folder")
+        << P << Y << YamagiHome::Classic << false << no << "/usr/share/games/quake2" << none << false
+        << QStringList{".q2pro"};
+    QTest::newRow("the original chosen for Debian's Yamagi: nothing at all")
+        << O << Y << YamagiHome::Classic << false << no << "/usr/share/games/quake2" << none << false
+        << QStringList{};
 }
 
 void EnginesTest::config_roots()
 {
     QFETCH(Engine, engine);
+    QFETCH(Engine, detected);
     QFETCH(YamagiHome, yamagiHome);
     QFETCH(bool, q2proSystemWide);
+    QFETCH(corvane::Sandbox, sandbox);
+    QFETCH(QString, dataRoot);
     QFETCH(QStringList, existing);
     QFETCH(bool, xdgSet);
     QFETCH(QStringList, roots);
@@ -231,10 +332,13 @@ void EnginesTest::config_roots()
     for (const QString &folder : existing)
         QVERIFY(QDir().mkpath(at("home/" + folder)));
     corvane::GameInstall install;
-    install.detected = engine;
-    install.data_root = local("data");
+    install.detected = detected;
+    install.recognised = detected != Engine::Original;
+    install.data_root = dataRoot.startsWith('/') ? dataRoot.toStdString() : local(dataRoot);
     install.yamagi_home = yamagiHome;
     install.q2pro_system_wide = q2proSystemWide;
+    install.sandbox = sandbox;
+    install.sandbox_name = "yquake2";
     corvane::UserEnvironment env{local("home"), xdgSet ? local("home/xdg") : std::string()};
 
     std::vector<std::string> expected;
@@ -253,6 +357,43 @@ void EnginesTest::config_roots()
     QCOMPARE(corvane::config_roots(install, engine, env), expected);
     // Asking creates nothing: a folder made here would change what the engine reads.
     QCOMPARE(tree(), before);
+}
+
+// Where each engine looks for autoexec.cfg, the first found being the one it runs.
+void EnginesTest::autoexec_searches()
+{
+    corvane::GameInstall yamagi;
+    yamagi.detected = Engine::Yamagi;
+    yamagi.recognised = true;
+    yamagi.yamagi_home = YamagiHome::Classic;
+    yamagi.executable = local("engine/quake2");
+    yamagi.working_folder = local("work");
+    yamagi.system_data = local("share");
+    yamagi.data_root = yamagi.system_data;
+    const corvane::UserEnvironment env{local("home"), {}};
+    using Searches = std::vector<std::vector<std::string>>;
+    QCOMPARE(corvane::autoexec_searches(yamagi, Engine::Yamagi, env, "baseq2"),
+             (Searches{{local("home/.yq2/baseq2"), local("engine/baseq2"), local("work/baseq2"),
+                        local("share/baseq2")}}));
+    // A mod's folders first, then the base game's.
+    yamagi.working_folder = local("engine");
+    QCOMPARE(corvane::autoexec_searches(yamagi, Engine::Yamagi, env, "ctf"),
+             (Searches{{local("home/.yq2/ctf"), local("engine/ctf"), local("share/ctf"),
+                        local("home/.yq2/baseq2"), local("engine/baseq2"), local("share/baseq2")}}));
+
+    corvane::GameInstall q2pro;
+    q2pro.detected = Engine::Q2pro;
+    q2pro.recognised = true;
+    q2pro.q2pro_system_wide = true;
+    q2pro.data_root = local("share");
+    QCOMPARE(corvane::autoexec_searches(q2pro, Engine::Q2pro, env, "ctf"),
+             (Searches{{local("home/.q2pro/ctf"), local("share/ctf")}}));
+    // Either build may run: each reads its own first.
+    q2pro.detected = Engine::Original;
+    q2pro.recognised = false;
+    QCOMPARE(corvane::autoexec_searches(q2pro, Engine::Q2pro, env, "baseq2"),
+             (Searches{{local("home/.q2pro/baseq2"), local("share/baseq2")}, {local("share/baseq2")}}));
+    QCOMPARE(corvane::autoexec_searches(q2pro, Engine::Original, env, "ctf"), (Searches{{local("share/ctf")}}));
 }
 
 void EnginesTest::config_folders_join_the_game()

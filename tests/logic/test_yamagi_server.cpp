@@ -1,6 +1,10 @@
 // The real Yamagi Quake II server reads q2config.cfg through the autoexec.cfg hook from the
-// player's own folder ~/.yq2/baseq2, after the config.cfg it saved, and renames old names itself.
+// player's own folder ~/.yq2/baseq2, after the config.cfg it saved, and renames old names itself;
+// our write folder is the first it searches, and the hook hides none of the player's own scripts.
+#include "core/engines/engine.h"
 #include "core/launch/autoexec.h"
+#include "core/launch/autoexec_place.h"
+#include "core/listings/listing.h"
 #include "support/yamagi_server.h"
 
 #include <QDir>
@@ -15,6 +19,10 @@ private slots:
     void initTestCase();
     void reachesTheServer_data();
     void reachesTheServer();
+    void writeFolderIsTheServersFirst_data();
+    void writeFolderIsTheServersFirst();
+    void playersAutoexecStillRuns_data();
+    void playersAutoexecStillRuns();
 
 private:
     QTemporaryDir dir_;
@@ -102,6 +110,121 @@ void YamagiServerTest::reachesTheServer()
     QCOMPARE(run_.cvars.value(cvar, QStringLiteral("<missing>")), value);
     if (!gone.isEmpty())
         QVERIFY2(!run_.cvars.contains(gone), qPrintable(gone + QStringLiteral(" is still a variable")));
+}
+
+namespace {
+
+// Debian's Yamagi Quake II 8.20 program as Corvane sees it, started in `working`.
+corvane::GameInstall debianServer(const QString &working)
+{
+    corvane::GameInstall install =
+        corvane::inspect_game_path((testing::yamagiEngineFolder() + QStringLiteral("/q2ded")).toStdString());
+    install.working_folder = working.toStdString();
+    return install;
+}
+
+// The folders the server's "path" command printed, first searched first.
+QStringList searchPath(const QString &output)
+{
+    QStringList folders;
+    bool in = false;
+    for (QString line : output.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line == QLatin1String("Current search path:"))
+            in = true;
+        else if (in && line.startsWith(QLatin1Char('/')))
+            folders << line;
+        else if (in && !folders.isEmpty())
+            break;
+    }
+    return folders;
+}
+
+} // namespace
+
+void YamagiServerTest::writeFolderIsTheServersFirst_data()
+{
+    QTest::addColumn<QStringList>("existing"); // per-user folders under the home folder
+    QTest::newRow("none") << QStringList{};
+    QTest::newRow("~/.yq2") << QStringList{".yq2"};
+    QTest::newRow("~/.local/share/YamagiQ2") << QStringList{".local/share/YamagiQ2"};
+    QTest::newRow("both") << QStringList{".yq2", ".local/share/YamagiQ2"};
+}
+
+void YamagiServerTest::writeFolderIsTheServersFirst()
+{
+    QFETCH(QStringList, existing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("home")), work = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(work + QStringLiteral("/baseq2")));
+    for (const QString &folder : existing)
+        QVERIFY(QDir().mkpath(home + QLatin1Char('/') + folder));
+
+    const corvane::GameInstall install = debianServer(work);
+    QCOMPARE(install.detected, corvane::Engine::Yamagi);
+    const std::vector<std::string> ours =
+        corvane::config_folders(install, corvane::Engine::Yamagi, {home.toStdString(), {}}, "baseq2");
+    QCOMPARE(ours.size(), size_t(1));
+
+    const testing::ServerRun run = testing::runYamagiServer(home, work, {QStringLiteral("+path")});
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error + QLatin1Char('\n') + run.output));
+    const QStringList path = searchPath(run.output);
+    QVERIFY2(!path.isEmpty(), qPrintable(run.output));
+    QCOMPARE(QDir::cleanPath(path.front()), QString::fromStdString(ours.front()));
+}
+
+void YamagiServerTest::playersAutoexecStillRuns_data()
+{
+    QTest::addColumn<QString>("game");   // empty: the base game
+    QTest::addColumn<QString>("player"); // the player's autoexec.cfg folder: "work/..." or "home/..."
+    QTest::addColumn<bool>("copied");    // the player's file cannot be changed where it lies
+    QTest::newRow("in the working folder's baseq2") << QString() << "work/baseq2" << false;
+    QTest::newRow("in ~/.yq2/baseq2, with +set game ctf") << "ctf" << "home/.yq2/baseq2" << false;
+    QTest::newRow("in the working folder's baseq2, copied ahead of it") << QString() << "work/baseq2" << true;
+}
+
+void YamagiServerTest::playersAutoexecStillRuns()
+{
+    QFETCH(QString, game);
+    QFETCH(QString, player);
+    QFETCH(bool, copied);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString home = dir.filePath(QStringLiteral("home")), work = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(home) && QDir().mkpath(work + QStringLiteral("/baseq2")));
+    const QString playerFolder = dir.filePath(player);
+    writeFile(playerFolder + QStringLiteral("/autoexec.cfg"), "set player_mark \"mine\"\n");
+
+    const corvane::GameInstall install = debianServer(work);
+    const corvane::UserEnvironment env{home.toStdString(), {}};
+    const std::string gameName = game.isEmpty() ? "baseq2" : game.toStdString();
+    const std::string ours = corvane::config_folders(install, corvane::Engine::Yamagi, env, gameName).front();
+    QCOMPARE(corvane::make_folder(ours), std::string());
+    writeFile(QString::fromStdString(corvane::join_path(ours, "q2config.cfg")), "set corvane_mark \"1\"\r\n");
+
+    const auto searches = corvane::autoexec_searches(install, corvane::Engine::Yamagi, env, gameName);
+    QCOMPARE(searches.size(), size_t(1));
+    const corvane::AutoexecPlace place = corvane::place_autoexec_hook(searches.front());
+    QCOMPARE(QString::fromStdString(place.folder), playerFolder);
+    QVERIFY(place.copy_from.empty());
+    corvane::AutoexecResult hook;
+    if (copied) {
+        hook = corvane::copy_autoexec_hooked(searches.front().front(),
+                                             (playerFolder + QStringLiteral("/autoexec.cfg")).toStdString());
+    } else {
+        const QFileInfo at(playerFolder);
+        hook = corvane::rewrite_autoexec(at.absolutePath().toStdString(), at.fileName().toStdString());
+    }
+    QCOMPARE(hook.outcome, corvane::AutoexecResult::Outcome::Written);
+
+    QStringList arguments;
+    if (!game.isEmpty())
+        arguments << QStringLiteral("+set") << QStringLiteral("game") << game;
+    const testing::ServerRun run = testing::runYamagiServer(home, work, arguments);
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error + QLatin1Char('\n') + run.output));
+    QCOMPARE(run.cvars.value(QStringLiteral("player_mark")), QStringLiteral("mine"));
+    QCOMPARE(run.cvars.value(QStringLiteral("corvane_mark")), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(YamagiServerTest)

@@ -26,6 +26,8 @@ private slots:
     void writesWhereTheEngineReads_data();
     void writesWhereTheEngineReads();
     void failedWritesAreToldAndTheGameStarts();
+    void playersOwnAutoexecKeepsRunning();
+    void choiceAgainstTheExecutableSaysSo();
 
 private:
     // The user's folders the engines read, kept out of the real home folder.
@@ -81,7 +83,9 @@ void EnginesWindowTest::menuShowsAndKeepsTheChoice()
     emit f->Menu_ComLn->aboutToShow();
     QVERIFY(f->Menu_Engine_Auto->isChecked());
     QCOMPARE(f->Menu_Engine->title(), QStringLiteral("Engine: Quake II"));
-    QCOMPARE(f->Menu_Engine_Auto->text(), QStringLiteral("Found from the game path (Quake II)"));
+    // Nothing in the stand-in game names an engine: said so, and written as for the original.
+    QCOMPARE(f->Menu_Engine_Auto->text(), QStringLiteral("Found from the game path (not recognised)"));
+    QVERIFY(f->Menu_Engine_Auto->toolTip().contains(QStringLiteral("original Quake II")));
     QVERIFY(tooltipNow(f->Save_q2config_cfg).endsWith(QStringLiteral("\nEngine: Quake II")));
 
     f->Menu_Engine_Yamagi->trigger();
@@ -125,8 +129,9 @@ void EnginesWindowTest::tooltipsSayWhatTheEngineIgnores()
     f->set_engine_choice(corvane::EngineChoice::Q2pro);
     QCOMPARE(tip(f, "gl_ztrick"),
              QStringLiteral("Q2PRO has no equivalent of gl_ztrick; it is left out of q2config.cfg."));
-    QCOMPARE(tip(f, "lightmap_color"),
-             QStringLiteral("Q2PRO has no equivalent of gl_monolightmap; it is left out of q2config.cfg."));
+    QCOMPARE(tip(f, "mipmap_sky_txt"),
+             QStringLiteral("Q2PRO has no equivalent of gl_skymip; it is left out of q2config.cfg."));
+    QCOMPARE(tip(f, "lightmap_color"), QString()); // gl_coloredlightmaps
     QCOMPARE(tip(f, "gl_clear"), QString());
     // The enabling rules stay the window's own.
     QVERIFY(f->gl_ztrick->isEnabled());
@@ -251,6 +256,53 @@ void EnginesWindowTest::failedWritesAreToldAndTheGameStarts()
              qPrintable(errors[1]));
     QVERIFY(errors[1].size() > (QStringLiteral("Unable to write to ") + folder + "autoexec.cfg: ").size());
     QCOMPARE(testing::readFile(home(QStringLiteral(".yq2/baseq2"))), QByteArray("in the way\n"));
+}
+
+// Yamagi runs only the first autoexec.cfg along its search: the player's own in the game's
+// folder gets the hook where it lies, and none is made in ~/.yq2 to hide it. The game starts
+// in the folder of the path as chosen.
+void EnginesWindowTest::playersOwnAutoexecKeepsRunning()
+{
+    testing::LocatedGame g;
+    TForm_Zov *f = g.form.get();
+    {
+        QFile exe(g.exe);
+        QVERIFY(exe.open(QIODevice::Append));
+        exe.write(QByteArrayLiteral("\0Yamagi Quake II v%s\0"));
+    }
+    testing::writeFile(g.baseq2(QStringLiteral("autoexec.cfg")), "bind x \"say mine\"\n");
+    f->Set_Quake2_Path();
+    QCOMPARE(f->engine_in_use(), corvane::Engine::Yamagi);
+
+    g.press();
+
+    const auto game = testing::waitForGame(g.exe);
+    QVERIFY(game);
+    QCOMPARE(QDir(game->workingDirectory).canonicalPath(), QDir(g.root).canonicalPath());
+    QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("autoexec.cfg"))),
+             QByteArray("bind x \"say mine\"\r\nexec q2config.cfg\r\n"));
+    QVERIFY(testing::readFile(home(QStringLiteral(".yq2/baseq2/q2config.cfg"))).contains("set r_mode"));
+    QVERIFY(!QFileInfo::exists(home(QStringLiteral(".yq2/baseq2/autoexec.cfg"))));
+    QVERIFY2(g.seams.boxes.empty(), qPrintable(g.seams.boxTexts().join('\n')));
+}
+
+void EnginesWindowTest::choiceAgainstTheExecutableSaysSo()
+{
+    testing::LocatedGame g;
+    TForm_Zov *f = g.form.get();
+    {
+        QFile exe(g.exe);
+        QVERIFY(exe.open(QIODevice::Append));
+        exe.write(QByteArrayLiteral("\0Yamagi Quake II v%s\0"));
+    }
+    f->Set_Quake2_Path();
+    f->Menu_Engine_Q2pro->trigger();
+    QCOMPARE(f->Menu_Engine_Q2pro->text(),
+             QStringLiteral("Q2PRO (the game path's executable is Yamagi Quake II)"));
+    QCOMPARE(f->Menu_Engine_Yamagi->text(), QStringLiteral("Yamagi Quake II"));
+    f->Menu_Engine_Auto->trigger();
+    QCOMPARE(f->Menu_Engine_Q2pro->text(), QStringLiteral("Q2PRO"));
+    QCOMPARE(f->Menu_Engine_Auto->text(), QStringLiteral("Found from the game path (Yamagi Quake II)"));
 }
 
 QTEST_MAIN(EnginesWindowTest)
