@@ -105,7 +105,8 @@ void TForm_Zov::hook_autoexec(const std::vector<std::string> &search)
     auto make_front = [&] {
         return corvane::make_config_folder(game_install(), front.parent_path().string(), front.filename().string());
     };
-    const corvane::AutoexecPlace place = corvane::place_autoexec_hook(search);
+    // A system-wide build's data folder is every user's: its file is copied, not changed.
+    const corvane::AutoexecPlace place = corvane::place_autoexec_hook(search, game_install().system_data);
     corvane::AutoexecResult hook;
     if (place.folder == search.front()) {
         if (const std::string failure = make_front(); !failure.empty()) {

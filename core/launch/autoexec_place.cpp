@@ -5,14 +5,31 @@
 #include "core/listings/listing.h"
 #include "core/settings/file_replace.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace corvane {
 
 namespace fs = std::filesystem;
 
-AutoexecPlace place_autoexec_hook(const std::vector<std::string> &search)
+namespace {
+
+// `path` lies below `folder`, compared as written.
+bool inside_folder(const std::string &path, const std::string &folder)
 {
+    const fs::path p = fs::path(path).lexically_normal(), f = fs::path(folder).lexically_normal();
+    const auto [end, rest] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+    return end == f.end() && rest != p.end();
+}
+
+} // namespace
+
+AutoexecPlace place_autoexec_hook(const std::vector<std::string> &search, const std::string &shared_data)
+{
+    const auto shared = [&](const std::string &folder) {
+        return package_folder(folder) || (!shared_data.empty() && (same_directory(folder, shared_data) ||
+                                                                   inside_folder(folder, shared_data)));
+    };
     AutoexecPlace place;
     if (search.empty())
         return place;
@@ -23,7 +40,7 @@ AutoexecPlace place_autoexec_hook(const std::vector<std::string> &search)
         // Anything by that name counts, as the engine would try to run it.
         if (fs::symlink_status(file, ec).type() == fs::file_type::not_found || ec)
             continue;
-        if (folder == search.front() || !package_folder(folder))
+        if (folder == search.front() || !shared(folder))
             place.folder = folder;
         else
             place.copy_from = file;
