@@ -19,10 +19,13 @@ private slots:
     void cleanupTestCase();
     void settingsReachTheServer_data();
     void settingsReachTheServer();
+    void debianLayoutWritesWhereTheServerReads_data();
+    void debianLayoutWritesWhereTheServerReads();
 
 private:
     QByteArray home_;
     int linesReached_ = 0, linesWritten_ = 0;
+    int debianReached_ = 0, debianWritten_ = 0;
 };
 
 namespace {
@@ -140,6 +143,8 @@ void YamagiLaunchTest::cleanupTestCase()
         equivalents += r.read ? 1 : 0;
     qInfo("Yamagi Quake II server: %d of %d lines written reached it; %d settings have a Yamagi equivalent",
           linesReached_, linesWritten_, equivalents);
+    qInfo("Yamagi Quake II server, Debian's layout: %d of %d lines written reached it", debianReached_,
+          debianWritten_);
 }
 
 void YamagiLaunchTest::settingsReachTheServer_data()
@@ -192,6 +197,89 @@ void YamagiLaunchTest::settingsReachTheServer()
             ++linesReached_;
         else
             missed << QStringLiteral("%1 \"%2\" (server: \"%3\")").arg(name, value, got);
+    }
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
+}
+
+void YamagiLaunchTest::debianLayoutWritesWhereTheServerReads_data()
+{
+    QTest::addColumn<QStringList>("existing"); // per-user folders under the home folder
+    QTest::newRow("none") << QStringList{};
+    QTest::newRow("~/.yq2") << QStringList{".yq2"};
+    QTest::newRow("~/.local/share/YamagiQ2") << QStringList{".local/share/YamagiQ2"};
+    QTest::newRow("both") << QStringList{".yq2", ".local/share/YamagiQ2"};
+}
+
+// Debian's install as the player chooses it: /usr/games/quake2, a link to the game-data-
+// packager launcher, whose launch file names the data folder and Debian's 8.20 engine (no XDG
+// line). Whatever per-user folders exist, the settings land in the first folder the real
+// server searches, started where the launcher starts it.
+void YamagiLaunchTest::debianLayoutWritesWhereTheServerReads()
+{
+    QFETCH(QStringList, existing);
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString home = start.file(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home));
+    for (const QString &folder : existing)
+        QVERIFY(QDir().mkpath(home + QLatin1Char('/') + folder));
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_DATA_HOME");
+
+    const QString tree = start.file(QStringLiteral("debian"));
+    const QString data = tree + QStringLiteral("/usr/share/games/quake2");
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/baseq2/maps")));
+    const QString runtime = tree + QStringLiteral("/usr/share/games/game-data-packager-runtime");
+    QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(tree + QStringLiteral("/usr/games")) &&
+            QDir().mkpath(tree + QStringLiteral("/usr/lib/yamagi-quake2")));
+    // The stand-in game plays the launcher, so the start is recorded.
+    const QString launcher = runtime + QStringLiteral("/gdp-launcher");
+    QVERIFY(QFile::copy(QStringLiteral(CORVANE_FAKE_GAME), launcher));
+    QVERIFY(QFile::setPermissions(launcher, QFile::permissions(launcher) | QFile::ExeOwner));
+    const QString engine = tree + QStringLiteral("/usr/lib/yamagi-quake2/quake2");
+    {
+        QFile f(engine);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArrayLiteral("\x7f" "ELF\0/proc/%d/exe\0") + QFile::encodeName(data) +
+                QByteArrayLiteral("\0Yamagi Quake II v%s\0 + Systemwide installation\n\0"));
+    }
+    {
+        QFile f(runtime + QStringLiteral("/launch-quake2.json"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(R"({"base_directories": ["%1"], "engines": ["%2"]})").arg(data, engine).toUtf8());
+    }
+    const QString chosen = tree + QStringLiteral("/usr/games/quake2");
+    QVERIFY(QFile::link(launcher, chosen));
+    seams.dialogAnswers.push_back(chosen);
+    auto form = testing::makeForm();
+    seams.boxes.clear();
+    QCOMPARE(form->engine_in_use(), corvane::Engine::Yamagi);
+    form->run->setChecked(true);
+    form->close->setChecked(false);
+    form->Save_q2config_cfg->click();
+    QVERIFY2(seams.boxes.empty(), qPrintable(seams.boxTexts().join('\n')));
+    const auto game = testing::waitForGame(chosen);
+    QVERIFY(game.has_value());
+    QCOMPARE(QDir(game->workingDirectory).canonicalPath(), QDir(data).canonicalPath());
+
+    const testing::ServerRun run = testing::runYamagiServer(home, data, {QStringLiteral("+path")});
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error + QLatin1Char('\n') + run.output));
+    const int listed = run.output.indexOf(QStringLiteral("Current search path:"));
+    QVERIFY(listed >= 0);
+    const QString first = run.output.mid(listed).section(QLatin1Char('\n'), 1, 1).trimmed();
+    QVERIFY2(QFileInfo::exists(first + QStringLiteral("/q2config.cfg")), qPrintable(first));
+    QCOMPARE(testing::readFile(first + QStringLiteral("/autoexec.cfg")), QByteArray("exec q2config.cfg\r\n"));
+
+    const auto lines = setLines(testing::readFile(first + QStringLiteral("/q2config.cfg")));
+    QVERIFY(!lines.isEmpty());
+    QStringList missed;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+        ++debianWritten_;
+        const QString got = run.cvars.value(it.key(), QStringLiteral("<missing>"));
+        if (got == it.value())
+            ++debianReached_;
+        else
+            missed << QStringLiteral("%1 \"%2\" (server: \"%3\")").arg(it.key(), it.value(), got);
     }
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
 }
