@@ -103,7 +103,8 @@ void TForm_Zov::hook_autoexec(const std::vector<std::string> &search)
     const std::filesystem::path front(search.front());
     // A new file goes into the first folder, made with its per-user root.
     auto make_front = [&] {
-        return corvane::make_config_folder(game_install(), front.parent_path().string(), front.filename().string());
+        return corvane::make_config_folder(game_install(), front.parent_path().string(),
+                                           front.filename().string());
     };
     // A system-wide build's data folder is every user's: its file is copied, not changed.
     const corvane::AutoexecPlace place = corvane::place_autoexec_hook(search, game_install().system_data);
@@ -115,8 +116,9 @@ void TForm_Zov::hook_autoexec(const std::vector<std::string> &search)
         }
     }
     const std::filesystem::path at(place.folder);
-    hook = place.copy_from.empty() ? corvane::rewrite_autoexec(at.parent_path().string(), at.filename().string())
-                                   : corvane::copy_autoexec_hooked(place.folder, place.copy_from);
+    hook = place.copy_from.empty()
+               ? corvane::rewrite_autoexec(at.parent_path().string(), at.filename().string())
+               : corvane::copy_autoexec_hooked(place.folder, place.copy_from);
     // The player's file further along cannot be changed where it lies: a new one in front
     // starts with its lines, so they still run.
     if (hook.outcome == corvane::AutoexecResult::Outcome::NotWritten && place.folder != search.front() &&

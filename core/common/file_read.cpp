@@ -113,7 +113,8 @@ bool RegularFileReader::read_head(std::uint64_t bytes, std::string &head)
         return false;
     char buffer[1 << 16];
     while (head.size() < bytes) {
-        const ssize_t n = ::read(fd_, buffer, static_cast<size_t>(std::min<std::uint64_t>(sizeof buffer, bytes - head.size())));
+        const ssize_t n = ::read(
+            fd_, buffer, static_cast<size_t>(std::min<std::uint64_t>(sizeof buffer, bytes - head.size())));
         if (n == 0)
             return true;
         if (n < 0) {

@@ -55,7 +55,7 @@ Executable read_executable(const std::string &path)
     if (!file.read_head(ScanLimit, exe.head))
         return exe;
     const std::string_view head(exe.head);
-    if (head.substr(0, 4) == "\x7f" "ELF" || head.substr(0, 2) == "MZ")
+    if (head.substr(0, 4) == "\177ELF" || head.substr(0, 2) == "MZ")
         exe.kind = Executable::Kind::Binary;
     else if (head.substr(0, 2) == "#!")
         exe.kind = Executable::Kind::Script;
@@ -539,7 +539,6 @@ bool inspect_flatpak(const std::string &chosen, GameInstall &install)
     return true;
 }
 
-
 EngineChoice engine_choice_from_number(int number)
 {
     switch (number) {
@@ -649,10 +648,9 @@ std::vector<std::string> config_roots(const GameInstall &install, Engine engine,
 {
     std::vector<std::string> roots;
     // The sandbox's own home and data folders stand in for the user's.
-    const std::string home =
-        install.sandbox == Sandbox::Snap && !env.home.empty()
-            ? join_path(env.home, "snap/" + install.sandbox_name + "/current")
-            : env.home;
+    const std::string home = install.sandbox == Sandbox::Snap && !env.home.empty()
+                                 ? join_path(env.home, "snap/" + install.sandbox_name + "/current")
+                                 : env.home;
     std::string data_home = env.xdg_data_home;
     if (install.sandbox == Sandbox::Flatpak && !env.home.empty())
         data_home = join_path(env.home, ".var/app/" + install.sandbox_name + "/data");
@@ -714,7 +712,8 @@ std::vector<std::vector<std::string>> autoexec_searches(const GameInstall &insta
         return searches;
     }
     std::vector<std::string> all = roots;
-    for (const std::string &more : {parent_of(install.executable), install.working_folder, install.system_data})
+    for (const std::string &more :
+         {parent_of(install.executable), install.working_folder, install.system_data})
         if (!more.empty() && std::none_of(all.begin(), all.end(), [&](const std::string &root) {
                 return root == more || same_directory(root, more);
             }))

@@ -21,7 +21,8 @@ struct AutoexecPlace
 // unless it lies in a folder shared by every user (a folder of the system's packages, or
 // `shared_data`, the data folder of a system-wide build, when not empty); none: a new one in
 // the first folder.
-AutoexecPlace place_autoexec_hook(const std::vector<std::string> &search, const std::string &shared_data = {});
+AutoexecPlace place_autoexec_hook(const std::vector<std::string> &search,
+                                  const std::string &shared_data = {});
 
 // Writes `folder`/autoexec.cfg as the hooked rewrite of `source`, which is left as it was.
 // Unreadable when `source` cannot be read whole (nothing is written then).

@@ -20,20 +20,21 @@ private slots:
 
 void AutoexecPlaceTest::place_data()
 {
-    QTest::addColumn<QStringList>("files");  // folders (of the search below) holding an autoexec.cfg
-    QTest::addColumn<QString>("shared");     // a system-wide build's data folder, or empty
-    QTest::addColumn<QString>("folder");     // where the hook goes
-    QTest::addColumn<QString>("copyFrom");   // the folder whose file the new one starts from
+    QTest::addColumn<QStringList>("files"); // folders (of the search below) holding an autoexec.cfg
+    QTest::addColumn<QString>("shared");    // a system-wide build's data folder, or empty
+    QTest::addColumn<QString>("folder");    // where the hook goes
+    QTest::addColumn<QString>("copyFrom");  // the folder whose file the new one starts from
 
     QTest::newRow("none: a new one first") << QStringList{} << QString() << "home/ctf" << QString();
-    QTest::newRow("the first folder's own") << QStringList{"home/ctf", "work/baseq2"} << QString() << "home/ctf"
-                                            << QString();
-    QTest::newRow("the player's own further along") << QStringList{"work/baseq2"} << QString() << "work/baseq2"
-                                                    << QString();
-    QTest::newRow("the mod's before the base game's") << QStringList{"work/ctf", "home/baseq2"} << QString()
-                                                      << "work/ctf" << QString();
-    QTest::newRow("a system-wide build's data: copied ahead")
-        << QStringList{"data/baseq2"} << "data" << "home/ctf" << "data/baseq2";
+    QTest::newRow("the first folder's own")
+        << QStringList{"home/ctf", "work/baseq2"} << QString() << "home/ctf" << QString();
+    QTest::newRow("the player's own further along")
+        << QStringList{"work/baseq2"} << QString() << "work/baseq2" << QString();
+    QTest::newRow("the mod's before the base game's")
+        << QStringList{"work/ctf", "home/baseq2"} << QString() << "work/ctf" << QString();
+    QTest::newRow("a system-wide build's data: copied ahead") << QStringList{"data/baseq2"} << "data"
+                                                              << "home/ctf"
+                                                              << "data/baseq2";
 }
 
 void AutoexecPlaceTest::place()
@@ -50,8 +51,8 @@ void AutoexecPlaceTest::place()
         QFile file(tree.filePath(f + "/autoexec.cfg"));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    const std::vector<std::string> search{at("home/ctf"), at("work/ctf"), at("data/ctf"), at("home/baseq2"),
-                                          at("work/baseq2"), at("data/baseq2")};
+    const std::vector<std::string> search{at("home/ctf"),    at("work/ctf"),    at("data/ctf"),
+                                          at("home/baseq2"), at("work/baseq2"), at("data/baseq2")};
     const corvane::AutoexecPlace place =
         corvane::place_autoexec_hook(search, shared.isEmpty() ? std::string() : at(shared));
     QCOMPARE(place.folder, at(folder));
@@ -86,8 +87,8 @@ void AutoexecPlaceTest::copyOfAnUnreadableFileWritesNothing()
     QTemporaryDir tree;
     QVERIFY(tree.isValid());
     QVERIFY(QDir().mkpath(tree.filePath("data/baseq2/autoexec.cfg")) && QDir().mkpath(tree.filePath("home")));
-    const auto result = corvane::copy_autoexec_hooked(tree.filePath("home").toStdString(),
-                                                      tree.filePath("data/baseq2/autoexec.cfg").toStdString());
+    const auto result = corvane::copy_autoexec_hooked(
+        tree.filePath("home").toStdString(), tree.filePath("data/baseq2/autoexec.cfg").toStdString());
     QCOMPARE(result.outcome, corvane::AutoexecResult::Outcome::Unreadable);
     QVERIFY(!QFile::exists(tree.filePath("home/autoexec.cfg")));
 }

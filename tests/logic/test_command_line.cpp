@@ -97,7 +97,8 @@ void CommandLineTest::arguments_data()
         << QStringList{"+map", "q2dm1", "+alias", "corvane_record",
                        R"("record __z__q-1;untrigger corvane_record #cl_enterlevel")", "+trigger",
                        "corvane_record", "#cl_enterlevel"}
-        << exe + R"( +map q2dm1 +alias corvane_record "record __z__q-1;untrigger corvane_record #cl_enterlevel")" +
+        << exe + " +map q2dm1 +alias corvane_record " +
+               R"("record __z__q-1;untrigger corvane_record #cl_enterlevel")" +
                " +trigger corvane_record #cl_enterlevel";
     // A demo played back enters no level: nothing would record it, and nothing stays armed.
     QTest::newRow("Q2PRO: no recording armed for demo playback")

@@ -53,7 +53,7 @@ private:
     // the reading's 64 KiB pieces.
     static QByteArray binary(const QByteArray &marks)
     {
-        QByteArray bytes("\x7f" "ELF");
+        QByteArray bytes("\177ELF");
         bytes += QByteArray(65536 - 7 - 4, '\x01');
         bytes += marks;
         bytes += QByteArray(1000, '\0');
@@ -79,18 +79,21 @@ void EnginesTest::detection_data()
     QTest::addColumn<bool>("q2proSystemWide");
     QTest::addColumn<corvane::Sandbox>("sandbox");
 
+    // clang-format off
     const auto none = corvane::Sandbox::None;
     const QString debianData = "usr/share/games/quake2", debianEngine = "usr/lib/yamagi-quake2/quake2";
-    QTest::newRow("Debian launcher link") << "usr/games/quake2" << Engine::Yamagi << true << debianData
-                                          << debianData << debianEngine << YamagiHome::Classic << false << none;
+    QTest::newRow("Debian launcher link")
+        << "usr/games/quake2" << Engine::Yamagi << true << debianData << debianData << debianEngine
+        << YamagiHome::Classic << false << none;
     QTest::newRow("Debian's 8.20 engine chosen itself: its SYSTEMDIR")
         << debianEngine << Engine::Yamagi << true << debianData << "usr/lib/yamagi-quake2" << debianEngine
         << YamagiHome::Classic << false << none;
     QTest::newRow("Yamagi 8.20 built by hand: no XDG line, ~/.yq2")
         << "yq2/quake2" << Engine::Yamagi << true << "yq2" << "yq2" << "yq2/quake2" << YamagiHome::Classic
         << false << none;
-    QTest::newRow("Yamagi 8.70 with XDG") << "yq2-xdg/quake2" << Engine::Yamagi << true << "yq2-xdg"
-                                          << "yq2-xdg" << "yq2-xdg/quake2" << YamagiHome::Xdg << false << none;
+    QTest::newRow("Yamagi 8.70 with XDG")
+        << "yq2-xdg/quake2" << Engine::Yamagi << true << "yq2-xdg" << "yq2-xdg" << "yq2-xdg/quake2"
+        << YamagiHome::Xdg << false << none;
     QTest::newRow("Yamagi 8.70 without XDG") << "yq2-noxdg/yquake2" << Engine::Yamagi << true << "yq2-noxdg"
                                              << "yq2-noxdg" << "yq2-noxdg/yquake2" << YamagiHome::Classic
                                              << false << none;
@@ -129,12 +132,13 @@ void EnginesTest::detection_data()
     QTest::newRow("link to the original: its folder as chosen")
         << "idlink/quake2" << Engine::Original << false << "idlink" << "idlink" << "id/quake2"
         << YamagiHome::Unknown << false << none;
-    QTest::newRow("missing file") << "gone/quake2" << Engine::Original << false << "gone" << "gone" << QString()
-                                  << YamagiHome::Unknown << false << none;
+    QTest::newRow("missing file") << "gone/quake2" << Engine::Original << false << "gone" << "gone"
+                                  << QString() << YamagiHome::Unknown << false << none;
     QTest::newRow("a folder") << "folder/quake2" << Engine::Original << false << "folder" << "folder"
                               << QString() << YamagiHome::Unknown << false << none;
     QTest::newRow("FIFO") << "fifo/quake2" << Engine::Original << false << "fifo" << "fifo" << QString()
                           << YamagiHome::Unknown << false << none;
+    // clang-format on
 }
 
 void EnginesTest::detection()
@@ -165,10 +169,12 @@ void EnginesTest::detection()
     // Debian's 8.20 client: no XDG line (that came with 8.70), built system-wide with its
     // SYSTEMDIR among its strings.
     write("usr/lib/yamagi-quake2/quake2",
-          binary(QByteArrayLiteral("/proc/%d/exe\0yq2.cfg\0") + QFile::encodeName(at("usr/share/games/quake2")) +
+          binary(QByteArrayLiteral("/proc/%d/exe\0yq2.cfg\0") +
+                 QFile::encodeName(at("usr/share/games/quake2")) +
                  QByteArrayLiteral("\0Yamagi Quake II v%s\0 + Systemwide installation\n\0")));
 
-    write("yq2/quake2", binary(QByteArrayLiteral("Product:      Yamagi Quake II\n\0 - Systemwide installation\n")));
+    write("yq2/quake2",
+          binary(QByteArrayLiteral("Product:      Yamagi Quake II\n\0 - Systemwide installation\n")));
     QVERIFY(QDir().mkpath(at("yq2/baseq2")));
     write("yq2-xdg/quake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0 + XDG directory support")));
     write("yq2-noxdg/yquake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0 - XDG directory support")));
@@ -190,7 +196,8 @@ void EnginesTest::detection()
     link(at(app + "export/bin/org.yamagi.YamagiQ2"), "flatpak/exports/bin/org.yamagi.YamagiQ2");
     write(app + "metadata", "[Application]\nname=org.yamagi.YamagiQ2\nruntime=org.freedesktop.Platform\n"
                             "command=yquake2\n\n[Context]\nshared=network;\n");
-    write(app + "files/bin/yquake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0 + XDG directory support")));
+    write(app + "files/bin/yquake2",
+          binary(QByteArrayLiteral("Yamagi Quake II v%s\0 + XDG directory support")));
     // A Snap command: a link to the snap program; the engine inside the snap.
     write("usr/bin/snap", binary(QByteArrayLiteral("snapd")));
     link(at("usr/bin/snap"), "snap/bin/yquake2");
@@ -268,6 +275,7 @@ void EnginesTest::config_roots_data()
     QTest::addColumn<bool>("xdgSet");          // XDG_DATA_HOME points at home/xdg
     QTest::addColumn<QStringList>("roots");    // "data" is the data root, others under home
 
+    // clang-format off
     const QStringList none;
     const auto Y = Engine::Yamagi, P = Engine::Q2pro, O = Engine::Original;
     const auto no = corvane::Sandbox::None;
@@ -315,6 +323,7 @@ void EnginesTest::config_roots_data()
     QTest::newRow("the original chosen for Debian's Yamagi: nothing at all")
         << O << Y << YamagiHome::Classic << false << no << "/usr/share/games/quake2" << none << false
         << QStringList{};
+    // clang-format on
 }
 
 void EnginesTest::config_roots()
@@ -393,7 +402,8 @@ void EnginesTest::autoexec_searches()
     q2pro.recognised = false;
     QCOMPARE(corvane::autoexec_searches(q2pro, Engine::Q2pro, env, "baseq2"),
              (Searches{{local("home/.q2pro/baseq2"), local("share/baseq2")}, {local("share/baseq2")}}));
-    QCOMPARE(corvane::autoexec_searches(q2pro, Engine::Original, env, "ctf"), (Searches{{local("share/ctf")}}));
+    QCOMPARE(corvane::autoexec_searches(q2pro, Engine::Original, env, "ctf"),
+             (Searches{{local("share/ctf")}}));
 }
 
 void EnginesTest::config_folders_join_the_game()

@@ -180,7 +180,8 @@ void YamagiServerTest::playersAutoexecStillRuns_data()
     QTest::addColumn<QString>("player"); // the player's autoexec.cfg folder: "work/..." or "home/..."
     QTest::addColumn<bool>("copied");    // the player's file cannot be changed where it lies
     QTest::newRow("in the working folder's baseq2") << QString() << "work/baseq2" << false;
-    QTest::newRow("in ~/.yq2/baseq2, with +set game ctf") << "ctf" << "home/.yq2/baseq2" << false;
+    QTest::newRow("in ~/.yq2/baseq2, with +set game ctf") << "ctf"
+                                                          << "home/.yq2/baseq2" << false;
     QTest::newRow("in the working folder's baseq2, copied ahead of it") << QString() << "work/baseq2" << true;
 }
 

@@ -240,13 +240,15 @@ void YamagiLaunchTest::debianLayoutWritesWhereTheServerReads()
     {
         QFile f(engine);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArrayLiteral("\x7f" "ELF\0/proc/%d/exe\0") + QFile::encodeName(data) +
+        f.write(QByteArrayLiteral("\177ELF\0/proc/%d/exe\0") + QFile::encodeName(data) +
                 QByteArrayLiteral("\0Yamagi Quake II v%s\0 + Systemwide installation\n\0"));
     }
     {
         QFile f(runtime + QStringLiteral("/launch-quake2.json"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral(R"({"base_directories": ["%1"], "engines": ["%2"]})").arg(data, engine).toUtf8());
+        f.write(QStringLiteral(R"({"base_directories": ["%1"], "engines": ["%2"]})")
+                    .arg(data, engine)
+                    .toUtf8());
     }
     const QString chosen = tree + QStringLiteral("/usr/games/quake2");
     QVERIFY(QFile::link(launcher, chosen));
