@@ -421,8 +421,11 @@ std::string snap_command(const std::string &snap_root, const std::string &app)
         const size_t line_end = std::min(text->find('\n', at + 1), text->size());
         std::string_view line(text->data() + at + 1, line_end - at - 1);
         const size_t indent = line.find_first_not_of(' ');
-        if (indent == std::string_view::npos || indent == 0)
+        if (indent == std::string_view::npos)
             continue;
+        if (indent == 0)
+            break; // the next top-level key: the apps are behind
+
         line.remove_prefix(indent);
         if (line == key) {
             const size_t command = text->find("command:", line_end);
@@ -445,23 +448,24 @@ std::string snap_command(const std::string &snap_root, const std::string &app)
     return {};
 }
 
-} // namespace
+// The files one inspection may read: a wrapper naming many programs costs no more.
+constexpr int MostInspected = 16;
 
-namespace {
-
-void inspect_file(const std::string &file, GameInstall &install, int depth);
+void inspect_within(const std::string &file, GameInstall &install, int depth, int &budget);
 
 // A script that runs an engine: the first absolute path it names that is a program of an
 // engine, or a script that leads to one.
-void follow_script(const Executable &exe, GameInstall &install, int depth)
+void follow_script(const Executable &exe, GameInstall &install, int depth, int &budget)
 {
     if (depth >= WrapperDepth)
         return;
     for (const std::string &word : script_words(exe.head)) {
+        if (budget <= 0)
+            return;
         if (word.front() != '/' || !is_file(word))
             continue;
         GameInstall inner = install;
-        inspect_file(word, inner, depth + 1);
+        inspect_within(word, inner, depth + 1, budget);
         if (inner.recognised) {
             install = std::move(inner);
             return;
@@ -469,22 +473,28 @@ void follow_script(const Executable &exe, GameInstall &install, int depth)
     }
 }
 
-// The engine behind `file` (links followed), into `install`.
-void inspect_file(const std::string &file, GameInstall &install, int depth)
+// The engine behind `file` (links followed), into `install`, reading at most `budget` files.
+void inspect_within(const std::string &file, GameInstall &install, int depth, int &budget)
 {
     std::error_code ec;
     fs::path resolved = fs::weakly_canonical(fs::path(file), ec);
     if (ec)
         resolved = fs::path(file);
-    if (!is_file(resolved.string()))
+    if (!is_file(resolved.string()) || budget-- <= 0)
         return;
     const Executable exe = read_executable(resolved.string());
     if (exe.kind == Executable::Kind::Script) {
-        follow_script(exe, install, depth);
+        follow_script(exe, install, depth, budget);
         return;
     }
     if (read_build(exe, install) || (depth == 0 && exe.kind == Executable::Kind::Binary))
         install.executable = resolved.string();
+}
+
+void inspect_file(const std::string &file, GameInstall &install, int depth)
+{
+    int budget = MostInspected;
+    inspect_within(file, install, depth, budget);
 }
 
 bool ends_with(std::string_view text, std::string_view tail)

@@ -123,6 +123,9 @@ void EnginesTest::detection_data()
                                   << corvane::Sandbox::Snap;
     QTest::newRow("original") << "id/quake2" << Engine::Original << false << "id"
                               << "id" << "id/quake2" << YamagiHome::Unknown << false << none;
+    QTest::newRow("wrappers running each other end")
+        << "loop/quake2" << Engine::Original << false << "loop" << "loop" << "loop/quake2"
+        << YamagiHome::Unknown << false << none;
     QTest::newRow("script running no engine") << "script/quake2" << Engine::Original << false << "script"
                                               << "script" << "script/quake2" << YamagiHome::Unknown << false
                                               << none;
@@ -208,6 +211,8 @@ void EnginesTest::detection()
     write("id/quake2", binary(QByteArrayLiteral("Quake 2 3.21")));
     link(at("id/quake2"), "idlink/quake2");
     write("script/quake2", "#!/bin/sh\nexec /opt/quake2/quake2 \"$@\"\n");
+    write("loop/quake2", "#!/bin/sh\nexec " + QFile::encodeName(at("loop/other")) + "\n");
+    write("loop/other", "#!/bin/sh\nexec " + QFile::encodeName(at("loop/quake2")) + "\n");
     write("notes/quake2", "Yamagi Quake II and Q2PRO both read ~/.q2pro? No.\n");
     QVERIFY(QDir().mkpath(at("folder/quake2")));
     QVERIFY(QDir().mkpath(at("fifo")));
