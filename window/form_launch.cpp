@@ -108,7 +108,6 @@ void TForm_Zov::hook_autoexec(const std::vector<std::string> &search)
     };
     // A system-wide build's data folder is every user's: its file is copied, not changed.
     const corvane::AutoexecPlace place = corvane::place_autoexec_hook(search, game_install().system_data);
-    corvane::AutoexecResult hook;
     if (place.folder == search.front()) {
         if (const std::string failure = make_front(); !failure.empty()) {
             unable(corvane::join_path(search.front(), "autoexec.cfg"), failure);
@@ -116,9 +115,9 @@ void TForm_Zov::hook_autoexec(const std::vector<std::string> &search)
         }
     }
     const std::filesystem::path at(place.folder);
-    hook = place.copy_from.empty()
-               ? corvane::rewrite_autoexec(at.parent_path().string(), at.filename().string())
-               : corvane::copy_autoexec_hooked(place.folder, place.copy_from);
+    corvane::AutoexecResult hook =
+        place.copy_from.empty() ? corvane::rewrite_autoexec(at.parent_path().string(), at.filename().string())
+                                : corvane::copy_autoexec_hooked(place.folder, place.copy_from);
     // The player's file further along cannot be changed where it lies: a new one in front
     // starts with its lines, so they still run.
     if (hook.outcome == corvane::AutoexecResult::Outcome::NotWritten && place.folder != search.front() &&
