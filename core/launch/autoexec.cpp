@@ -220,27 +220,30 @@ AutoexecResult rewrite_autoexec(const std::string &game_root, const std::string 
         return result;
     result.path = join_path(join_path(game_root, game_name), "autoexec.cfg");
 
-    // The old script is opened before anything is made beside it, so that a FIFO or a device
+    // The old script is looked at before anything is made beside it, so that a FIFO or a device
     // in its place is left alone with nothing created next to it.
-    RegularFileReader old(result.path);
-    if (old.status() == FileRead::Unreadable) {
+    if (const RegularFileReader probe(result.path); probe.status() == FileRead::Unreadable) {
         result.outcome = AutoexecResult::Outcome::Unreadable;
-        result.error = old.error();
+        result.error = probe.error();
         return result;
     }
-    // The old script streams through the filter into its replacement, so a script of any size
-    // takes one pass and a small buffer.
+    // Read only once the replacement holds the file's lock and has mended what an interrupted
+    // write left. The old script streams through the filter into its replacement, so a script
+    // of any size takes one pass and a small buffer.
     FileReplacement replacement(result.path);
     AutoexecFilter filter;
-    if (replacement.error().empty() && old.status() == FileRead::Read &&
-        !old.read([&](std::string_view piece) {
-            filter.feed(piece);
-            replacement.write(filter.ready());
-            filter.ready().clear();
-        })) {
-        result.outcome = AutoexecResult::Outcome::Unreadable;
-        result.error = old.error();
-        return result;
+    if (replacement.error().empty()) {
+        RegularFileReader old(result.path);
+        if (old.status() == FileRead::Unreadable ||
+            (old.status() == FileRead::Read && !old.read([&](std::string_view piece) {
+                filter.feed(piece);
+                replacement.write(filter.ready());
+                filter.ready().clear();
+            }))) {
+            result.outcome = AutoexecResult::Outcome::Unreadable;
+            result.error = old.error();
+            return result;
+        }
     }
     replacement.write(filter.finish());
     result.error = replacement.commit();

@@ -4,11 +4,15 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace corvane {
 
@@ -19,22 +23,75 @@ namespace {
 constexpr std::string_view TempTag = "~corvane.";
 constexpr std::string_view BackupTag = "~corvane-backup.";
 
-// The file a path finally names, following symbolic links (up to a sane depth).
-fs::path resolve_links(fs::path p)
-{
-    std::error_code ec;
-    for (int depth = 0; depth < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++depth) {
-        fs::path target = fs::read_symlink(p, ec);
-        if (ec)
-            break;
-        p = target.is_absolute() ? target : p.parent_path() / target;
-    }
-    return p;
-}
-
 std::string errno_text(int err)
 {
     return std::strerror(err);
+}
+
+// Whether users other than the owner may make names in the folder.
+bool others_may_write(const fs::path &dir)
+{
+    struct stat st;
+    return ::stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The file a path finally names, following symbolic links in every part of it as the system
+// would (up to a sane depth). A link in a folder that others may write is followed only when
+// the user or root made it, the rule of the kernel's fs.protected_symlinks made general:
+// otherwise another user could point the write at any file of the user's. `refusal` then says
+// which link, and the path returned is the link's own.
+fs::path resolve_links(const fs::path &given, std::string &refusal)
+{
+    std::error_code ec;
+    fs::path path = given;
+    if (path.is_relative()) {
+        const fs::path here = fs::current_path(ec);
+        if (!ec)
+            path = here / path;
+    }
+    std::vector<fs::path> todo; // parts still to walk, the next one last
+    auto push = [&todo](const fs::path &p) {
+        const fs::path relative = p.relative_path();
+        std::vector<fs::path> parts(relative.begin(), relative.end());
+        todo.insert(todo.end(), parts.rbegin(), parts.rend());
+    };
+    push(path);
+    fs::path done = path.root_path();
+    const uid_t me = ::geteuid();
+    for (int links = 0; !todo.empty();) {
+        const fs::path part = todo.back();
+        todo.pop_back();
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            // What is walked so far holds no link, so its parent is the folder above.
+            if (!done.empty() && done != done.root_path() && done.filename() != "..")
+                done = done.parent_path();
+            else if (done != done.root_path())
+                done /= part;
+            continue;
+        }
+        fs::path next = done / part;
+        struct stat st;
+        if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || ++links > 40) {
+            done = std::move(next);
+            continue;
+        }
+        if (st.st_uid != me && st.st_uid != 0 && others_may_write(done)) {
+            refusal = "the link " + next.string() +
+                      " was made by another user in a folder others may write, and is not followed";
+            return next;
+        }
+        const fs::path target = fs::read_symlink(next, ec);
+        if (ec) {
+            done = std::move(next);
+            continue;
+        }
+        if (target.is_absolute())
+            done = target.root_path();
+        push(target);
+    }
+    return done.empty() ? fs::path(".") : done;
 }
 
 // "<folder>/.<name><tag><pid>.XXXXXX", ready for mkstemp.
@@ -53,11 +110,12 @@ bool is_ascii_alnum(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The process id in the name of one of our temporary files, or 0 for any other name.
-pid_t writer_of(std::string_view name)
+
+// The process id in a name made by temp_pattern with `tag`, or 0 for any other name.
+pid_t writer_of(std::string_view name, std::string_view tag = TempTag)
 {
     constexpr std::size_t Random = 7; // "." and six characters
-    if (name.size() < 2 + TempTag.size() + 1 + Random || name.front() != '.')
+    if (name.size() < 2 + tag.size() + 1 + Random || name.front() != '.')
         return 0;
     const std::string_view random = name.substr(name.size() - Random);
     if (random.front() != '.')
@@ -69,13 +127,20 @@ pid_t writer_of(std::string_view name)
     std::size_t digits = name.size();
     while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
         --digits;
-    if (digits == name.size() || name.size() - digits > 9 || digits < 2 + TempTag.size() ||
-        name.substr(digits - TempTag.size(), TempTag.size()) != TempTag)
+    if (digits == name.size() || name.size() - digits > 9 || digits < 2 + tag.size() ||
+        name.substr(digits - tag.size(), tag.size()) != tag)
         return 0;
     pid_t pid = 0;
     for (const char c : name.substr(digits))
         pid = pid * 10 + (c - '0');
     return pid;
+}
+
+// Whether `entry` is a file made by temp_pattern with `tag` for the file named `name`.
+bool made_for(std::string_view entry, std::string_view name, std::string_view tag)
+{
+    return writer_of(entry, tag) > 0 && entry.size() > 1 + name.size() + tag.size() &&
+           entry.substr(1, name.size()) == name && entry.substr(1 + name.size(), tag.size()) == tag;
 }
 
 // Removes the temporary files in `dir` that a killed or crashed run left behind. One whose
@@ -120,6 +185,17 @@ std::string write_refusal(const std::string &path, const struct stat &st)
     return {};
 }
 
+InPlaceFaults faults;
+std::function<void(const std::string &)> repair_report;
+
+void report(const std::string &line)
+{
+    if (repair_report)
+        repair_report(line);
+    else
+        std::fprintf(stderr, "corvane: %s\n", line.c_str());
+}
+
 bool write_all(int fd, const char *data, std::size_t size, off_t at)
 {
     while (size > 0) {
@@ -136,17 +212,29 @@ bool write_all(int fd, const char *data, std::size_t size, off_t at)
     return true;
 }
 
-// Copies the whole of `from` to the start of `to`.
-bool copy_all(int from, int to)
+// Copies the whole of `from` over the start of `to`, counting the writes for the planted faults
+// when `planted` is set.
+bool copy_all(int from, int to, bool planted = false)
 {
     char buffer[1 << 16];
+    int writes = 0;
     for (off_t at = 0;;) {
-        const ssize_t n = ::pread(from, buffer, sizeof buffer, at);
+        std::size_t want = sizeof buffer;
+        if (planted && faults.kill_after >= 0) {
+            if (at >= faults.kill_after)
+                ::raise(SIGKILL);
+            want = static_cast<std::size_t>(std::min<long long>(faults.kill_after - at, want));
+        }
+        const ssize_t n = ::pread(from, buffer, want, at);
         if (n == 0)
             return true;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            return false;
+        }
+        if (planted && faults.fail_write > 0 && ++writes == faults.fail_write) {
+            errno = EIO;
             return false;
         }
         if (!write_all(to, buffer, static_cast<std::size_t>(n), at))
@@ -155,13 +243,171 @@ bool copy_all(int from, int to)
     }
 }
 
-// Truncates `to` and writes the whole of `from` into it, on disk when it returns true.
+// Writes the whole of `from` over `to` and cuts `to` at its end, on disk when it returns true.
 bool overwrite(int to, int from)
 {
-    return ::ftruncate(to, 0) == 0 && copy_all(from, to) && ::fsync(to) == 0;
+    struct stat st;
+    return ::fstat(from, &st) == 0 && copy_all(from, to) && ::ftruncate(to, st.st_size) == 0 &&
+           ::fsync(to) == 0;
+}
+
+void sync_folder(const fs::path &dir)
+{
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+fs::path folder_of(const fs::path &file)
+{
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// Opens the regular file `path` (its links already followed) and takes its lock, waiting up to
+// ten seconds for another holder. The lock is on the file the name gives once it is held: a
+// writer that renamed a new file over it meanwhile makes this try again. -1 with errno set when
+// there is no such file, and with EWOULDBLOCK when the lock stayed taken.
+int open_locked(const fs::path &path, int flags)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        int locked = -1;
+        for (int waited = 0; waited < 1000; ++waited) {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+            if (locked == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+                break;
+            ::usleep(10000);
+        }
+        if (locked != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        // A file system without locks is written as it was before there were any.
+        struct stat now;
+        if (::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    errno = EWOULDBLOCK;
+    return -1;
+}
+
+// Puts back the old text that a write in place of `target` left in its backup when it was
+// stopped part-way, and removes the backup. With the file's lock held (`locked`), no writer of
+// it is at work, so the temporary files of its name are a killed writer's too and go at once.
+// The backups are the user's own: one that someone else made is never copied into the file.
+void repair(const fs::path &target, bool locked)
+{
+    const fs::path dir = folder_of(target);
+    const std::string name = target.filename().string();
+    DIR *d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    const int dfd = ::dirfd(d);
+    const uid_t me = ::geteuid();
+    std::vector<std::string> backups;
+    std::string newest;
+    struct timespec newest_time = {};
+    while (const dirent *e = ::readdir(d)) {
+        const bool backup = made_for(e->d_name, name, BackupTag);
+        if (!backup && !(locked && made_for(e->d_name, name, TempTag)))
+            continue;
+        struct stat st;
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != me || st.st_nlink != 1)
+            continue;
+        if (!backup) {
+            ::unlinkat(dfd, e->d_name, 0);
+            continue;
+        }
+        backups.emplace_back(e->d_name);
+        if (newest.empty() || st.st_mtim.tv_sec > newest_time.tv_sec ||
+            (st.st_mtim.tv_sec == newest_time.tv_sec && st.st_mtim.tv_nsec > newest_time.tv_nsec)) {
+            newest = e->d_name;
+            newest_time = st.st_mtim;
+        }
+    }
+    ::closedir(d);
+    if (backups.empty())
+        return;
+
+    const fs::path kept = dir / newest;
+    std::string why;
+    const int to = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (to < 0 && errno == ENOENT) {
+        // The file itself is gone: the backup takes its name.
+        if (::rename(kept.c_str(), target.c_str()) != 0)
+            why = errno_text(errno);
+        else
+            backups.erase(std::find(backups.begin(), backups.end(), newest));
+    } else if (to < 0) {
+        why = errno_text(errno);
+    } else {
+        const int from = ::open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (from < 0 || !overwrite(to, from))
+            why = errno_text(errno);
+        if (from >= 0)
+            ::close(from);
+        ::close(to);
+    }
+    if (!why.empty()) {
+        report("a save of " + target.string() + " was interrupted, and its old text could not be put back (" +
+               why + "); it is kept in " + kept.string());
+        return;
+    }
+    for (const std::string &b : backups)
+        ::unlinkat(AT_FDCWD, (dir / b).c_str(), 0);
+    sync_folder(dir);
+    report(target.string() + " was put back as it was before a save that was interrupted");
 }
 
 } // namespace
+
+void set_repair_report(std::function<void(const std::string &)> report)
+{
+    repair_report = std::move(report);
+}
+
+void set_in_place_faults(const InPlaceFaults &planted)
+{
+    faults = planted;
+}
+
+FileLock::FileLock(const std::string &path)
+{
+    std::string refusal;
+    const fs::path target = resolve_links(fs::path(path), refusal);
+    if (!refusal.empty())
+        return;
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            repair(target, false);
+        return;
+    }
+    if (!S_ISREG(st.st_mode))
+        return;
+    fd_ = open_locked(target, O_RDONLY);
+    if (fd_ >= 0)
+        repair(target, true);
+}
+
+FileLock::~FileLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
 
 std::string replace_file(const std::string &path, std::string_view content)
 {
@@ -172,12 +418,20 @@ std::string replace_file(const std::string &path, std::string_view content)
 
 FileReplacement::FileReplacement(const std::string &path)
 {
-    const fs::path target = resolve_links(fs::path(path));
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path target = resolve_links(fs::path(path), error_);
+    if (!error_.empty())
+        return;
+    const fs::path dir = folder_of(target);
     target_ = target.string();
 
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
+    int found = ::stat(target.c_str(), &st);
+    if (found != 0 && errno == ENOENT) {
+        // A backup whose file is gone takes its name again before anything is written.
+        repair(target, false);
+        found = ::stat(target.c_str(), &st);
+    }
+    if (found == 0) {
         if (S_ISDIR(st.st_mode)) {
             error_ = "it is a folder";
             return;
@@ -190,6 +444,16 @@ FileReplacement::FileReplacement(const std::string &path)
         error_ = write_refusal(target_, st);
         if (!error_.empty())
             return;
+        lock_ = open_locked(target, O_RDWR);
+        if (lock_ < 0) {
+            error_ = errno == EWOULDBLOCK ? "another program keeps the file locked" : errno_text(errno);
+            return;
+        }
+        repair(target, true);
+        if (::fstat(lock_, &st) != 0) {
+            error_ = errno_text(errno);
+            return;
+        }
         exists_ = true;
         mode_ = st.st_mode & 07777;
         owner_ = st.st_uid;
@@ -223,6 +487,9 @@ FileReplacement::~FileReplacement()
         ::close(fd_);
     if (!temp_.empty())
         ::unlink(temp_.c_str());
+    // Last, so that no other writer of the file sees this one's temporary file under the lock.
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
 // Gives the new file the old one's owner and group. Only root may give a file away, and a
@@ -248,7 +515,8 @@ void FileReplacement::fail(std::string why)
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-    ::unlink(temp_.c_str());
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
     temp_.clear();
 }
 
@@ -271,7 +539,7 @@ void FileReplacement::write(std::string_view bytes)
     // A large file goes to disk while the rest is still being made, so that the flush at
     // commit waits only for the last part.
     constexpr unsigned long long Step = 8u << 20;
-    if (error_.empty() && !in_place_ && written_ - started_ >= Step) {
+    if (error_.empty() && written_ - started_ >= Step) {
         ::sync_file_range(fd_, static_cast<off_t>(started_), static_cast<off_t>(written_ - started_),
                           SYNC_FILE_RANGE_WRITE);
         started_ = written_;
@@ -290,6 +558,8 @@ std::string FileReplacement::commit()
         fail(errno_text(errno));
         return error_;
     }
+    if (faults.kill_after >= 0 || faults.kill_after_cut)
+        ::raise(SIGKILL);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
@@ -301,63 +571,53 @@ std::string FileReplacement::commit()
 }
 
 // The new text is whole in the temporary file. The old one is copied beside the target and put
-// on disk under a name of its own before the target is cut, so that whatever stops the write
-// part-way, a complete old text remains: put back when possible, otherwise kept and named.
+// on disk under the backup's name before the target changes, so that whatever stops the write
+// part-way, a complete old text remains, which the next reader or writer of the file puts back
+// (see repair). The new text then goes over the old from the start and the file is cut at its
+// end: the other names and the owner stay, and no tail of a longer old text remains.
 std::string FileReplacement::commit_in_place()
 {
-    const int target = ::open(target_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (target < 0) {
+    const fs::path target_path(target_);
+    const fs::path dir = folder_of(target_path);
+    // The copy becomes the backup only once it is complete; until then it is an ordinary
+    // temporary file, which a later run may remove.
+    std::string copy = temp_pattern(dir, target_path.filename().string(), TempTag);
+    const int backup = ::mkostemp(copy.data(), O_CLOEXEC);
+    if (backup < 0) {
         fail(errno_text(errno));
         return error_;
     }
-    struct stat st;
-    std::string why;
-    if (::fstat(target, &st) != 0)
-        why = errno_text(errno);
-    else if (!S_ISREG(st.st_mode))
-        why = "it is not a regular file";
-    if (!why.empty()) {
-        ::close(target);
-        fail(why);
+    std::string backup_name = copy;
+    backup_name.replace(copy.rfind(TempTag), TempTag.size(), BackupTag);
+    if (!copy_all(lock_, backup) || ::fsync(backup) != 0 || ::rename(copy.c_str(), backup_name.c_str()) != 0) {
+        const int err = errno;
+        ::close(backup);
+        ::unlink(copy.c_str());
+        fail(errno_text(err));
         return error_;
     }
+    sync_folder(dir);
 
-    // The copy becomes the backup only once it is complete; until then it is an ordinary
-    // temporary file, which a later run may remove.
-    const fs::path target_path(target_);
-    std::string copy = temp_pattern(target_path.parent_path(), target_path.filename().string(), TempTag);
-    const int backup = ::mkostemp(copy.data(), O_CLOEXEC);
-    std::string backup_name;
-    int err = 0;
-    if (backup < 0) {
-        err = errno;
+    bool done = copy_all(fd_, lock_, true) && ::ftruncate(lock_, static_cast<off_t>(written_)) == 0;
+    if (done && faults.kill_after_cut)
+        ::raise(SIGKILL);
+    done = done && ::fsync(lock_) == 0;
+    if (done) {
+        ::unlink(backup_name.c_str());
     } else {
-        backup_name = copy;
-        backup_name.replace(copy.rfind(TempTag), TempTag.size(), BackupTag);
-        if (!copy_all(target, backup) || ::fsync(backup) != 0 ||
-            ::rename(copy.c_str(), backup_name.c_str()) != 0) {
-            err = errno;
-            ::unlink(copy.c_str());
-        }
-    }
-    if (err == 0 && !overwrite(target, fd_)) {
-        err = errno;
-        if (overwrite(target, backup))
+        const int err = errno;
+        if (overwrite(lock_, backup))
             ::unlink(backup_name.c_str());
         else
             error_ = errno_text(err) + "; the old file is kept in " + backup_name;
-    } else if (err == 0) {
-        ::unlink(backup_name.c_str());
+        if (error_.empty())
+            error_ = errno_text(err);
     }
-    if (backup >= 0)
-        ::close(backup);
-    ::close(target);
+    ::close(backup);
     ::close(fd_);
     fd_ = -1;
     ::unlink(temp_.c_str());
     temp_.clear();
-    if (err != 0 && error_.empty())
-        error_ = errno_text(err);
     return error_;
 }
 

@@ -2,6 +2,7 @@
 // loses the old one.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -10,22 +11,62 @@ namespace corvane {
 
 // Writes `content` to a temporary file beside `path`, flushes it to disk and renames it over
 // `path`. A symbolic link is written through (its target is replaced, the link stays), and the
-// old file's permission bits, owner and group are kept. A file the user may not write is
-// refused, also where the folder would allow a replacement; for root, so is a file with no
-// write permission bit at all. A file with several names (hard links), or whose owner or group
-// the new file could not take, is written in place instead, after a complete backup copy
-// beside it. Anything but a regular file is refused before anything is created beside it.
-// Returns an empty text on success, otherwise what went wrong; then the old file is unchanged
-// and no temporary file is left behind.
+// old file's permission bits, owner and group are kept; a link that another user (not root)
+// made in a folder others may write is not followed, whatever path leads through it. A file
+// the user may not write is refused, also where the folder would allow a replacement; for
+// root, so is a file with no write permission bit at all. A file with several names (hard
+// links), or whose owner or group the new file could not take, is written in place instead,
+// after a complete backup copy beside it that the next reader or writer puts back should the
+// write stop part-way. Anything but a regular file is refused before anything is created
+// beside it. Returns an empty text on success, otherwise what went wrong; then the old file is
+// unchanged and no temporary file is left behind.
+//
+// Every writer holds an advisory lock (flock) on the existing file from before it reads it to
+// after the new text is in place, so two writers follow each other instead of mixing.
 std::string replace_file(const std::string &path, std::string_view content);
+
+// Holds the advisory lock of the file `path` names, after putting back what an interrupted
+// write in place left (see replace_file); for a reader that must see a whole text. Without a
+// file, or with one that stays locked for long, it holds nothing and the read goes on.
+class FileLock
+{
+public:
+    explicit FileLock(const std::string &path);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Where the lines go that tell of a file put back after an interrupted write: the error
+// output unless set.
+void set_repair_report(std::function<void(const std::string &)> report);
+
+// Faults a test plants in the write in place, so that it stops at a chosen moment as a kill
+// would: the process kills itself once `kill_after` bytes of the new text are in the file
+// (the whole text: before the file is cut to its length), or right after the cut when
+// `kill_after_cut` is set; or the `fail_write`-th write into the file fails as on a full
+// disk. The rename path kills itself before the rename when any kill is asked for.
+struct InPlaceFaults
+{
+    long long kill_after = -1;
+    bool kill_after_cut = false;
+    int fail_write = 0;
+};
+void set_in_place_faults(const InPlaceFaults &faults);
 
 // replace_file for content that comes in pieces, so that a file of any size passes through a
 // small buffer: the pieces go to the temporary file as they come, and commit() puts it in
 // place. Dropped without commit, it removes the temporary file and leaves the old one.
 //
-// Temporary files are named "." + name + "~corvane." + process id + "." + six characters.
-// Each replacement first removes those in its folder whose process is gone (or which are a
-// day old) and that nothing has written for a minute: what a killed run left behind.
+// Temporary files are named "." + name + "~corvane." + process id + "." + six characters,
+// backups of a write in place "." + name + "~corvane-backup." and the same. Each replacement
+// first removes the temporary files in its folder whose process is gone (or which are a day
+// old) and that nothing has written for a minute: what a killed run left behind. Under the
+// file's lock, those of the same name and its backup are dealt with at once: no writer of
+// that file can be at work.
 class FileReplacement
 {
 public:
@@ -45,6 +86,7 @@ private:
     bool keep_owner_and_group();
     std::string commit_in_place();
     std::string target_;
+    int lock_ = -1; // the old file, open and locked
     std::string temp_;
     std::string error_;
     int fd_ = -1;

@@ -383,7 +383,9 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
     return out;
 }
 
-ProfileFile read_profile_file(const std::string &path, std::string &text, std::string &error)
+namespace {
+
+ProfileFile read_unlocked(const std::string &path, std::string &text, std::string &error)
 {
     switch (read_whole_file(path, text, error, ProfileSizeLimit)) {
     case FileRead::Missing:
@@ -396,12 +398,25 @@ ProfileFile read_profile_file(const std::string &path, std::string &text, std::s
     return ProfileFile::Read;
 }
 
+} // namespace
+
+ProfileFile read_profile_file(const std::string &path, std::string &text, std::string &error)
+{
+    // Not while another run writes it; and what an interrupted write left is mended first.
+    const FileLock lock(path);
+    return read_unlocked(path, text, error);
+}
+
 void write_profile_file(const std::string &path, const std::vector<ProfileEntry> &entries)
 {
+    // The old text is read under the replacement's lock, so that no other save comes between
+    // the reading and the writing.
+    FileReplacement replacement(path);
     std::string old, error;
-    if (read_profile_file(path, old, error) == ProfileFile::Unreadable)
+    if (!replacement.error().empty() || read_unlocked(path, old, error) == ProfileFile::Unreadable)
         throw std::runtime_error("Unable to write to " + path);
-    if (!replace_file(path, write_profile_text(old, entries)).empty())
+    replacement.write(write_profile_text(old, entries));
+    if (!replacement.commit().empty())
         throw std::runtime_error("Unable to write to " + path);
 }
 

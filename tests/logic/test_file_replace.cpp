@@ -1,14 +1,20 @@
 // Reading and replacing the files the program is given: FIFOs, devices, folders and huge files
 // neither block nor flood it, and a replacement keeps the file the user had (who may write it,
-// its owner and group, its other names), cleaning up after killed runs and only after them.
-// Cases that need an ordinary user run this program again as nobody, as a writer.
+// its owner and group, its other names), cleaning up after killed runs and only after them. A
+// write killed at any moment leaves a whole text after the next start, two writers at once
+// leave one of their texts, and links other users planted are not followed. Cases that need an
+// ordinary user or a process to kill run this program again as a writer.
 #include "core/common/file_read.h"
 #include "core/launch/autoexec.h"
 #include "core/settings/file_replace.h"
 #include "core/settings/profile.h"
 
+#include <sys/file.h>
+
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <csignal>
 #include <filesystem>
@@ -31,6 +37,12 @@ private slots:
     void asUser();
     void interruptedInPlaceWriteRestores();
     void leftoversOfKilledRuns();
+    void killedWrite_data();
+    void killedWrite();
+    void twoWritersAtOnce();
+    void randomKills();
+    void plantedLinks_data();
+    void plantedLinks();
 };
 
 namespace {
@@ -353,11 +365,11 @@ void FileReplaceTest::leftoversOfKilledRuns()
     };
     file(".q2config.cfg~corvane." + alive + ".Aa09zZ", 2 * 24 * 3600); // a day old: its id was reused
     const QStringList kept = {
-        QString::fromStdString(".crvx.ini~corvane." + alive + ".abcdef"),       // its writer still runs
-        QString::fromStdString(".crvx.ini~corvane." + dead + ".abcdef"),        // written a moment ago
-        QString::fromStdString(".crvx.ini~corvane-backup." + dead + ".abcdef"), // an old text kept
-        QString::fromStdString(".crvx.ini." + dead + ".abcdef"),                // someone else's pattern
-        QString::fromStdString("crvx.ini~corvane." + dead + ".abcdef"),         // not hidden: not ours
+        QString::fromStdString(".q2config.cfg~corvane." + alive + ".abcdef"),      // its writer still runs
+        QString::fromStdString(".q2config.cfg~corvane." + dead + ".abcdef"),       // written a moment ago
+        QString::fromStdString(".q2config.cfg~corvane-backup." + dead + ".abcdef"), // another file's old text
+        QString::fromStdString(".crvx.ini." + dead + ".abcdef"),                   // someone else's pattern
+        QString::fromStdString("crvx.ini~corvane." + dead + ".abcdef"),            // not hidden: not ours
         QString::fromStdString(".crvx.ini~corvane." + dead + ".abc-ef"),
         QString::fromStdString(".notes~corvane." + dead + ".folder"), // a folder
         QString::fromStdString(".notes~corvane." + dead + ".linked"), // a link
@@ -366,6 +378,10 @@ void FileReplaceTest::leftoversOfKilledRuns()
     file(kept[1].toStdString(), 0);
     for (int i = 2; i < 6; ++i)
         file(kept[i].toStdString(), 120);
+    // The file's own: under its lock no writer of it is at work, whatever its id or age says,
+    // so they go at once, and the old text a backup holds is put back before the save.
+    file(".crvx.ini~corvane." + alive + ".abcdef", 0);
+    file(".crvx.ini~corvane-backup." + dead + ".abcdef", 0);
     fs::create_directory(base + "/" + kept[6].toStdString());
     fs::create_symlink("crvx.ini", base + "/" + kept[7].toStdString());
     age(base + "/" + leftover.toStdString(), 120);
@@ -375,22 +391,343 @@ void FileReplaceTest::leftoversOfKilledRuns()
     QCOMPARE(corvane::replace_file(elsewhere.path().toStdString() + "/crvx.ini", "x"), std::string());
     QVERIFY(names_in(base).contains(leftover));
 
+    std::vector<std::string> repairs;
+    corvane::set_repair_report([&repairs](const std::string &line) { repairs.push_back(line); });
     QCOMPARE(corvane::replace_file(path, "[Main]\r\nrun=0\r\n"), std::string());
+    corvane::set_repair_report(nullptr);
+    QCOMPARE(repairs, std::vector<std::string>{path + " was put back as it was before a save that was interrupted"});
+    QCOMPARE(slurp(path), std::string("[Main]\r\nrun=0\r\n"));
     QStringList expected = kept + QStringList{"crvx.ini"};
     expected.sort();
     QCOMPARE(names_in(base), expected);
 }
 
+namespace {
+
+// A text of about `bytes`, of numbered lines that start with `tag`.
+std::string lines_of(const std::string &tag, std::size_t bytes)
+{
+    std::string text;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += tag + " line " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// The names of the writer's files beside the file in its folder: what a run left behind.
+QStringList leftovers_in(const std::string &dir, const QStringList &own)
+{
+    QStringList left = names_in(dir);
+    for (const QString &name : own)
+        left.removeAll(name);
+    return left;
+}
+
+} // namespace
+
+void FileReplaceTest::killedWrite_data()
+{
+    QTest::addColumn<bool>("twoNames");
+    QTest::addColumn<bool>("ownerRefused"); // a file of another user: only written in place
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("moment");
+    for (const bool twoNames : {false, true})
+        for (const bool refused : {false, true})
+            for (const char *file : {"crvx.ini", "autoexec.cfg"})
+                for (const char *moment : {"backup made", "half written", "whole, not cut", "cut", "first write fails"})
+                    QTest::addRow("%s, %s, %s, %s", twoNames ? "two names" : "one name",
+                                  refused ? "owner refused" : "owner kept", file, moment)
+                        << twoNames << refused << QString(file) << QString(moment);
+}
+
+// A write stopped at a chosen moment (by a kill it plants in itself, or a failed write), then
+// the next start: the old text or the new one is whole under the file's own name, with its
+// other names and owner, and nothing else is left in the folder. The new text is shorter, so
+// the file shrinks on the way.
+void FileReplaceTest::killedWrite()
+{
+    QFETCH(bool, twoNames);
+    QFETCH(bool, ownerRefused);
+    QFETCH(QString, file);
+    QFETCH(QString, moment);
+    if (::geteuid() != 0)
+        QSKIP("needs root to hand files to other users");
+
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    const bool autoexec = file == "autoexec.cfg";
+    const std::string folder = autoexec ? base + "/baseq2" : base;
+    fs::create_directories(folder);
+    QCOMPARE(::chmod(base.c_str(), 0755), 0);
+    QCOMPARE(::chmod(folder.c_str(), 0777), 0);
+    const std::string path = folder + "/" + file.toStdString(), other = folder + "/other-name";
+    std::string old, fresh;
+    if (autoexec) {
+        // Leading blanks and empty lines go, so the hooked script is shorter.
+        for (int i = 0; old.size() < 300000; ++i)
+            old += "    bind k" + std::to_string(i) + " \"say " + std::to_string(i) + "\"\n\n\n";
+        fresh = corvane::rewrite_autoexec_text(old);
+    } else {
+        old = "[Main]\r\nrun=1\r\nnotes=" + std::string(300000, 'o') + "\r\n";
+        fresh = corvane::write_profile_text(old, {{"Main", "notes", "short"}});
+    }
+    QVERIFY(fresh.size() < old.size());
+    spit(path, old);
+    if (ownerRefused) {
+        QCOMPARE(::chown(path.c_str(), 1000, 1000), 0);
+        QCOMPARE(::chmod(path.c_str(), 0666), 0);
+    }
+    if (twoNames)
+        fs::create_hard_link(path, other);
+    const struct stat before = stat_of(path);
+    const bool inPlace = twoNames || ownerRefused;
+
+    QString killAfter = "-1", cut = "0", failWrite = "0";
+    if (moment == "backup made")
+        killAfter = "0";
+    else if (moment == "half written")
+        killAfter = QString::number(fresh.size() / 2);
+    else if (moment == "whole, not cut")
+        killAfter = QString::number(fresh.size());
+    else if (moment == "cut")
+        cut = "1";
+    else
+        failWrite = "1";
+    const Run run = run_writer(ownerRefused, {QStringLiteral("fault"), file, QString::fromStdString(path),
+                                              killAfter, cut, failWrite});
+    const bool fails = moment == "first write fails";
+    QCOMPARE(run.killed, !fails);
+    if (fails)
+        QCOMPARE(run.code, inPlace ? 1 : 0);
+
+    // The next start, as the same user.
+    const Run start = run_writer(ownerRefused, {QStringLiteral("start"), QString::fromStdString(path)});
+    QCOMPARE(start.code, 0);
+    const bool repaired = inPlace && !fails;
+    QCOMPARE(start.out.contains("was put back as it was before a save that was interrupted"), repaired);
+    QCOMPARE(slurp(path), fails && !inPlace ? fresh : old);
+    const struct stat after = stat_of(path);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_nlink, before.st_nlink);
+    if (twoNames)
+        QCOMPARE(stat_of(other).st_ino, after.st_ino);
+    QCOMPARE(leftovers_in(folder, {file, "other-name"}), QStringList{});
+}
+
+// Two processes replace one file with two names at the same moment: the file ends as one
+// writer's text byte for byte, not one text with the other's tail.
+void FileReplaceTest::twoWritersAtOnce()
+{
+    QTemporaryDir dir, texts;
+    const std::string base = dir.path().toStdString();
+    const std::string path = base + "/crvx.ini", other = base + "/other-name";
+    const std::string a = lines_of("first writer", 2 << 20), b = lines_of("second", 300000);
+    const std::string aFile = texts.filePath("a").toStdString(), bFile = texts.filePath("b").toStdString();
+    spit(aFile, a);
+    spit(bFile, b);
+    spit(path, lines_of("old", 1 << 20));
+    fs::create_hard_link(path, other);
+
+    for (int round = 0; round < 8; ++round) {
+        QProcess first, second;
+        for (auto [p, text] : {std::pair{&first, aFile}, std::pair{&second, bFile}})
+            p->start(QString::fromStdString(self()), {QStringLiteral("--writer"), QStringLiteral("savefile"),
+                                                      QString::fromStdString(path), QString::fromStdString(text)});
+        QVERIFY(first.waitForFinished(60000) && second.waitForFinished(60000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+        const std::string result = slurp(path);
+        QVERIFY2(result == a || result == b, qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(result.size())));
+        QCOMPARE(stat_of(other).st_ino, stat_of(path).st_ino);
+        QCOMPARE(names_in(base), (QStringList{"crvx.ini", "other-name"}));
+    }
+}
+
+// A writer that replaces one file again and again, killed at random moments (both ways of
+// writing, both files' sizes, the shrinking and the growing write): after each, the next start
+// finds one whole text and nothing left beside it. Slow: run as a test of its own.
+void FileReplaceTest::randomKills()
+{
+    if (qEnvironmentVariableIsEmpty("CORVANE_RANDOM_KILLS"))
+        QSKIP("run by the test logic_test_file_replace_kills");
+    QTemporaryDir dir, texts;
+    const std::string base = dir.path().toStdString();
+    const std::string path = base + "/crvx.ini", other = base + "/other-name";
+    const std::string a = lines_of("long", 3 << 20), b = lines_of("short", 400000);
+    const std::string aFile = texts.filePath("a").toStdString(), bFile = texts.filePath("b").toStdString();
+    spit(aFile, a);
+    spit(bFile, b);
+    spit(path, a);
+
+    std::vector<std::string> repairs;
+    corvane::set_repair_report([&repairs](const std::string &line) { repairs.push_back(line); });
+    constexpr int Kills = 100;
+    int cut = 0, orphans = 0, inPlace = 0;
+    for (int kill = 0; kill < Kills; ++kill) {
+        // Half the runs write a file of two names in place, half replace a file of one.
+        const bool twoNames = kill % 2 == 0;
+        if (twoNames && !fs::exists(other))
+            fs::create_hard_link(path, other);
+        if (!twoNames && fs::exists(other))
+            fs::remove(other);
+        inPlace += twoNames;
+        QProcess writer;
+        writer.start(QString::fromStdString(self()), {QStringLiteral("--writer"), QStringLiteral("loop"),
+                                                      QString::fromStdString(path), QString::fromStdString(aFile),
+                                                      QString::fromStdString(bFile)});
+        QVERIFY(writer.waitForStarted());
+        QThread::msleep(20 + QRandomGenerator::global()->bounded(400));
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        QVERIFY(writer.waitForFinished());
+
+        { const corvane::FileLock next(path); }
+        const std::string result = slurp(path);
+        cut += result != a && result != b;
+        const QStringList left = leftovers_in(base, {"crvx.ini", "other-name"});
+        orphans += int(left.size());
+        if (twoNames)
+            QCOMPARE(stat_of(other).st_ino, stat_of(path).st_ino);
+    }
+    corvane::set_repair_report(nullptr);
+    qInfo("%d kills (%d in place), %zu texts put back, %d files cut, %d files left behind", Kills, inPlace,
+          repairs.size(), cut, orphans);
+    QCOMPARE(cut, 0);
+    QCOMPARE(orphans, 0);
+}
+
+void FileReplaceTest::plantedLinks_data()
+{
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<bool>("folderLink"); // the link stands for the game's folder, not the file
+    QTest::addColumn<bool>("followed");
+    for (const bool folder : {false, true}) {
+        const char *what = folder ? "folder" : "file";
+        QTest::addRow("%s link of another user", what) << 65533u << folder << false;
+        QTest::addRow("%s link of the user", what) << Nobody << folder << true;
+        QTest::addRow("%s link of root", what) << 0u << folder << true;
+    }
+}
+
+// In a game folder anyone may write (0777, not sticky), the links q2config.cfg and
+// autoexec.cfg (or the mod folder itself) point at the user's own files. The user (nobody)
+// writes through those the user or root made, as before; one that another user planted is
+// refused with its name, and the file it points at stays as it was.
+void FileReplaceTest::plantedLinks()
+{
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, folderLink);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("needs root to make files of other users");
+
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString();
+    QCOMPARE(::chmod(base.c_str(), 0755), 0);
+    const std::string game = base + "/game", home = base + "/home";
+    fs::create_directories(game);
+    fs::create_directories(home + "/notes");
+    QCOMPARE(::chmod(game.c_str(), 0777), 0);
+    const std::string bashrc = home + "/.bashrc", notes = home + "/notes/autoexec.cfg";
+    spit(bashrc, "alias ll='ls -l'\n");
+    spit(notes, "my notes\n");
+    for (const std::string &p : {home, home + "/notes", bashrc, notes})
+        QCOMPARE(::chown(p.c_str(), Nobody, Nobody), 0);
+
+    std::string q2config, autoexec, link;
+    if (folderLink) {
+        link = game + "/mod";
+        fs::create_directory_symlink(home + "/notes", link);
+        q2config = link + "/q2config.cfg";
+        autoexec = link + "/autoexec.cfg";
+    } else {
+        fs::create_directories(game + "/baseq2");
+        QCOMPARE(::chmod((game + "/baseq2").c_str(), 0777), 0);
+        q2config = game + "/baseq2/q2config.cfg";
+        autoexec = game + "/baseq2/autoexec.cfg";
+        fs::create_symlink(bashrc, q2config);
+        fs::create_symlink(notes, autoexec);
+        QCOMPARE(::lchown(q2config.c_str(), linkOwner, linkOwner), 0);
+        link = autoexec;
+    }
+    QCOMPARE(::lchown(link.c_str(), linkOwner, linkOwner), 0);
+
+    const Run hook = run_writer(true, {QStringLiteral("hook"), QString::fromStdString(autoexec)});
+    const Run config = run_writer(true, {QStringLiteral("save"), QString::fromStdString(q2config),
+                                         QStringLiteral("set a 1\r\n")});
+    if (followed) {
+        QCOMPARE(hook.out, QString());
+        QCOMPARE(config.out, QString());
+        QCOMPARE(slurp(notes), std::string("my notes\r\nexec q2config.cfg\r\n"));
+        if (!folderLink)
+            QCOMPARE(slurp(bashrc), std::string("set a 1\r\n"));
+        QCOMPARE(fs::symlink_status(link).type(), fs::file_type::symlink);
+        return;
+    }
+    const QString refusal = QString::fromStdString("the link " + link +
+                                                   " was made by another user in a folder others may write, "
+                                                   "and is not followed");
+    QCOMPARE(hook.out, refusal);
+    if (!folderLink)
+        QCOMPARE(config.out, QString::fromStdString("the link " + q2config +
+                                                    " was made by another user in a folder others may write, "
+                                                    "and is not followed"));
+    else
+        QCOMPARE(config.out, refusal);
+    QCOMPARE(slurp(notes), std::string("my notes\n"));
+    QCOMPARE(slurp(bashrc), std::string("alias ll='ls -l'\n"));
+    QCOMPARE(names_in(home + "/notes"), QStringList{"autoexec.cfg"});
+    QCOMPARE(fs::symlink_status(link).type(), fs::file_type::symlink);
+}
+
 // The writer: `save <path> <text>` replaces the file; `killed <path> <text>` dies while it writes;
-// `cut <path> <text> <bytes>` may make no file larger than <bytes> once the new text is written.
+// `cut <path> <text> <bytes>` may make no file larger than <bytes> once the new text is written;
+// `fault <crvx.ini|autoexec.cfg> <path> <kill after> <kill after cut> <failing write>` saves the
+// settings or hooks the script with those faults planted; `start <path>` reads the file as a
+// start does; `hook <path>` hooks the script; `savefile <path> <file>` replaces the file with
+// another's text; `loop <path> <file> <file>` does so with the two files in turn, for ever.
 // Each prints what went wrong, if anything.
 static int writer(int argc, char **argv)
 {
+    if (argc < 4)
+        return 2;
+    const std::string what = argv[2], path = argv[3];
+    corvane::set_repair_report([](const std::string &line) { std::printf("%s\n", line.c_str()); });
+    if (what == "start") {
+        const corvane::FileLock lock(path);
+        return 0;
+    }
+    if (what == "hook") {
+        const fs::path script(path);
+        const auto hooked = corvane::rewrite_autoexec(script.parent_path().parent_path().string(),
+                                                      script.parent_path().filename().string());
+        std::printf("%s\n", hooked.error.c_str());
+        return hooked.error.empty() ? 0 : 1;
+    }
     if (argc < 5)
         return 2;
-    const std::string what = argv[2], path = argv[3], text = argv[4];
+    const std::string text = argv[4];
     std::string error;
-    if (what == "save") {
+    if (what == "fault" && argc >= 8) {
+        const std::string file = argv[3], target = argv[4];
+        corvane::set_in_place_faults({std::stoll(argv[5]), std::string_view(argv[6]) == "1", std::stoi(argv[7])});
+        if (file == "autoexec.cfg") {
+            const fs::path script(target);
+            error = corvane::rewrite_autoexec(script.parent_path().parent_path().string(), "baseq2").error;
+        } else {
+            try {
+                corvane::write_profile_file(target, {{"Main", "notes", "short"}});
+            } catch (const std::exception &e) {
+                error = e.what();
+            }
+        }
+    } else if (what == "savefile") {
+        error = corvane::replace_file(path, slurp(text));
+    } else if (what == "loop") {
+        const std::string texts[] = {slurp(text), slurp(argv[5])};
+        for (int i = 0;; ++i)
+            corvane::replace_file(path, texts[i % 2]);
+    } else if (what == "save") {
         error = corvane::replace_file(path, text);
     } else {
         corvane::FileReplacement replacement(path);
