@@ -25,11 +25,19 @@ int main(int argc, char *argv[])
         return icon;
     }));
 
+    // A log-out, a shutdown or Ctrl+C during start-up ends its boxes; the program then ends with
+    // the exit save of what was loaded, if anything was, and never shows the window.
+    corvane::ui::DesktopEnd end;
     TForm_Zov window;
+    if (corvane::ui::DesktopEnd::requested()) {
+        if (window.settings_loaded())
+            corvane::ui::run_guarded([&window] { window.FormDestroy(); });
+        return TForm_Zov::ExitCode;
+    }
     window.show();
-    // From here on a log-out, a shutdown or Ctrl+C closes the window as its close box does, and
-    // a lost X connection still gets the exit save.
-    new corvane::ui::DesktopEnd(&window, [&window] { window.FormDestroy(); });
+    // From here on the same closes the window as its close box does, and a lost X connection
+    // still gets the exit save.
+    end.watch(&window, [&window] { window.FormDestroy(); });
     app.exec();
     return TForm_Zov::ExitCode;
 }

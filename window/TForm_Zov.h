@@ -209,6 +209,9 @@ public:
     void Menu_File_LoadClick();
     void Menu_Config_ResetClick();
     void FormDestroy();
+    // Whether start-up read the settings file (or wrote the first one): only then has an exit
+    // save something of its own to write.
+    bool settings_loaded() const { return settings_loaded_; }
     void save_setClick();
     QString default_settings_path() const;
     // Puts the given settings-file values into the tabs' controls as loading does, every other
@@ -343,6 +346,7 @@ private:
     // Settings files found but not readable in this run: the exit save must not replace what
     // it could not read.
     QStringList unreadable_settings_;
+    bool settings_loaded_ = false;
     // game (configuration and location)
     // The no-game state: placeholder in the path field, launch and game folders switched off.
     void enter_no_game();

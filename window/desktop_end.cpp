@@ -1,6 +1,8 @@
 #include "window/desktop_end.h"
 #include "window/seams.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <cstdio>
@@ -46,6 +48,17 @@ void setHandler(void (*handler)(int))
 // when the X connection breaks. A window hidden by now has ended the normal way.
 std::function<void()> pendingSave;
 QPointer<QWidget> savedWindow;
+bool endDuringStart = false;
+
+// Nothing may be shown any more: what a box would say goes to the error output, and a question
+// gets the answer that changes nothing.
+void boxesToErrorOutput()
+{
+    seams::setBoxScript([](const seams::Box &box) {
+        std::fprintf(stderr, "corvane: %s\n", box.text.toLocal8Bit().constData());
+        return box.kind == seams::BoxKind::Confirmation ? seams::Answer::Cancel : seams::Answer::Ok;
+    });
+}
 
 void saveAtExit()
 {
@@ -53,11 +66,7 @@ void saveAtExit()
         return;
     const std::function<void()> save = std::move(pendingSave);
     pendingSave = nullptr;
-    // Nothing may be shown any more: what a box would say goes to the error output.
-    seams::setBoxScript([](const seams::Box &box) {
-        std::fprintf(stderr, "corvane: %s\n", box.text.toLocal8Bit().constData());
-        return seams::Answer::Ok;
-    });
+    boxesToErrorOutput();
     try {
         save();
     } catch (const std::exception &e) {
@@ -67,24 +76,42 @@ void saveAtExit()
 
 } // namespace
 
-DesktopEnd::DesktopEnd(QWidget *window, std::function<void()> lastSave) : QObject(window), window_(window)
+DesktopEnd::DesktopEnd()
 {
-    static const bool registered = std::atexit(saveAtExit) == 0;
-    if (registered) {
-        pendingSave = std::move(lastSave);
-        savedWindow = window;
-    }
 #ifndef _WIN32
     if (wakeUp[0] < 0 && ::pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     notifier_ = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { signalled(); });
     setHandler(onEndSignal);
+#endif
+}
+
+DesktopEnd::DesktopEnd(QWidget *window, std::function<void()> lastSave) : DesktopEnd()
+{
+    setParent(window);
+    watch(window, std::move(lastSave));
+}
+
+void DesktopEnd::watch(QWidget *window, std::function<void()> lastSave)
+{
+    window_ = window;
+#ifndef _WIN32
     // A broken X connection must reach Qt as an error, which ends through exit() and so the
     // exit save, not as SIGPIPE, which would end the process without it. The game does not
     // inherit this: it starts with every signal at its default.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    static const bool registered = std::atexit(saveAtExit) == 0;
+    if (registered) {
+        pendingSave = std::move(lastSave);
+        savedWindow = window;
+    }
+}
+
+bool DesktopEnd::requested()
+{
+    return endDuringStart;
 }
 
 DesktopEnd::~DesktopEnd()
@@ -105,8 +132,19 @@ void DesktopEnd::signalled()
     // A second signal ends the program at once, should the close itself hang.
     setHandler(SIG_DFL);
 #endif
-    if (window_)
+    if (window_) {
         window_->close();
+        return;
+    }
+    endDuringStart = true;
+    boxesToErrorOutput();
+    seams::setFileDialogScript([](const seams::FileDialogRequest &) { return std::optional<QString>(); });
+    if (QWidget *open = QApplication::activeModalWidget()) {
+        if (auto *dialog = qobject_cast<QDialog *>(open))
+            dialog->reject();
+        else
+            open->close();
+    }
 }
 
 } // namespace corvane::ui

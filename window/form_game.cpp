@@ -155,8 +155,12 @@ void TForm_Zov::write_q2config()
     }
     const corvane::GameInstall install = game_install();
     const std::string game = local(GameName);
-    for (const std::string &root : engine_config_roots())
+    for (const std::string &root : engine_config_roots()) {
+        // A box that outlived the program's end writes nothing more.
+        if (ended_)
+            return;
         write(corvane::join_path(root, game), [&] { return corvane::make_config_folder(install, root, game); });
+    }
 }
 
 corvane::EngineChoice TForm_Zov::engine_choice() const

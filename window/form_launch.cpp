@@ -53,10 +53,15 @@ private:
 
 } // namespace
 
+// A box shown on the way returns also when the program ended while it was open (the close box,
+// a signal, a lost display end every event loop): each stage first asks whether the program
+// still runs, so that nothing of the launch goes on after the end.
 void TForm_Zov::run_q()
 {
     savesettings(SettingsPath);
     write_q2config();
+    if (ended_)
+        return;
     if (run->isChecked())
         launch_game();
     if (close->isChecked())
@@ -74,6 +79,8 @@ void TForm_Zov::launch_game()
         workingDirectory = fromLocal(install.working_folder);
     if (!corvane::can_enter_directory(local(workingDirectory))) {
         corvane::seams::warning(QStringLiteral("Cannot find directory"), QStringLiteral("Warning"));
+        if (ended_)
+            return;
         workingDirectory = StartDir;
     }
     const corvane::LaunchCommand command = corvane::build_launch_command(launch_snapshot());
@@ -82,8 +89,11 @@ void TForm_Zov::launch_game()
     // never located has no folder to hook.
     if (!GameRoot.isEmpty())
         for (const std::vector<std::string> &search : corvane::autoexec_searches(
-                 install, engine_in_use(), corvane::process_environment(), local(GameName)))
+                 install, engine_in_use(), corvane::process_environment(), local(GameName))) {
             hook_autoexec(search);
+            if (ended_)
+                return;
+        }
 
     QStringList arguments;
     for (const std::string &a : command.arguments)

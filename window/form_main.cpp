@@ -3,6 +3,7 @@
 #include "window/local_text.h"
 
 #include "core/common/readout.h"
+#include "window/desktop_end.h"
 #include "window/seams.h"
 
 #include <QCloseEvent>
@@ -276,6 +277,8 @@ void TForm_Zov::Load()
 
     GameName = QStringLiteral("baseq2");
     StartDir = start_folder();
+    if (corvane::ui::DesktopEnd::requested())
+        return;
     SettingsPath = default_settings_path();
     loadsettings(SettingsPath);
 }

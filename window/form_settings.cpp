@@ -7,6 +7,7 @@
 #include "core/location/locate.h"
 #include "core/common/text.h"
 #include "core/settings/keys.h"
+#include "window/desktop_end.h"
 #include "window/seams.h"
 
 #include <QCoreApplication>
@@ -464,9 +465,13 @@ void TForm_Zov::loadsettings(const QString &file)
     switch (corvane::read_profile_file(local(file), text, error)) {
     case corvane::ProfileFile::Missing:
         Find_Quake2();
+        // Ended while it asked for the game: nothing was loaded, so nothing is written.
+        if (corvane::ui::DesktopEnd::requested())
+            return;
         // A modern engine starts from the player's own values, so the first launch keeps them.
         take_game_settings();
         savesettings(default_settings_path());
+        settings_loaded_ = true;
         refresh_listClick();
         return;
     case corvane::ProfileFile::Unreadable:
@@ -477,6 +482,7 @@ void TForm_Zov::loadsettings(const QString &file)
         break;
     }
     unreadable_settings_.removeAll(file);
+    settings_loaded_ = true;
     const StoredSettings stored(text);
 
     apply(*this, stored, "command");
