@@ -300,7 +300,12 @@ void read_debian_launch(const std::string &launcher, const std::string &invoked_
     if (!text)
         return;
     JsonStrings json(*text);
-    const std::vector<std::string> bases = json.array("base_directories");
+    // Only a full path below the root names a base folder: a relative one would be taken from
+    // wherever the program stands, and the root holds no game.
+    std::vector<std::string> bases = json.array("base_directories");
+    std::erase_if(bases, [](const std::string &b) {
+        return b.empty() || b.front() != '/' || b.find_first_not_of('/') == std::string::npos;
+    });
     const auto base = std::find_if(bases.begin(), bases.end(), is_folder);
     if (base != bases.end())
         install.data_root = *base;
@@ -641,9 +646,11 @@ Engine choose_engine(const GameInstall &install, EngineChoice choice)
 UserEnvironment process_environment()
 {
     UserEnvironment env;
-    if (const char *home = std::getenv("HOME"))
+    // A home or data folder that is no full path would put the engine's folders wherever the
+    // program stands: it counts as unset, as the XDG rules say of a relative one.
+    if (const char *home = std::getenv("HOME"); home && home[0] == '/')
         env.home = home;
-    if (const char *data = std::getenv("XDG_DATA_HOME"))
+    if (const char *data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
         env.xdg_data_home = data;
     return env;
 }

@@ -71,8 +71,8 @@ Engine choose_engine(const GameInstall &install, EngineChoice choice);
 // The parts of the user's environment the engines read; tests pass temporary folders.
 struct UserEnvironment
 {
-    std::string home;          // $HOME
-    std::string xdg_data_home; // $XDG_DATA_HOME; empty when unset
+    std::string home;          // $HOME; empty when unset or no full path
+    std::string xdg_data_home; // $XDG_DATA_HOME; empty when unset or no full path
 };
 UserEnvironment process_environment();
 

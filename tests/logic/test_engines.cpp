@@ -26,6 +26,9 @@ private slots:
     void detection();
     void scanReadsOnlyTheStart();
     void debian_launcher_without_launch_file();
+    void hostile_launch_file_data();
+    void hostile_launch_file();
+    void environment_without_full_paths();
     void choice();
     void config_roots_data();
     void config_roots();
@@ -249,6 +252,61 @@ void EnginesTest::debian_launcher_without_launch_file()
     QCOMPARE(install.data_root, local("games"));
     QCOMPARE(install.executable, std::string());
     QCOMPARE(install.yamagi_home, YamagiHome::Unknown);
+}
+
+void EnginesTest::hostile_launch_file_data()
+{
+    QTest::addColumn<QByteArray>("json"); // empty: a sparse file of 100 MB
+    QTest::newRow("100 MB") << QByteArray();
+    QTest::newRow("nested a million deep") << QByteArray(1000000, '[') + QByteArray(1000000, ']');
+    QTest::newRow("nested inside the object")
+        << QByteArray("{\"x\": ") + QByteArray(100000, '[') + QByteArray(100000, ']') +
+               ", \"base_directories\": [\"/usr\"]}";
+    QTest::newRow("the root as base") << QByteArray(R"({"base_directories": ["/", "//"]})");
+    QTest::newRow("relative base") << QByteArray(R"({"base_directories": ["games", "./games", ""]})");
+}
+
+// A launch file that is huge, nested without end or names no full base folder: read at once or
+// not at all, and the data root stays where the game path was chosen, never empty or relative.
+void EnginesTest::hostile_launch_file()
+{
+    QFETCH(QByteArray, json);
+    write("runtime/gdp-launcher", "#!/usr/bin/python3\n");
+    link(at("runtime/gdp-launcher"), "games/quake2");
+    if (json.isEmpty()) {
+        write("runtime/launch-quake2.json", "{}");
+        QVERIFY(QFile::resize(at("runtime/launch-quake2.json"), 100 << 20));
+    } else {
+        write("runtime/launch-quake2.json", json);
+    }
+    QDir(at(".")).mkpath(QStringLiteral("games"));
+    const corvane::GameInstall install = corvane::inspect_game_path(local("games/quake2"));
+    QCOMPARE(install.detected, Engine::Yamagi);
+    QCOMPARE(install.data_root, local("games"));
+}
+
+// HOME or XDG_DATA_HOME that is no full path counts as unset: the engines' folders are never
+// built on it.
+void EnginesTest::environment_without_full_paths()
+{
+    const QByteArray home = qgetenv("HOME"), data = qgetenv("XDG_DATA_HOME");
+    const bool hadData = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    for (const char *value : {"games", "", "./x"}) {
+        qputenv("HOME", value);
+        qputenv("XDG_DATA_HOME", value);
+        const corvane::UserEnvironment env = corvane::process_environment();
+        QCOMPARE(env.home, std::string());
+        QCOMPARE(env.xdg_data_home, std::string());
+    }
+    qunsetenv("HOME");
+    QCOMPARE(corvane::process_environment().home, std::string());
+    qputenv("HOME", "/");
+    QCOMPARE(corvane::process_environment().home, std::string("/"));
+    qputenv("HOME", home);
+    if (hadData)
+        qputenv("XDG_DATA_HOME", data);
+    else
+        qunsetenv("XDG_DATA_HOME");
 }
 
 void EnginesTest::choice()
