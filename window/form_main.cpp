@@ -3,6 +3,8 @@
 #include "window/local_text.h"
 
 #include "core/common/readout.h"
+#include "core/listings/listing.h"
+#include "core/settings/file_replace.h"
 #include "window/desktop_end.h"
 #include "window/seams.h"
 
@@ -281,6 +283,13 @@ void TForm_Zov::Load()
         return;
     SettingsPath = default_settings_path();
     loadsettings(SettingsPath);
+    // The game may be started without this program: a save of its scripts that a kill stopped
+    // part-way is put back now rather than at the next launch.
+    if (!GameRoot.isEmpty())
+        for (const std::string &root : engine_config_roots())
+            for (const char *script : {"autoexec.cfg", "q2config.cfg"})
+                corvane::repair_interrupted_write(
+                    corvane::join_path(corvane::join_path(root, corvane::ui::local(GameName)), script));
 }
 
 QString TForm_Zov::default_settings_path() const

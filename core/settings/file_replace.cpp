@@ -409,6 +409,11 @@ FileLock::~FileLock()
         ::close(fd_);
 }
 
+void repair_interrupted_write(const std::string &path)
+{
+    const FileLock repaired(path);
+}
+
 std::string replace_file(const std::string &path, std::string_view content)
 {
     FileReplacement file(path);

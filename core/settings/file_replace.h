@@ -40,6 +40,10 @@ private:
     int fd_ = -1;
 };
 
+// Puts back what an interrupted write in place of the file left, for a file that others read
+// (the game its scripts) before this program next writes it.
+void repair_interrupted_write(const std::string &path);
+
 // Where the lines go that tell of a file put back after an interrupted write: the error
 // output unless set.
 void set_repair_report(std::function<void(const std::string &)> report);

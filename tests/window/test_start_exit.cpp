@@ -1,16 +1,21 @@
 // Start-up and the end of the program through the real window, shown: the first run that asks
-// for the game and writes the settings, and the next run that loads them. In the sanitized
+// for the game and writes the settings, and the next run that loads them and puts back what a
+// killed save of the game's scripts left. In the sanitized
 // build LeakSanitizer checks at the end of this program that neither left memory behind.
 #include "support/harness.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QtTest>
+
+#include <unistd.h>
 
 class StartExitTest : public QObject
 {
     Q_OBJECT
 private slots:
     void firstAndNextRun();
+    void killedScriptSaveRepairedAtStart();
 };
 
 void StartExitTest::firstAndNextRun()
@@ -33,6 +38,27 @@ void StartExitTest::firstAndNextRun()
     QCOMPARE(seams.dialogs.size(), size_t(1));
     QVERIFY2(seams.boxes.empty(), qPrintable(seams.boxTexts().join('\n')));
     QVERIFY(QFileInfo::exists(start.file(QStringLiteral("crvx.ini"))));
+}
+
+// autoexec.cfg, with a second name, as a save in place killed part-way leaves it: cut short,
+// its whole old text in the backup beside it. The next start puts the old text back under both
+// names and removes the backup, before the game could read the stub.
+void StartExitTest::killedScriptSaveRepairedAtStart()
+{
+    testing::LocatedGame g;
+    const QString autoexec = g.baseq2(QStringLiteral("autoexec.cfg"));
+    const QByteArray old = "bind x \"say one\"\r\nbind y \"say two\"\r\n";
+    testing::writeFile(autoexec, old.left(7));
+    QVERIFY(::link(QFile::encodeName(autoexec).constData(),
+                   QFile::encodeName(g.baseq2(QStringLiteral("other.cfg"))).constData()) == 0);
+    testing::writeFile(g.baseq2(QStringLiteral(".autoexec.cfg~corvane-backup.999999999.Ab12Cd")), old);
+
+    const auto form = testing::makeForm();
+
+    QCOMPARE(testing::readFile(autoexec), old);
+    QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("other.cfg"))), old);
+    QCOMPARE(QDir(g.baseq2(QString())).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("autoexec.cfg"), QStringLiteral("other.cfg")}));
 }
 
 QTEST_MAIN(StartExitTest)
