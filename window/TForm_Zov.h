@@ -338,6 +338,8 @@ protected:
 private:
     void build_controls();
     void bind_handlers();
+    // Menu accelerators, shortcuts and the names screen readers say.
+    void build_access();
     bool destroyed_ = false;
     bool ended_ = false;
 
@@ -363,6 +365,9 @@ private:
     // The last game path inspected, keyed by its path, size and time, so a tooltip or a press
     // does not read the executable again.
     mutable std::optional<std::pair<std::string, corvane::GameInstall>> install_cache_;
+    // previews
+    // A sample that could not play was told in a box this run; later ones are said quietly.
+    bool sample_failure_told_ = false;
     // browser
     // Set while the Command Line menu points the directory list at the game root.
     bool keep_standard_demo_ = false;

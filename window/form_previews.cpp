@@ -6,7 +6,10 @@
 #include "window/pictures.h"
 #include "window/seams.h"
 
+#include <QCursor>
 #include <QDir>
+#include <QGroupBox>
+#include <QToolTip>
 #include <filesystem>
 #include <initializer_list>
 #include <stdexcept>
@@ -221,9 +224,18 @@ void TForm_Zov::sound_play()
     if (!std::filesystem::is_regular_file(corvane::ui::local(file), ec))
         return;
     GruntTicks = 2;
-    if (const auto failure = corvane::seams::playSample(file))
-        throw std::runtime_error(
-            QStringLiteral("Cannot play %1: %2").arg(corvane::ui::shownText(file), *failure).toStdString());
+    const auto failure = corvane::seams::playSample(file);
+    if (!failure)
+        return;
+    const QString text = QStringLiteral("Cannot play %1: %2").arg(corvane::ui::shownText(file), *failure);
+    // A box the first time in a run; later attempts fail for the same reason, so they say it
+    // beside the controls that play, where the pointer is, and leave the window free.
+    if (!sample_failure_told_) {
+        sample_failure_told_ = true;
+        throw std::runtime_error(text.toStdString());
+    }
+    Frame_quality->setToolTip(text);
+    QToolTip::showText(QCursor::pos(), text, Frame_quality);
 }
 
 void TForm_Zov::sound_8bitMouseUp()

@@ -189,27 +189,59 @@ void setProcessScript(std::function<std::optional<QString>(const ProcessRequest 
     processScript = std::move(script);
 }
 
+namespace {
+
+// The sample player's two entries, as the module exports them; none when it is not found.
+struct SoundModule
+{
+    using Play = void (*)(const QString &, void (*)(const QString &));
+    using Device = bool (*)();
+    Play play = nullptr;
+    Device device = nullptr;
+};
+
+SoundModule loadSoundModule(const QString &file)
+{
+    QLibrary module(file);
+    return {reinterpret_cast<SoundModule::Play>(module.resolve("corvane_play_sample")),
+            reinterpret_cast<SoundModule::Device>(module.resolve("corvane_sound_device"))};
+}
+
+std::optional<QString> playThrough(const SoundModule &module, const QString &path)
+{
+    if (!module.play)
+        return QStringLiteral("the sound module corvane_sound is not installed");
+    // Told at once, so the caller decides how often to say it.
+    if (module.device && !module.device())
+        return QStringLiteral("no sound device");
+    module.play(path, [](const QString &text) { error(text); });
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> playSample(const QString &path)
 {
     if (sampleScript)
         return sampleScript(path);
     // The player lives in a module loaded on the first sample (window/sound): beside the program
     // in the build, in its library folder once installed.
-    using Play = void (*)(const QString &, void (*)(const QString &));
-    static const Play play = [] {
+    static const SoundModule module = [] {
         const QString dir = QCoreApplication::applicationDirPath();
         for (const QString &file : {dir + QStringLiteral("/corvane_sound"),
                                     dir + QStringLiteral("/" CORVANE_SOUND_MODULE_DIR "/corvane_sound")}) {
-            QLibrary module(file);
-            if (const auto f = reinterpret_cast<Play>(module.resolve("corvane_play_sample")))
-                return f;
+            const SoundModule found = loadSoundModule(file);
+            if (found.play)
+                return found;
         }
-        return Play(nullptr);
+        return SoundModule{};
     }();
-    if (!play)
-        return QStringLiteral("the sound module corvane_sound is not installed");
-    play(path, [](const QString &text) { error(text); });
-    return std::nullopt;
+    return playThrough(module, path);
+}
+
+std::optional<QString> playSampleWith(const QString &moduleFile, const QString &path)
+{
+    return playThrough(loadSoundModule(moduleFile), path);
 }
 
 void setSampleScript(std::function<std::optional<QString>(const QString &)> script)

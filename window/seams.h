@@ -55,8 +55,11 @@ struct ProcessRequest
 std::optional<QString> startProcess(const ProcessRequest &request);
 void setProcessScript(std::function<std::optional<QString>(const ProcessRequest &)> script);
 
-// Plays a WAV file without waiting; returns an error text when it cannot be played.
+// Plays a WAV file without waiting; returns an error text when it cannot be played at all (no
+// player, no sound device). A file the player then fails on is reported in an error box.
 std::optional<QString> playSample(const QString &path);
+// The same through the sample player module `moduleFile`, wherever it lies.
+std::optional<QString> playSampleWith(const QString &moduleFile, const QString &path);
 void setSampleScript(std::function<std::optional<QString>(const QString &)> script);
 
 // Ends the program's event loop with the exit code.

@@ -1,10 +1,11 @@
 // A valid sample on a machine without a sound device: the real sample player behind the seam
-// reports it in one error box per sample, where it would otherwise play to no one in silence.
+// reports it, where it would otherwise play to no one in silence: in one error box, the first
+// time in a run; later attempts say it in the quality group's tooltip, with no box.
 #include "support/harness.h"
 
 #include <QAudioDevice>
 #include <QFile>
-#include <QLibrary>
+#include <QGroupBox>
 #include <QMediaDevices>
 #include <QtTest>
 
@@ -26,38 +27,42 @@ void SoundDeviceTest::initTestCase()
 
 void SoundDeviceTest::noSoundDeviceIsReported()
 {
-    using Play = void (*)(const QString &, void (*)(const QString &));
-    QLibrary module(QStringLiteral(CORVANE_SOUND_MODULE));
-    const auto play = reinterpret_cast<Play>(module.resolve("corvane_play_sample"));
-    QVERIFY2(play, qPrintable(module.errorString()));
-
     testing::StartFolder start;
     testing::Seams seams;
     auto form = testing::makeForm();
     seams.boxes.clear();
-    QVERIFY(QFile::copy(QFINDTESTDATA("../../assets/samples/sound8_11.wav"), start.file("sound8_11.wav")));
+    for (const char *name : {"sound8_11.wav", "sound16_11.wav"})
+        QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../../assets/samples/") + QLatin1String(name)),
+                            start.file(QLatin1String(name))));
     // The seam as the program has it, with the module found in the build.
-    corvane::seams::setSampleScript([&](const QString &path) -> std::optional<QString> {
+    corvane::seams::setSampleScript([&](const QString &path) {
         seams.samples.push_back(path);
-        play(path, [](const QString &text) { corvane::seams::error(text); });
-        return std::nullopt;
+        return corvane::seams::playSampleWith(QStringLiteral(CORVANE_SOUND_MODULE), path);
     });
     form->show();
     form->TabControl->setTabIndex(1);
     form->TabControlChange();
     form->GruntTicks = -1;
 
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        QTest::mouseClick(form->sound_grunt, Qt::LeftButton);
-        QCOMPARE(seams.samples.size(), size_t(attempt));
-        QCOMPARE(seams.boxes.size(), size_t(attempt));
-        const corvane::seams::Box &box = seams.boxes.back();
-        QCOMPARE(box.kind, corvane::seams::BoxKind::Error);
-        QVERIFY2(box.text.contains(QStringLiteral("no sound device")), qPrintable(box.text));
-        QVERIFY2(box.text.contains(QStringLiteral("sound8_11.wav")), qPrintable(box.text));
-        // The grunt still runs through its frames, as for any sample that cannot play.
-        QCOMPARE(form->GruntTicks, 2);
+    QTest::mouseClick(form->sound_grunt, Qt::LeftButton);
+    QCOMPARE(seams.samples.size(), size_t(1));
+    QCOMPARE(seams.boxes.size(), size_t(1));
+    const corvane::seams::Box &box = seams.boxes.back();
+    QCOMPARE(box.kind, corvane::seams::BoxKind::Error);
+    QVERIFY2(box.text.contains(QStringLiteral("no sound device")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("sound8_11.wav")), qPrintable(box.text));
+    // The grunt still runs through its frames, as for any sample that cannot play.
+    QCOMPARE(form->GruntTicks, 2);
+
+    for (TRadioButton *radio : {form->sound_16bit, form->sound_8bit, form->sound_16bit}) {
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        QVERIFY(radio->isChecked());
     }
+    QCOMPARE(seams.samples.size(), size_t(4));
+    QCOMPARE(seams.boxes.size(), size_t(1));
+    QVERIFY2(form->Frame_quality->toolTip().contains(QStringLiteral("no sound device")),
+             qPrintable(form->Frame_quality->toolTip()));
+    QVERIFY(form->Frame_quality->toolTip().contains(QStringLiteral("sound16_11.wav")));
 }
 
 QTEST_MAIN(SoundDeviceTest)

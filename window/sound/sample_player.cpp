@@ -7,6 +7,12 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
+// Whether the machine offers a device to play sound on.
+extern "C" Q_DECL_EXPORT bool corvane_sound_device()
+{
+    return !QMediaDevices::audioOutputs().isEmpty();
+}
+
 // Plays the WAV file at `path` without waiting, closing the sample before. A failure reaches
 // `report` once per sample, as a text naming the file: a broken file makes the player report
 // more than one error, and without a sound device the player plays silently and reports none.
