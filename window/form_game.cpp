@@ -228,7 +228,7 @@ void TForm_Zov::update_engine_display()
     const corvane::GameInstall install = game_install();
     const corvane::Engine engine = corvane::choose_engine(install, engine_choice());
     const QString name = QString::fromUtf8(corvane::engine_name(engine));
-    Menu_Engine->setTitle(QStringLiteral("Engine: ") + name);
+    Menu_Engine->setTitle(QStringLiteral("&Engine: ") + name);
     const QString found = QString::fromUtf8(corvane::engine_name(install.detected));
     Menu_Engine->setToolTipsVisible(true);
     if (install.recognised) {

@@ -126,6 +126,7 @@ TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
     corvane::seams::setDialogParent(this);
     build_controls();
     bind_handlers();
+    build_access();
     draw_pictures();
     move(251, 0);
     apply_command_line_height();

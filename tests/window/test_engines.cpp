@@ -82,7 +82,7 @@ void EnginesWindowTest::menuShowsAndKeepsTheChoice()
     TForm_Zov *f = g.form.get();
     emit f->Menu_ComLn->aboutToShow();
     QVERIFY(f->Menu_Engine_Auto->isChecked());
-    QCOMPARE(f->Menu_Engine->title(), QStringLiteral("Engine: Quake II"));
+    QCOMPARE(f->Menu_Engine->title(), QStringLiteral("&Engine: Quake II"));
     // Nothing in the stand-in game names an engine: said so, and written as for the original.
     QCOMPARE(f->Menu_Engine_Auto->text(), QStringLiteral("Found from the game path (not recognised)"));
     QVERIFY(f->Menu_Engine_Auto->toolTip().contains(QStringLiteral("original Quake II")));
@@ -91,7 +91,7 @@ void EnginesWindowTest::menuShowsAndKeepsTheChoice()
     f->Menu_Engine_Yamagi->trigger();
     QVERIFY(f->Menu_Engine_Yamagi->isChecked());
     QVERIFY(!f->Menu_Engine_Auto->isChecked());
-    QCOMPARE(f->Menu_Engine->title(), QStringLiteral("Engine: Yamagi Quake II"));
+    QCOMPARE(f->Menu_Engine->title(), QStringLiteral("&Engine: Yamagi Quake II"));
     f->mouse_on->setState(false);
     const QString shown = tooltipNow(f->Save_q2config_cfg);
     QVERIFY2(shown.endsWith(QStringLiteral("\nEngine: Yamagi Quake II")), qPrintable(shown));
@@ -163,7 +163,7 @@ void EnginesWindowTest::detectedFromTheExecutable()
     }
     f->Set_Quake2_Path();
     QCOMPARE(f->engine_in_use(), corvane::Engine::Yamagi);
-    QCOMPARE(f->Menu_Engine->title(), QStringLiteral("Engine: Yamagi Quake II"));
+    QCOMPARE(f->Menu_Engine->title(), QStringLiteral("&Engine: Yamagi Quake II"));
     QCOMPARE(f->Menu_Engine_Auto->text(), QStringLiteral("Found from the game path (Yamagi Quake II)"));
     f->mouse_on->setState(false);
 

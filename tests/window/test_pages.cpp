@@ -175,7 +175,11 @@ void PagesTest::everyPageRendersAndFits()
     auto form = testing::makeForm();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    QCOMPARE(form->TabControl->tabBar()->font(), form->font());
+    // The strip's captions are in the window's face, a step smaller where the style's tabs
+    // would not hold all six at the window's size.
+    const QFont strip = form->TabControl->tabBar()->font();
+    QCOMPARE(strip.family(), form->font().family());
+    QVERIFY(strip.pointSizeF() <= form->font().pointSizeF() && strip.pointSizeF() >= form->font().pointSizeF() - 1);
 
     QStringList problems;
     const char *names[] = {"opengl", "sound_mouse", "gun", "game_map_demo", "dmflags", "info"};

@@ -2,6 +2,7 @@
 
 #include "window/seams.h"
 
+#include <QButtonGroup>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -39,8 +40,29 @@ void TCheckBox::setState(bool ticked)
         OnClick();
 }
 
+namespace {
+
+// The radio buttons of one box tick one at a time. Qt's own rule would count the buttons of a
+// box nested inside too, and could then untick the only ticked button of a pair; a group per
+// box keeps exactly the box's own buttons together.
+QButtonGroup *groupOf(QWidget *box)
+{
+    static const QString name = QStringLiteral("radio_group");
+    if (!box)
+        return nullptr;
+    if (auto *group = box->findChild<QButtonGroup *>(name, Qt::FindDirectChildrenOnly))
+        return group;
+    auto *group = new QButtonGroup(box);
+    group->setObjectName(name);
+    return group;
+}
+
+} // namespace
+
 TRadioButton::TRadioButton(const QString &caption, QWidget *parent) : QRadioButton(caption, parent)
 {
+    if (QButtonGroup *group = groupOf(parent))
+        group->addButton(this);
     // A click on the button that is already ticked changes nothing and raises nothing.
     connect(this, &QRadioButton::pressed, this, [this] { wasChecked_ = isChecked(); });
     connect(this, &QRadioButton::clicked, this, [this] {
@@ -55,9 +77,12 @@ void TRadioButton::setState(bool ticked)
         return;
     const QSignalBlocker block(this);
     if (!ticked) {
-        setAutoExclusive(false);
+        QButtonGroup *const own = group();
+        if (own)
+            own->setExclusive(false);
         setChecked(false);
-        setAutoExclusive(true);
+        if (own)
+            own->setExclusive(true);
         return;
     }
     setChecked(true);

@@ -1,5 +1,6 @@
 // A tab strip with no pages of its own: the window shows one group box per tab itself.
-// Selecting a tab from code raises nothing; OnChange runs on the user's choice.
+// Selecting a tab from code raises nothing; OnChange runs on the user's choice, by mouse or by
+// Ctrl+Tab / Ctrl+PgDn (next) and Ctrl+Shift+Tab / Ctrl+PgUp (previous).
 #pragma once
 
 #include "window/widgets/controls.h"
@@ -24,8 +25,11 @@ public:
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void fitStrip();
     QTabBar *bar_;
 };
 

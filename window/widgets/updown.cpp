@@ -38,6 +38,13 @@ void TUpDown::setPosition(int position)
     updateArrows();
 }
 
+void TUpDown::setName(const QString &name)
+{
+    setAccessibleName(name);
+    up_->setAccessibleName(name + QStringLiteral(", up"));
+    down_->setAccessibleName(name + QStringLiteral(", down"));
+}
+
 void TUpDown::press(int direction)
 {
     setPosition(position_ + (direction > 0 ? 1 : -1));

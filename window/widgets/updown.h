@@ -22,6 +22,9 @@ public:
     int maximum() const { return max_; }
     // Presses an arrow as the user does: +1 for up, -1 for down.
     void press(int direction);
+    // The name a screen reader says for the stepper, and for its arrows "<name>, up" and
+    // "<name>, down".
+    void setName(const QString &name);
     Handler OnClick;
 
 signals:

@@ -1,0 +1,100 @@
+// Reaching the window from the keyboard and a screen reader: the menus' accelerators, the usual
+// shortcuts, and a name for every control whose caption does not say what it is.
+#include "window/TForm_Zov.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+
+void TForm_Zov::build_access()
+{
+    // The captions as they stand, each with the letter that opens or runs it from the keyboard.
+    const std::pair<QAction *, const char *> accelerators[] = {
+        {Menu_File->menuAction(), "&File"},
+        {Menu_File_Save, "&Save"},
+        {Menu_File_Saveas, "Save &as..."},
+        {Menu_File_Load, "&Load..."},
+        {Menu_File_Exit, "E&xit"},
+        {Menu_ComLn->menuAction(), "&Command Line"},
+        {Menu_ComLn_New, "&New game"},
+        {Menu_ComLn_d1, "test demo&1"},
+        {Menu_ComLn_d2, "test demo&2"},
+        {view->menuAction(), "&View"},
+        {Showcommandline1, "Show &command line"},
+        {Menu_Config->menuAction(), "&Settings"},
+        {save_set, "&Autosave settings"},
+        {close, "&Close before run Quake II"},
+        {Menu_Config_Take, "&Take the game's settings"},
+        {Menu_Config_Reset, "&Reset all"},
+        {Menu_info_About, "&About"},
+    };
+    for (const auto &[action, caption] : accelerators)
+        action->setText(QString::fromLatin1(caption));
+    Menu_File_Save->setShortcut(QKeySequence::Save);
+    Menu_File_Load->setShortcut(QKeySequence::Open);
+    auto *refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(refresh, &QShortcut::activated, this,
+            [this] { corvane::ui::run_guarded([this] { refresh_listClick(); }); });
+
+    // What a screen reader says for a control with no caption of its own: the text beside it.
+    const std::pair<QWidget *, const char *> names[] = {
+        {TabControl->tabBar(), "Settings pages"},
+        {resolution, "gl_mode"},
+        {Texture_mode, "gl_texturemode"},
+        {Texturealphamode, "gl_texturealphamode"},
+        {Texturesolidmode, "gl_texturesolidmode"},
+        {s_volume, "Volume"},
+        {sensitivity, "Mouse sensitivity"},
+        {sound_img, "Sound on or off"},
+        {cd_img, "CD music on or off"},
+        {step_img, "Footstep sounds on or off"},
+        {sound_grunt, "Play the sound sample"},
+        {mouse_img, "Mouse on or off"},
+        {hand, "Hand"},
+        {crosshair, "Crosshair"},
+        {gun_z, "gun_z, gun up or down"},
+        {gun_x, "gun_x, gun left or right"},
+        {gun_y, "Gun back or forward"},
+        {map_ListBox, "Standart map"},
+        {Game_Directory, "Game directory"},
+        {map_FileListBox, "Map"},
+        {map2_FileListBox, "Map of the game directory"},
+        {demo_FileListBox, "Demo"},
+        {demo2_FileListBox, "Demo of the game directory"},
+        {demo_rec_name, "Demo name"},
+        {Fraglimit, "Fraglimit"},
+        {Timelimit, "Timelimit"},
+        {Memo1, "Notes"},
+        {path, "Game executable"},
+        {browse, "Choose the game executable"},
+        {command, "Added to the command line"},
+    };
+    for (const auto &[widget, name] : names)
+        widget->setAccessibleName(QString::fromLatin1(name));
+    const std::pair<TUpDown *, const char *> steppers[] = {
+        {mipmap_pl_updown, "Player mipmap level"},
+        {mipmap_texture_updown, "Texture mipmap level"},
+        {mipmap_sky_updown, "Sky mipmap level"},
+        {gl_particle_att_a, "gl_particle_att_a"},
+        {gl_particle_att_b, "gl_particle_att_b"},
+        {gl_particle_att_c, "gl_particle_att_c"},
+        {gl_particle_max_size, "gl_particle_max_size"},
+        {gl_particle_min_size, "gl_particle_min_size"},
+        {gl_particle_size, "gl_particle_size"},
+        {intensity, "intensity"},
+        {gl_modulate, "gl_modulate"},
+        {gl_swapinterval, "gl_swapinterval"},
+        {Brightness, "vid_gamma"},
+        {s_mixahead, "Mixahead"},
+        {m_forward, "m_forward"},
+        {m_side, "m_side"},
+        {m_pitch, "m_pitch"},
+        {m_yaw, "m_yaw"},
+    };
+    for (const auto &[stepper, name] : steppers)
+        stepper->setName(QString::fromLatin1(name));
+}
