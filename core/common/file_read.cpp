@@ -128,6 +128,32 @@ bool RegularFileReader::read_head(std::uint64_t bytes, std::string &head)
     return true;
 }
 
+bool RegularFileReader::read_at(std::uint64_t offset, std::size_t length, std::string &out)
+{
+    out.clear();
+    if (status_ != FileRead::Read)
+        return false;
+    if (offset >= size_)
+        return true;
+    out.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset)));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n == 0)
+            break; // the file shrank since it was opened
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            refuse(std::strerror(errno));
+            out.clear();
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+    return true;
+}
+
 FileRead read_file_in_pieces(const std::string &path, const std::function<void(std::string_view)> &take,
                              std::string &error, std::uint64_t limit)
 {

@@ -43,6 +43,9 @@ public:
     // The first `bytes` bytes (fewer when the file is shorter) into `head`, whatever the size
     // limit: for files of which only the beginning matters. False after a read error.
     bool read_head(std::uint64_t bytes, std::string &head);
+    // Up to `length` bytes from `offset` into `out`: fewer where the file ends. False after a
+    // read error, which makes status() Unreadable. For formats read by their directories.
+    bool read_at(std::uint64_t offset, std::size_t length, std::string &out);
 
 private:
     void refuse(std::string why);

@@ -95,6 +95,12 @@ QString yamagiEngineFolder()
 
 ServerRun runYamagiServer(const QString &home, const QString &dataRoot, const QStringList &extraArguments)
 {
+    return runYamagiServer(home, dataRoot, extraArguments, {});
+}
+
+ServerRun runYamagiServer(const QString &home, const QString &dataRoot, const QStringList &extraArguments,
+                          const QList<ConsoleLine> &console)
+{
     ServerRun run;
     QString engine = yamagiEngineFolder();
     if (engine.isEmpty()) {
@@ -111,7 +117,8 @@ ServerRun runYamagiServer(const QString &home, const QString &dataRoot, const QS
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     server.setProcessEnvironment(env);
     server.setWorkingDirectory(dataRoot);
-    server.setStandardInputFile(QProcess::nullDevice());
+    if (console.isEmpty())
+        server.setStandardInputFile(QProcess::nullDevice());
     server.setProcessChannelMode(QProcess::MergedChannels);
 
     const QStringList serverArguments = extraArguments + QStringList{"+cvarlist", "+quit"};
@@ -141,7 +148,16 @@ ServerRun runYamagiServer(const QString &home, const QString &dataRoot, const QS
     }
 
     server.start();
-    const bool ended = server.waitForFinished(60000);
+    bool quit = false; // waiting again for a process that has ended would report a failure
+    for (const ConsoleLine &line : console) {
+        if ((quit = server.waitForFinished(line.afterMs)))
+            break;
+        server.write(line.line + '\n');
+        server.waitForBytesWritten(1000);
+    }
+    if (!console.isEmpty())
+        server.closeWriteChannel();
+    const bool ended = quit || server.waitForFinished(60000);
     if (!ended)
         server.kill();
     server.waitForFinished();

@@ -27,4 +27,17 @@ QString yamagiEngineFolder();
 ServerRun runYamagiServer(const QString &home, const QString &dataRoot,
                           const QStringList &extraArguments = {});
 
+// A line typed at the server's console, `afterMs` milliseconds after the previous one.
+struct ConsoleLine
+{
+    int afterMs;
+    QByteArray line;
+};
+
+// The same, with `console` typed at the server's console once it runs: once a map is up the
+// server keeps the command line's later commands for a player to arrive, so a run that loads
+// a map ends with "cvarlist" and "quit" typed here.
+ServerRun runYamagiServer(const QString &home, const QString &dataRoot, const QStringList &extraArguments,
+                          const QList<ConsoleLine> &console);
+
 } // namespace testing

@@ -1,0 +1,172 @@
+#include "core/gamedata/gamedata.h"
+
+#include "core/common/file_read.h"
+#include "core/listings/listing.h"
+#include "core/location/locate.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace corvane {
+
+namespace {
+
+// Steam's KeyValues text: quoted strings with backslash escapes, bare words, braces, "//"
+// comments. Returns the tokens with a flag telling braces from strings.
+struct Token
+{
+    std::string text;
+    bool brace;
+};
+
+std::vector<Token> vdf_tokens(std::string_view s)
+{
+    std::vector<Token> tokens;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') {
+            while (i < s.size() && s[i] != '\n')
+                ++i;
+        } else if (c == '{' || c == '}') {
+            tokens.push_back({std::string(1, c), true});
+            ++i;
+        } else if (c == '"') {
+            std::string text;
+            for (++i; i < s.size() && s[i] != '"'; ++i) {
+                if (s[i] == '\\' && i + 1 < s.size()) {
+                    const char e = s[++i];
+                    text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                } else {
+                    text += s[i];
+                }
+            }
+            ++i;
+            tokens.push_back({std::move(text), false});
+        } else {
+            std::string text;
+            while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && s[i] != '{' &&
+                   s[i] != '}' && s[i] != '"')
+                text += s[i++];
+            tokens.push_back({std::move(text), false});
+        }
+    }
+    return tokens;
+}
+
+bool all_digits(const std::string &s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string identity(const std::string &path)
+{
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
+}
+
+void add_steam_library(std::vector<std::string> &libraries, const std::string &library)
+{
+    if (library.empty() || library.front() != '/')
+        return;
+    libraries.push_back(library);
+}
+
+} // namespace
+
+std::vector<std::string> parse_steam_libraries(std::string_view vdf)
+{
+    const std::vector<Token> t = vdf_tokens(vdf);
+    std::vector<std::string> libraries;
+    int depth = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i].brace) {
+            depth += t[i].text == "{" ? 1 : -1;
+            continue;
+        }
+        if (i + 1 >= t.size() || t[i + 1].brace)
+            continue;
+        // The current form: "<n>" { "path" "<dir>" ... }; the older one: "<n>" "<dir>" at the
+        // top level of "libraryfolders".
+        if ((depth == 2 && t[i].text == "path") || (depth == 1 && all_digits(t[i].text)))
+            libraries.push_back(t[i + 1].text);
+        ++i;
+    }
+    return libraries;
+}
+
+GameDataFolder inspect_game_data(const std::string &root, GameDataStore store)
+{
+    GameDataFolder f;
+    f.root = root;
+    f.store = store;
+    f.original = file_exists(join_path(join_path(root, "baseq2"), "pak0.pak"));
+    f.rerelease = can_enter_directory(join_path(root, "rerelease"));
+    return f;
+}
+
+std::vector<GameDataFolder> game_data_candidates(const UserEnvironment &env)
+{
+    std::vector<GameDataFolder> out;
+    if (env.home.empty())
+        return out;
+    const std::string data_home =
+        env.xdg_data_home.empty() ? join_path(env.home, ".local/share") : env.xdg_data_home;
+    std::vector<std::string> libraries;
+    for (const std::string &steam :
+         {join_path(env.home, ".steam/steam"), join_path(data_home, "Steam"),
+          join_path(env.home, ".var/app/com.valvesoftware.Steam/.local/share/Steam")}) {
+        add_steam_library(libraries, steam);
+        for (const char *list : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"}) {
+            std::string text, error;
+            if (read_whole_file(join_path(steam, list), text, error, 1u << 20) == FileRead::Read)
+                for (const std::string &library : parse_steam_libraries(text))
+                    add_steam_library(libraries, library);
+        }
+    }
+    std::vector<std::string> seen;
+    auto add = [&](const std::string &root, GameDataStore store) {
+        const std::string id = identity(root);
+        if (std::find(seen.begin(), seen.end(), id) != seen.end())
+            return;
+        seen.push_back(id);
+        out.push_back({root, store, false, false});
+    };
+    for (const std::string &library : libraries)
+        add(join_path(library, "steamapps/common/Quake 2"), GameDataStore::Steam);
+    add(join_path(env.home, "GOG Games/Quake II"), GameDataStore::Gog);
+    add(join_path(env.home, "Games/Heroic/Quake II"), GameDataStore::Gog);
+    return out;
+}
+
+std::vector<GameDataFolder> find_game_data(const UserEnvironment &env)
+{
+    std::vector<GameDataFolder> found;
+    for (const GameDataFolder &candidate : game_data_candidates(env)) {
+        GameDataFolder f = inspect_game_data(candidate.root, candidate.store);
+        if (f.original || f.rerelease)
+            found.push_back(std::move(f));
+    }
+    return found;
+}
+
+std::vector<std::string> data_root_arguments(Engine engine, const std::string &data_root)
+{
+    if (data_root.empty())
+        return {};
+    switch (engine) {
+    case Engine::Yamagi:
+        return {"-datadir", data_root};
+    case Engine::Q2pro:
+        return {"+set", "basedir", data_root};
+    case Engine::Original:
+        break;
+    }
+    return {};
+}
+
+} // namespace corvane

@@ -1,0 +1,269 @@
+// The readers of the player's content: archive directories and which archives each engine
+// loads, map titles from the entity lump or maps.lst, and demo summaries, over bytes the
+// tests make, good and broken.
+#include "core/archives/archive.h"
+#include "core/demos/demo.h"
+#include "core/maps/bsp.h"
+#include "support/game_content.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace testing;
+
+class ReadersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pakDirectory_data();
+    void pakDirectory();
+    void zipDirectoryAndMember();
+    void archiveOrder_data();
+    void archiveOrder();
+    void mapTitle_data();
+    void mapTitle();
+    void mapsList();
+    void demoSummary_data();
+    void demoSummary();
+
+private:
+    QTemporaryDir dir_;
+};
+
+namespace {
+
+std::string path(const QTemporaryDir &dir, const char *name)
+{
+    return dir.filePath(QString::fromUtf8(name)).toStdString();
+}
+
+QStringList qlist(const std::vector<std::string> &v)
+{
+    QStringList out;
+    for (const std::string &s : v)
+        out << QString::fromStdString(s);
+    return out;
+}
+
+} // namespace
+
+void ReadersTest::pakDirectory_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("maps"); // empty and "unreadable": no directory at all
+    const std::string map = minimalBsp("Outer Base");
+    const std::string good = pakArchive({{"maps/base1.bsp", map},
+                                         {"MAPS/Fact1.BSP", map},
+                                         {"maps/sub/deep.bsp", map},
+                                         {"pics/colormap.pcx", "x"},
+                                         {"maps/base1.bsp", "again"},
+                                         {"maps/.bsp", map}});
+    QTest::newRow("maps directly in maps/, each once, any case") << QByteArray::fromStdString(good)
+                                                                  << QStringList{"base1.bsp", "Fact1.BSP"};
+    std::string beyond = good;
+    // The second entry's length now runs past the file's end: it is left out.
+    const std::size_t second = beyond.size() - 6 * 64 + 64 + 60;
+    beyond.replace(second, 4, le32(1 << 30));
+    QTest::newRow("entry beyond the end dropped") << QByteArray::fromStdString(beyond) << QStringList{"base1.bsp"};
+    std::string wrongMagic = good;
+    wrongMagic[0] = 'J';
+    QTest::newRow("no PACK magic") << QByteArray::fromStdString(wrongMagic) << QStringList{"unreadable"};
+    QTest::newRow("header cut") << QByteArray("PACK\x0c\x00", 6) << QStringList{"unreadable"};
+    std::string directoryBeyond = good;
+    directoryBeyond.replace(8, 4, le32(1 << 20));
+    QTest::newRow("directory beyond the end") << QByteArray::fromStdString(directoryBeyond)
+                                              << QStringList{"unreadable"};
+    QTest::newRow("negative offset") << QByteArray::fromStdString("PACK" + le32(-12) + le32(64))
+                                     << QStringList{"unreadable"};
+    QTest::newRow("empty directory") << QByteArray::fromStdString(pakArchive({})) << QStringList{};
+}
+
+void ReadersTest::pakDirectory()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, maps);
+    const std::string file = path(dir_, "pak0.pak");
+    QVERIFY(writeBytes(file, bytes.toStdString()));
+    std::string error;
+    const auto entries = corvane::read_archive_directory(file, error);
+    if (maps == QStringList{"unreadable"}) {
+        QVERIFY(!entries);
+        QVERIFY(!error.empty());
+        return;
+    }
+    QVERIFY2(entries, error.c_str());
+    QCOMPARE(qlist(corvane::maps_in_directory(*entries)), maps);
+    if (!maps.isEmpty())
+        QCOMPARE(corvane::read_archived_map_title(file, maps.first().toStdString()).value_or("<none>"),
+                 std::string("Outer Base"));
+}
+
+void ReadersTest::zipDirectoryAndMember()
+{
+    const std::string file = path(dir_, "maps.pk3");
+    QVERIFY(writeZipArchive(file, {{"maps/", ""}, {"maps/q2dm1.bsp", minimalBsp("The Edge")},
+                                   {"maps/untitled.bsp", minimalBsp("")}, {"readme.txt", "hello"}}));
+    std::string error;
+    const auto entries = corvane::read_archive_directory(file, error);
+    QVERIFY2(entries, error.c_str());
+    QCOMPARE(qlist(corvane::maps_in_directory(*entries)), (QStringList{"q2dm1.bsp", "untitled.bsp"}));
+    QCOMPARE(corvane::read_archived_map_title(file, "Q2DM1.bsp").value_or("<none>"), std::string("The Edge"));
+    QCOMPARE(corvane::read_archived_map_title(file, "untitled.bsp").value_or("<none>"), std::string());
+    QVERIFY(!corvane::read_archived_map_title(file, "missing.bsp"));
+    QCOMPARE(corvane::read_archive_member(file, "readme.txt", 3).value_or(""), std::string("hel"));
+
+    // A pk3 that is no zip file, and one cut in its central directory.
+    const std::string garbage = path(dir_, "garbage.pk3");
+    QVERIFY(writeBytes(garbage, "PK\x03\x04 no zip at all"));
+    QVERIFY(!corvane::read_archive_directory(garbage, error));
+    QFile whole(QString::fromStdString(file));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const std::string cut = path(dir_, "cut.pk3");
+    QVERIFY(writeBytes(cut, bytes.left(bytes.size() - 30).toStdString()));
+    QVERIFY(!corvane::read_archive_directory(cut, error));
+    QVERIFY(!corvane::parse_zip_directory(bytes.left(bytes.size() - 30).toStdString()));
+    QCOMPARE(corvane::parse_zip_directory(bytes.toStdString())->size(), std::size_t(4));
+}
+
+void ReadersTest::archiveOrder_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QStringList>("folder");
+    QTest::addColumn<QStringList>("loaded");
+    const QStringList folder{"zz.pak", "pak10.pak", "pak2.pak", "PAK1.pak", "pak0.pak", "maps.pk3",
+                             "a.pkz", "pak0.pk3", "b.zip", "c.pk2", "notes.txt", "pak100.pak", "pak9.pak"};
+    QTest::newRow("original: pak0 to pak9") << int(corvane::Engine::Original) << folder
+                                            << QStringList{"pak0.pak", "pak2.pak", "pak9.pak"};
+    QTest::newRow("yamagi: numbered per type, then the rest per type in folder order")
+        << int(corvane::Engine::Yamagi) << folder
+        << QStringList{"pak0.pak", "pak2.pak", "pak9.pak", "pak10.pak", "pak0.pk3", "zz.pak", "pak100.pak",
+                       "c.pk2", "maps.pk3", "a.pkz", "b.zip"};
+    QTest::newRow("q2pro: pak by number, then by name; .pak and .pkz only")
+        << int(corvane::Engine::Q2pro) << folder
+        << QStringList{"pak0.pak", "PAK1.pak", "pak2.pak", "pak9.pak", "pak10.pak", "pak100.pak", "a.pkz",
+                       "zz.pak"};
+}
+
+void ReadersTest::archiveOrder()
+{
+    QFETCH(int, engine);
+    QFETCH(QStringList, folder);
+    QFETCH(QStringList, loaded);
+    std::vector<std::string> names;
+    for (const QString &n : folder)
+        names.push_back(n.toStdString());
+    QCOMPARE(qlist(corvane::loaded_archives(names, static_cast<corvane::Engine>(engine))), loaded);
+}
+
+void ReadersTest::mapTitle_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("title"); // "<none>": not a map
+    const std::string map = minimalBsp("Outer Base");
+    QTest::newRow("message of worldspawn") << QByteArray::fromStdString(map) << "Outer Base";
+    QTest::newRow("no message") << QByteArray::fromStdString(minimalBsp("")) << "";
+    std::string qbsp = map;
+    qbsp.replace(0, 4, "QBSP");
+    QTest::newRow("Q2PRO's QBSP") << QByteArray::fromStdString(qbsp) << "Outer Base";
+    std::string v29 = map;
+    v29.replace(4, 4, le32(29));
+    QTest::newRow("Quake's version 29") << QByteArray::fromStdString(v29) << "<none>";
+    QTest::newRow("header cut") << QByteArray::fromStdString(map.substr(0, 100)) << "<none>";
+    std::string lumpBeyond = map;
+    lumpBeyond.replace(12, 4, le32(1 << 20));
+    QTest::newRow("entity lump beyond the end") << QByteArray::fromStdString(lumpBeyond) << "<none>";
+    // Entity texts: comments, a message after other keys, a second entity's message, line breaks.
+    auto withEntities = [&](const std::string &entities) {
+        std::string b = map.substr(0, 160);
+        b.replace(8, 8, le32(160) + le32(static_cast<int>(entities.size())));
+        return QByteArray::fromStdString(b + entities);
+    };
+    QTest::newRow("comment and keys first")
+        << withEntities("// made by hand\n{ \"sky\" \"unit1_\" \"message\" \"The\\nEdge\" }") << "The\\nEdge";
+    QTest::newRow("line break in title") << withEntities("{ \"message\" \"Two\nLines \" }") << "Two Lines";
+    QTest::newRow("only a later entity has one")
+        << withEntities("{ \"classname\" \"worldspawn\" }\n{ \"message\" \"not the level\" }") << "";
+    QTest::newRow("unterminated quote") << withEntities("{ \"message\" \"Open") << "Open";
+    QTest::newRow("no entity at all") << withEntities("") << "";
+}
+
+void ReadersTest::mapTitle()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, title);
+    const std::string file = path(dir_, "map.bsp");
+    QVERIFY(writeBytes(file, bytes.toStdString()));
+    const auto read = corvane::read_map_title(file);
+    QCOMPARE(read ? QString::fromStdString(*read) : QStringLiteral("<none>"), title);
+    const auto parsed = corvane::bsp_title(bytes.toStdString());
+    QCOMPARE(parsed ? QString::fromStdString(*parsed) : QStringLiteral("<none>"), title);
+}
+
+void ReadersTest::mapsList()
+{
+    const auto maps = corvane::parse_maps_list("base1 \"Outer Base\"\r\n\n  q2dm1   \"The Edge\" extra\n"
+                                               "// a comment line\nlone\n");
+    QCOMPARE(maps.size(), std::size_t(3));
+    QCOMPARE(maps[0], std::make_pair(std::string("base1"), std::string("Outer Base")));
+    QCOMPARE(maps[1], std::make_pair(std::string("q2dm1"), std::string("The Edge")));
+    QCOMPARE(maps[2], std::make_pair(std::string("lone"), std::string()));
+}
+
+void ReadersTest::demoSummary_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("summary"); // map|title|player|seconds, or "unreadable"
+    const std::string start =
+        demoBlock(serverData(34, "baseq2", 0, "Outer Base") + configString(33, "maps/base1.bsp") +
+                  configString(1312, "Ranger\\male/grunt"));
+    std::string frames;
+    for (int f = 100; f <= 350; f += 50)
+        frames += demoBlock(frame(f));
+    QTest::newRow("client demo") << QByteArray::fromStdString(start + frames + demoEnd())
+                                 << "base1|Outer Base|Ranger|25";
+    QTest::newRow("server demo: no player, no end mark")
+        << QByteArray::fromStdString(demoBlock(serverData(34, "ctf", -1, "The Edge") +
+                                               configString(33, "maps/q2dm1.bsp")) +
+                                     frames)
+        << "q2dm1|The Edge||25";
+    QTest::newRow("config strings in a second block")
+        << QByteArray::fromStdString(demoBlock(serverData(34, "baseq2", 2, "X")) +
+                                     demoBlock(configString(33, "maps/x.bsp") + configString(1314, "Bob\\f/a")) +
+                                     demoBlock(frame(7)) + demoEnd())
+        << "x|X|Bob|0";
+    QTest::newRow("older protocol 26") << QByteArray::fromStdString(demoBlock(serverData(26, "", 0, "Old")))
+                                       << "|Old||0";
+    QTest::newRow("cut in a block") << QByteArray::fromStdString((start + frames).substr(0, start.size() + 5))
+                                    << "unreadable";
+    QTest::newRow("cut in a length") << QByteArray::fromStdString(start + "\x05\x00") << "unreadable";
+    QTest::newRow("garbage") << QByteArray("this is no demo at all, only text") << "unreadable";
+    QTest::newRow("empty") << QByteArray() << "unreadable";
+    QTest::newRow("Q2PRO's extended protocol")
+        << QByteArray::fromStdString(demoBlock(serverData(36, "baseq2", 0, "X"))) << "unreadable";
+    QTest::newRow("negative length") << QByteArray::fromStdString(le32(-7) + "xxxxxxx") << "unreadable";
+    QTest::newRow("first block no server data") << QByteArray::fromStdString(demoBlock(frame(1)))
+                                                << "unreadable";
+}
+
+void ReadersTest::demoSummary()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, summary);
+    const std::string file = path(dir_, "demo.dm2");
+    QVERIFY(writeBytes(file, bytes.toStdString()));
+    std::string why;
+    const auto demo = corvane::read_demo_summary(file, why);
+    if (summary == QLatin1String("unreadable")) {
+        QVERIFY(!demo);
+        QVERIFY(!why.empty());
+        return;
+    }
+    QVERIFY2(demo, why.c_str());
+    QCOMPARE(QString::fromStdString(demo->map + "|" + demo->title + "|" + demo->player + "|" +
+                                    std::to_string(demo->seconds)),
+             summary);
+}
+
+QTEST_GUILESS_MAIN(ReadersTest)
+#include "test_readers.moc"
