@@ -31,7 +31,7 @@ void setHeight(QWidget *w, int height)
 
 std::vector<std::string> TForm_Zov::player_roots() const
 {
-    const corvane::GameInstall &install = path_install();
+    const corvane::GameInstall install = game_install();
     const corvane::Engine engine = engine_in_use();
     std::vector<std::string> roots;
     for (std::string &root : corvane::config_roots(install, engine, corvane::process_environment()))
@@ -44,7 +44,7 @@ QStringList TForm_Zov::player_game_folders(const QString &shown) const
 {
     // Asked while the game is being located too, before GameRoot is set: the data root that
     // GameRoot is about to become decides.
-    const std::string data = path_install().data_root;
+    const std::string data = game_install().data_root;
     if (!corvane::same_directory(local(shown), data))
         return {};
     const std::vector<std::string> players = player_roots();
@@ -91,13 +91,17 @@ void TForm_Zov::refresh_listClick()
     }
     for (size_t i = 0; i < ahead.size(); ++i)
         lists[i]->setFoldersAhead(ahead[i]);
+    // The map lists show the maps of the archives the engine in use loads.
+    for (TFileListBox *list : {map_FileListBox, map2_FileListBox})
+        list->setArchiveEngine(engine_in_use());
     corvane::refresh_lists(root, local(GameName), [&](corvane::FileList i, const std::string &dir) {
         const QString folder = fromLocal(dir);
         // In the base game the mod lists look at the folders the base lists have just read
         // anew: one read serves both.
         TFileListBox *const base = i >= corvane::ModMaps ? lists[i - 2] : nullptr;
         if (base && base->directory() == folder && base->mask() == lists[i]->mask() &&
-            base->foldersAhead() == lists[i]->foldersAhead())
+            base->foldersAhead() == lists[i]->foldersAhead() &&
+            base->archiveEngine() == lists[i]->archiveEngine())
             lists[i]->showListOf(*base);
         else
             lists[i]->readDirectory(folder);
@@ -285,6 +289,14 @@ void TForm_Zov::Delete_fileClick()
         if (list->selectedRow() < 0)
             continue;
         const QString file = list->fileName();
+        if (const QString archive = list->archiveOf(list->selectedRow()); !archive.isEmpty()) {
+            corvane::seams::information(
+                QStringLiteral("\"%1\" lies inside \"%2\" with the other files of that archive, so it "
+                               "cannot be deleted on its own.")
+                    .arg(corvane::ui::shownText(list->items().at(list->selectedRow())),
+                         corvane::ui::shownText(QDir::toNativeSeparators(archive))));
+            continue;
+        }
         const QString question =
             QStringLiteral("Delete \"%1\"?").arg(corvane::ui::shownText(QDir::toNativeSeparators(file)));
         if (corvane::seams::confirm(question) != corvane::seams::Answer::Yes)

@@ -1,16 +1,23 @@
 #include "window/widgets/filelists.h"
 
+#include "core/archives/archive.h"
+#include "core/common/file_read.h"
+#include "core/demos/demo.h"
 #include "core/listings/listing.h"
+#include "core/maps/bsp.h"
 #include "core/location/locate.h"
 #include "window/lazy_icon.h"
 #include "window/local_text.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QHash>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QStyle>
+#include <algorithm>
 #include <filesystem>
 
 namespace corvane::ui {
@@ -34,19 +41,129 @@ QString shown(const QString &name)
     return text;
 }
 
+} // namespace
+
+// The rows' names, and what each file holds, read when a row is first shown.
 class FileNameModel : public QStringListModel
 {
 public:
-    using QStringListModel::QStringListModel;
+    enum class Kind { Other, Maps, Demos };
+    FileNameModel(Kind kind, QObject *parent) : QStringListModel(parent), kind_(kind) {}
+
+    // Rows with their folders and archives (empty: the row's file lies in `folder` itself).
+    void setRows(const QStringList &names, const QString &folder, const QStringList &folders,
+                 const QStringList &archives)
+    {
+        folder_ = folder;
+        folders_ = folders;
+        archives_ = archives;
+        described_.clear();
+        lists_.clear();
+        setStringList(names);
+    }
+    void copyRows(const FileNameModel &other)
+    {
+        folder_ = other.folder_;
+        folders_ = other.folders_;
+        archives_ = other.archives_;
+        described_ = other.described_;
+        lists_ = other.lists_;
+        setStringList(other.stringList());
+    }
+    QString archive(int row) const { return archives_.isEmpty() ? QString() : archives_.at(row); }
+    QString folder(int row) const { return folders_.isEmpty() ? folder_ : folders_.at(row); }
+
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::DisplayRole)
-            return shown(QStringListModel::data(index, role).toString());
+        if (role == Qt::DisplayRole) {
+            QString text = shown(QStringListModel::data(index, role).toString());
+            if (kind_ == Kind::Maps)
+                if (const QString title = describe(index.row()).title; !title.isEmpty())
+                    text += QStringLiteral("  \u2014 ") + shown(title);
+            return text;
+        }
+        if (role == Qt::ToolTipRole && kind_ != Kind::Other)
+            return describe(index.row()).tip;
+        if (role == Qt::FontRole && !archive(index.row()).isEmpty()) {
+            QFont font;
+            font.setItalic(true); // a file inside an archive: no file of its own to delete
+            return font;
+        }
         return QStringListModel::data(index, role);
     }
-};
 
-} // namespace
+private:
+    struct Description
+    {
+        QString title, tip;
+    };
+
+    const Description &describe(int row) const
+    {
+        const QString name = stringList().at(row);
+        const auto found = described_.constFind(row);
+        if (found != described_.constEnd())
+            return *found;
+        Description d;
+        const std::string file = local(name);
+        if (kind_ == Kind::Maps) {
+            const QString archive = this->archive(row);
+            const QString folder = this->folder(row);
+            // A mod's maps.lst names its own maps; the level's own title otherwise.
+            const QString game = archive.isEmpty() ? folder.section(QLatin1Char('/'), 0, -2) : folder;
+            const QString stem = name.left(name.size() - 4);
+            d.title = mapsList(game).value(stem.toLower());
+            if (d.title.isEmpty()) {
+                const auto title = archive.isEmpty()
+                                       ? corvane::read_map_title(join_path(local(folder), file))
+                                       : corvane::read_archived_map_title(local(archive), file);
+                d.title = title ? fromLocal(*title) : QString();
+            }
+            d.tip = d.title.isEmpty() ? shown(name) : shown(d.title);
+            if (!archive.isEmpty())
+                d.tip += QStringLiteral("\nIn %1; it cannot be deleted on its own.")
+                             .arg(shown(archive.mid(archive.lastIndexOf(QLatin1Char('/')) + 1)));
+        } else {
+            std::string why;
+            const auto demo = corvane::read_demo_summary(join_path(local(folder(row)), file), why);
+            if (!demo) {
+                d.tip = QStringLiteral("Cannot read this demo: %1.").arg(QString::fromStdString(why));
+            } else {
+                d.tip = QStringLiteral("Map: %1").arg(QString::fromStdString(demo->map));
+                if (!demo->title.empty())
+                    d.tip += QStringLiteral(" (%1)").arg(QString::fromStdString(demo->title));
+                d.tip += demo->player.empty()
+                             ? QStringLiteral("\nRecorded by the server")
+                             : QStringLiteral("\nPlayer: %1").arg(QString::fromStdString(demo->player));
+                d.tip += QStringLiteral("\nLength: %1:%2")
+                             .arg(demo->seconds / 60)
+                             .arg(demo->seconds % 60, 2, 10, QLatin1Char('0'));
+            }
+        }
+        return *described_.insert(row, d);
+    }
+
+    // The titles of a game folder's maps.lst, by lower-case name; read once per list read.
+    const QHash<QString, QString> &mapsList(const QString &game) const
+    {
+        auto it = lists_.constFind(game);
+        if (it != lists_.constEnd())
+            return *it;
+        QHash<QString, QString> titles;
+        std::string text, error;
+        if (corvane::read_whole_file(join_path(local(game), "maps.lst"), text, error, 1u << 20) ==
+            corvane::FileRead::Read)
+            for (const auto &[file, title] : corvane::parse_maps_list(text))
+                titles.insert(fromLocal(file).toLower(), fromLocal(title));
+        return *lists_.insert(game, titles);
+    }
+
+    Kind kind_;
+    QString folder_;
+    QStringList folders_, archives_;
+    mutable QHash<int, Description> described_;
+    mutable QHash<QString, QHash<QString, QString>> lists_;
+};
 
 TListBox::TListBox(QWidget *parent) : TPickList<QListWidget>(parent) {}
 
@@ -67,8 +184,21 @@ void TListBox::setItemIndex(int index)
     }
 }
 
+namespace {
+
+FileNameModel::Kind kindOf(const QString &mask)
+{
+    if (mask.compare(QLatin1String("*.bsp"), Qt::CaseInsensitive) == 0)
+        return FileNameModel::Kind::Maps;
+    if (mask.compare(QLatin1String("*.dm2"), Qt::CaseInsensitive) == 0)
+        return FileNameModel::Kind::Demos;
+    return FileNameModel::Kind::Other;
+}
+
+} // namespace
+
 TFileListBox::TFileListBox(const QString &mask, QWidget *parent)
-    : TPickList<QListView>(parent), mask_(mask), model_(new FileNameModel(this))
+    : TPickList<QListView>(parent), mask_(mask), model_(new FileNameModel(kindOf(mask), this))
 {
     setModel(model_);
     setUniformItemSizes(true);
@@ -93,8 +223,17 @@ void TFileListBox::readDirectory(const QString &dir)
 {
     if (dir.isEmpty())
         return;
-    QStringList list, folders;
-    if (ahead_.isEmpty()) {
+    QStringList list, folders, archives;
+    if (kindOf(mask_) == FileNameModel::Kind::Maps) {
+        std::vector<std::string> ahead;
+        for (const QString &folder : ahead_)
+            ahead.push_back(local(folder));
+        for (const MapSource &m : list_maps(local(dir), ahead, engine_)) {
+            list.push_back(fromLocal(m.name));
+            folders.push_back(fromLocal(m.folder));
+            archives.push_back(fromLocal(m.archive));
+        }
+    } else if (ahead_.isEmpty()) {
         const auto names = list_matching_files(local(dir), local(mask_));
         list.reserve(static_cast<qsizetype>(names.size()));
         for (const auto &n : names)
@@ -108,10 +247,17 @@ void TFileListBox::readDirectory(const QString &dir)
             folders.push_back(fromLocal(f.folder));
         }
     }
+    // Rows that all lie in the folder itself need no folder each.
+    if (archives.size() == list.size() &&
+        std::all_of(archives.begin(), archives.end(), [](const QString &a) { return a.isEmpty(); }) &&
+        std::all_of(folders.begin(), folders.end(), [&](const QString &f) { return f == dir; })) {
+        folders.clear();
+        archives.clear();
+    }
     directory_ = dir;
     rowFolders_ = folders;
     const FromCode fromCode(*this);
-    model_->setStringList(list);
+    model_->setRows(list, dir, folders, archives);
 }
 
 void TFileListBox::showListOf(const TFileListBox &other)
@@ -119,7 +265,12 @@ void TFileListBox::showListOf(const TFileListBox &other)
     directory_ = other.directory_;
     rowFolders_ = other.rowFolders_;
     const FromCode fromCode(*this);
-    model_->setStringList(other.model_->stringList());
+    model_->copyRows(*other.model_);
+}
+
+QString TFileListBox::archiveOf(int row) const
+{
+    return row >= 0 && row < count() ? model_->archive(row) : QString();
 }
 
 QStringList TFileListBox::items() const

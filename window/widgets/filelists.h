@@ -3,6 +3,7 @@
 // down, then the folder's sub-folders). None moves the process's current directory.
 #pragma once
 
+#include "core/engines/engine.h"
 #include "window/widgets/controls.h"
 #include "window/widgets/picklist.h"
 
@@ -11,6 +12,10 @@
 #include <QListWidget>
 
 class QStringListModel;
+
+namespace corvane::ui {
+class FileNameModel;
+}
 
 namespace corvane::ui {
 
@@ -47,6 +52,14 @@ public:
     // their files too, each name once, from the folder the game would load it from.
     void setFoldersAhead(const QStringList &folders) { ahead_ = folders; }
     QStringList foldersAhead() const { return ahead_; }
+    // A map list also shows the maps inside the archives this engine loads from the game
+    // folder above each of its folders, from the next read on; each row shows the level's
+    // title beside its name, and a demo row tells what the demo holds in its tooltip. Both are
+    // read when a row is first shown, and kept until the list is read again.
+    void setArchiveEngine(corvane::Engine engine) { engine_ = engine; }
+    corvane::Engine archiveEngine() const { return engine_; }
+    // The archive the row's file lies in; empty for a file of its own.
+    QString archiveOf(int row) const;
 
     QStringList items() const;
     int count() const;
@@ -69,7 +82,8 @@ private:
     QStringList ahead_;
     QStringList rowFolders_; // each row's folder; empty while every row lies in directory_
     int special_ = -1;
-    QStringListModel *model_;
+    corvane::Engine engine_ = corvane::Engine::Original;
+    FileNameModel *model_;
 };
 
 class TDirectoryListBox : public QListWidget

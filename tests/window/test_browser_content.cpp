@@ -1,0 +1,162 @@
+// The browser shows the player's content as the engine sees it: the maps inside the archives
+// the engine in use loads, marked and not deletable, each with its level's title, launched as
+// a loose map is; the demos tell their map, player and length, or that they cannot be read.
+#include "support/game_content.h"
+#include "support/harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using corvane::seams::Answer;
+using corvane::seams::BoxKind;
+
+class BrowserContentTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void archivedMapsListedAndLaunched();
+    void listFollowsTheEngine_data();
+    void listFollowsTheEngine();
+    void demosTellWhatTheyHold();
+
+private:
+    QByteArray home_;
+};
+
+namespace {
+
+QString text(const TFileListBox *list, int row, int role = Qt::DisplayRole)
+{
+    return list->model()->index(row, 0).data(role).toString();
+}
+
+int rowOf(const TFileListBox *list, const QString &name)
+{
+    return static_cast<int>(list->items().indexOf(name));
+}
+
+void markYamagi(const QString &exe)
+{
+    QFile f(exe);
+    if (!f.open(QIODevice::Append) || f.write("\nYamagi Quake II v8.20\n") <= 0)
+        qFatal("cannot mark the stand-in game");
+}
+
+} // namespace
+
+void BrowserContentTest::init()
+{
+    home_ = qgetenv("HOME");
+}
+
+void BrowserContentTest::cleanup()
+{
+    qputenv("HOME", home_);
+}
+
+void BrowserContentTest::archivedMapsListedAndLaunched()
+{
+    testing::LocatedGame g;
+    const std::string base = (g.root + QStringLiteral("/baseq2")).toStdString();
+    QVERIFY(testing::writeBytes(base + "/maps/loose.bsp", testing::minimalBsp("Loose Level")));
+    QVERIFY(testing::writeBytes(base + "/pak0.pak",
+                                testing::pakArchive({{"maps/base1.bsp", testing::minimalBsp("Outer Base")},
+                                                     {"maps/loose.bsp", testing::minimalBsp("Packed Loose")}})));
+    QVERIFY(testing::writeBytes(base + "/pak1.pak",
+                                testing::pakArchive({{"maps/base1.bsp", testing::minimalBsp("Patched Base")}})));
+    QVERIFY(testing::writeBytes(base + "/maps.lst", "q2dm1 \"The Edge (listed)\"\n"));
+    QVERIFY(testing::writeBytes(base + "/pak2.pak",
+                                testing::pakArchive({{"maps/q2dm1.bsp", testing::minimalBsp("The Edge")}})));
+    g.form->refresh_list->click();
+
+    TFileListBox *maps = g.form->map_FileListBox;
+    // Each name once, from where the game loads it: the later pak over the earlier, a pak over
+    // the loose file of its folder.
+    QCOMPARE(maps->items(), (QStringList{"base1.bsp", "loose.bsp", "q2dm1.bsp"}));
+    const int base1 = rowOf(maps, "base1.bsp"), loose = rowOf(maps, "loose.bsp"), q2dm1 = rowOf(maps, "q2dm1.bsp");
+    QCOMPARE(text(maps, base1), QStringLiteral("base1.bsp  \u2014 Patched Base"));
+    QCOMPARE(text(maps, loose), QStringLiteral("loose.bsp  \u2014 Packed Loose"));
+    QCOMPARE(text(maps, q2dm1), QStringLiteral("q2dm1.bsp  \u2014 The Edge (listed)"));
+    QVERIFY2(text(maps, base1, Qt::ToolTipRole).contains("pak1.pak"), qPrintable(text(maps, base1, Qt::ToolTipRole)));
+    QCOMPARE(maps->archiveOf(base1), g.root + "/baseq2/pak1.pak");
+
+    // Delete says why an archived map stays, and deletes nothing.
+    maps->setItemIndex(base1);
+    g.seams.boxes.clear();
+    g.form->Delete_file->click();
+    QCOMPARE(g.boxes(BoxKind::Confirmation), QStringList());
+    QCOMPARE(g.boxes(BoxKind::Information).size(), 1);
+    QVERIFY(g.boxes(BoxKind::Information).first().contains("cannot be deleted"));
+    QVERIFY(QFile::exists(g.root + "/baseq2/pak1.pak"));
+
+    // Chosen, it launches as a loose map does.
+    maps->setItemIndex(base1);
+    g.form->map_FileListBoxClick();
+    g.press();
+    const auto game = testing::waitForGame(g.exe);
+    QVERIFY(game);
+    const int at = static_cast<int>(game->arguments.indexOf("+map"));
+    QVERIFY2(at >= 0 && at + 1 < game->arguments.size() && game->arguments.at(at + 1) == "base1",
+             qPrintable(game->arguments.join(' ')));
+}
+
+void BrowserContentTest::listFollowsTheEngine_data()
+{
+    QTest::addColumn<bool>("yamagi");
+    QTest::addColumn<QStringList>("maps");
+    QTest::newRow("original engine: pak0 to pak9 only") << false << QStringList{"inpak.bsp"};
+    QTest::newRow("Yamagi: every archive, and the player's own")
+        << true << QStringList{"inpak.bsp", "inzip.bsp", "mine.bsp", "other.bsp"};
+}
+
+void BrowserContentTest::listFollowsTheEngine()
+{
+    QFETCH(bool, yamagi);
+    QFETCH(QStringList, maps);
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString home = start.file(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString root = start.file(QStringLiteral("game"));
+    const QString exe = testing::makeGameTree(root);
+    if (yamagi)
+        markYamagi(exe);
+    const std::string base = (root + QStringLiteral("/baseq2")).toStdString();
+    QVERIFY(testing::writeBytes(base + "/pak0.pak", testing::pakArchive({{"maps/inpak.bsp", testing::minimalBsp("A")}})));
+    QVERIFY(testing::writeBytes(base + "/zz.pak", testing::pakArchive({{"maps/other.bsp", testing::minimalBsp("B")}})));
+    QVERIFY(testing::writeZipArchive(base + "/extra.pk3", {{"maps/inzip.bsp", testing::minimalBsp("C")}}));
+    QVERIFY(testing::writeBytes((home + "/.yq2/baseq2/mine.pak").toStdString(),
+                                testing::pakArchive({{"maps/mine.bsp", testing::minimalBsp("D")}})));
+    seams.dialogAnswers.push_back(exe);
+    auto form = testing::makeForm();
+    QCOMPARE(form->map_FileListBox->items(), maps);
+}
+
+void BrowserContentTest::demosTellWhatTheyHold()
+{
+    testing::LocatedGame g;
+    using namespace testing;
+    std::string frames;
+    for (int f = 10; f <= 760; f += 10)
+        frames += demoBlock(frame(f));
+    const std::string demo = demoBlock(serverData(34, "baseq2", 1, "Outer Base") + configString(33, "maps/base1.bsp") +
+                                       configString(1313, "Ranger\\male/grunt")) +
+                             frames + demoEnd();
+    QVERIFY(writeBytes(g.baseq2("demos/good.dm2").toStdString(), demo));
+    QVERIFY(writeBytes(g.baseq2("demos/cut.dm2").toStdString(), demo.substr(0, demo.size() / 2 + 1)));
+    QVERIFY(writeBytes(g.baseq2("demos/garbage.dm2").toStdString(), "not a demo"));
+    g.form->refresh_list->click();
+    TFileListBox *demos = g.form->demo_FileListBox;
+    QCOMPARE(demos->items(), (QStringList{"cut.dm2", "garbage.dm2", "good.dm2"}));
+    QCOMPARE(text(demos, 2, Qt::ToolTipRole),
+             QStringLiteral("Map: base1 (Outer Base)\nPlayer: Ranger\nLength: 1:15"));
+    QVERIFY(text(demos, 0, Qt::ToolTipRole).startsWith("Cannot read this demo: it is cut short"));
+    QVERIFY(text(demos, 1, Qt::ToolTipRole).startsWith("Cannot read this demo"));
+    QCOMPARE(text(demos, 2), QStringLiteral("good.dm2"));
+}
+
+QTEST_MAIN(BrowserContentTest)
+#include "test_browser_content.moc"
