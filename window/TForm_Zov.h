@@ -158,6 +158,8 @@ public:
     // in use; its items are "found from the game path" and the three engines.
     QMenu *Menu_Engine;
     QAction *Menu_Engine_Auto, *Menu_Engine_Original, *Menu_Engine_Yamagi, *Menu_Engine_Q2pro;
+    // The game's data where a store keeps it, and where every file goes (form_gamedata.cpp).
+    QAction *Menu_FindGameData, *Menu_FilePlaces;
     QAction *Showcommandline1;
     QAction *save_set, *close, *Menu_Config_Take, *Menu_Config_Reset;
     QAction *Menu_info_About;
@@ -275,6 +277,17 @@ public:
     void set_resolution(int index, const std::string &size);
     // The entries the engine cannot take are disabled, with a tooltip saying why.
     void update_resolution_entries(corvane::Engine engine);
+
+    // ---- The game's data and where files go (form_gamedata.cpp) -------------------------
+    // The game's data folder found in a store, read instead of the engine's own by Yamagi and
+    // Q2PRO (the original engine reads its own folder); empty: the engine's own. Stored.
+    QString DataRoot;
+    void Menu_FindGameDataClick();
+    void Menu_FilePlacesClick();
+    // Offers the data found, when the engine's own folder holds none; true when one was taken.
+    bool offer_game_data(bool always);
+    // DataRoot when the engine in use reads it: the data root the game's folders follow.
+    std::string chosen_data_root(const corvane::GameInstall &install) const;
 
     // ---- Maps, demos and game directories (form_browser.cpp) ------------------
     void map_ListBoxClick();

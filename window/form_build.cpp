@@ -633,6 +633,8 @@ void TForm_Zov::build_controls()
     Menu_Engine_Q2pro->setObjectName(QStringLiteral("Menu_Engine_Q2pro"));
     Menu_Engine_Q2pro->setText(QString::fromUtf8(corvane::engine_name(corvane::Engine::Q2pro)));
     Menu_Engine_Auto->setChecked(true);
+    Menu_FindGameData = action(Menu_ComLn, "Menu_FindGameData", QStringLiteral("Find game data"));
+    Menu_FilePlaces = action(Menu_ComLn, "Menu_FilePlaces", QStringLiteral("Where files go..."));
     view = named(bar->addMenu(QStringLiteral("View")), "view");
     Showcommandline1 = action(view, "Showcommandline1", QStringLiteral("Show command line"));
     Showcommandline1->setCheckable(true);
@@ -715,6 +717,8 @@ void TForm_Zov::bind_handlers()
     bindAction(Menu_ComLn_New, &TForm_Zov::Menu_ComLn_NewClick);
     bindAction(Menu_ComLn_d1, &TForm_Zov::Menu_ComLn_d1Click);
     bindAction(Menu_ComLn_d2, &TForm_Zov::Menu_ComLn_d2Click);
+    bindAction(Menu_FindGameData, &TForm_Zov::Menu_FindGameDataClick);
+    bindAction(Menu_FilePlaces, &TForm_Zov::Menu_FilePlacesClick);
     const std::pair<QAction *, corvane::EngineChoice> engineItems[] = {
         {Menu_Engine_Auto, corvane::EngineChoice::Automatic},
         {Menu_Engine_Original, corvane::EngineChoice::Original},

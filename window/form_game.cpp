@@ -210,6 +210,8 @@ corvane::GameInstall TForm_Zov::game_install() const
     // The original engine reads the folder it is started in, which the directory list shows.
     if (install.detected == corvane::Engine::Original && !GameRoot.isEmpty())
         install.data_root = local(GameRoot);
+    else if (std::string chosen = chosen_data_root(install); !chosen.empty())
+        install.data_root = std::move(chosen); // found in a store, read through the engine's option
     return install;
 }
 
@@ -343,7 +345,7 @@ void TForm_Zov::Set_Quake2_Path()
     const std::string exe = corvane::absolute_from(local(StartDir), local(path->text()));
     // The game's data may lie elsewhere than its executable (a launcher, a link): the game's
     // folders are those of its data root.
-    const std::string data = path_install().data_root;
+    const std::string data = game_install().data_root;
     if (data.empty() || !corvane::can_enter_directory(data) ||
         corvane::same_directory(data, std::filesystem::path(exe).parent_path().string()))
         Game_Directory->setDirectory(fromLocal(exe));

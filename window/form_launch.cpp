@@ -179,6 +179,9 @@ corvane::LaunchSnapshot TForm_Zov::launch_snapshot() const
     s.demo_file = choice(demo_FileListBox);
     s.demo2_file = choice(demo2_FileListBox);
     s.game_name = local(GameName);
+    const corvane::GameInstall install = game_install();
+    if (!corvane::same_directory(install.data_root, path_install().data_root))
+        s.data_root = install.data_root;
     s.demo_rec_name = local(demo_rec_name->text());
     s.command = local(command->text());
     return s;

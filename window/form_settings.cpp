@@ -81,6 +81,7 @@ const std::unordered_map<std::string_view, Target> &targets()
             {"engine", Computed([](const Form &f) {
                  return corvane::stored_integer(static_cast<int>(f.engine_choice()));
              })},
+            {"datadir", Computed([](const Form &f) { return local(f.DataRoot); })},
             // DMFlags
             {"CTF", &Form::CTF},
             {"DF_NO_HEALTH", &Form::DF_NO_HEALTH},
@@ -468,6 +469,9 @@ void TForm_Zov::loadsettings(const QString &file)
         // Ended while it asked for the game: nothing was loaded, so nothing is written.
         if (corvane::ui::DesktopEnd::requested())
             return;
+        offer_game_data(false);
+        if (corvane::ui::DesktopEnd::requested())
+            return;
         // A modern engine starts from the player's own values, so the first launch keeps them.
         take_game_settings();
         savesettings(default_settings_path());
@@ -487,6 +491,7 @@ void TForm_Zov::loadsettings(const QString &file)
 
     apply(*this, stored, "command");
     set_engine_choice(corvane::engine_choice_from_number(stored.integer("engine")));
+    DataRoot = fromLocal(stored.text("datadir"));
     const int tab = stored.integer("TabControl");
     TabControl->setTabIndex(tab >= 0 && tab < 6 ? tab : 0);
     TabControlChange();

@@ -4,6 +4,9 @@
 #include "core/location/locate.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QUrl>
 #include <QFileDialog>
 #include <QLibrary>
 #include <QMessageBox>
@@ -35,6 +38,8 @@ std::function<std::optional<QString>(const ProcessRequest &)> processScript;
 std::function<std::optional<QString>(const QString &)> sampleScript;
 std::function<void(int)> exitScript;
 std::function<QStringList()> gameSearchScript;
+std::function<std::optional<QString>(const QString &)> openFolderScript;
+std::function<void(QDialog &)> showDialogScript;
 QPointer<QWidget> dialogParent;
 
 Answer showBox(const Box &box)
@@ -278,6 +283,34 @@ void setGameSearchScript(std::function<QStringList()> script)
     gameSearchScript = std::move(script);
 }
 
+std::optional<QString> openFolder(const QString &folder)
+{
+    if (openFolderScript)
+        return openFolderScript(folder);
+    // The desktop's own handler for folders, started without a shell.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        return QStringLiteral("Cannot open the folder %1").arg(ui::shownText(folder));
+    return std::nullopt;
+}
+
+void setOpenFolderScript(std::function<std::optional<QString>(const QString &)> script)
+{
+    openFolderScript = std::move(script);
+}
+
+void showDialog(QDialog &dialog)
+{
+    if (showDialogScript)
+        showDialogScript(dialog);
+    else
+        dialog.exec();
+}
+
+void setShowDialogScript(std::function<void(QDialog &)> script)
+{
+    showDialogScript = std::move(script);
+}
+
 void setDialogParent(QWidget *parent)
 {
     dialogParent = parent;
@@ -291,6 +324,8 @@ void resetAll()
     sampleScript = nullptr;
     exitScript = nullptr;
     gameSearchScript = nullptr;
+    openFolderScript = nullptr;
+    showDialogScript = nullptr;
 }
 
 } // namespace corvane::seams

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace corvane::seams {
@@ -70,6 +71,14 @@ void setExitScript(std::function<void(int)> script);
 // the usual install folders.
 QStringList gameSearchFolders();
 void setGameSearchScript(std::function<QStringList()> script);
+
+// Opens a folder in the desktop's file manager; returns an error text when it cannot.
+std::optional<QString> openFolder(const QString &folder);
+void setOpenFolderScript(std::function<std::optional<QString>(const QString &)> script);
+
+// Shows a dialog of the program's own and waits until it is closed.
+void showDialog(QDialog &dialog);
+void setShowDialogScript(std::function<void(QDialog &)> script);
 
 // The window that boxes and dialogs belong to.
 void setDialogParent(QWidget *parent);

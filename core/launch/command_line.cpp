@@ -1,5 +1,7 @@
 #include "core/launch/command_line.h"
 
+#include "core/gamedata/gamedata.h"
+
 #include "core/common/text.h"
 
 #include <initializer_list>
@@ -114,6 +116,15 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
             add("+set " + std::string(variable) + " \"" + value + '"',
                 {"+set", std::string(variable), value});
     };
+    // First: Yamagi reads -datadir before anything else, Q2PRO's basedir is fixed once its
+    // file system starts.
+    if (const auto words = data_root_arguments(s.engine, s.data_root); !words.empty()) {
+        std::string shown;
+        for (std::size_t i = 0; i + 1 < words.size(); ++i)
+            shown += words[i] + ' ';
+        add(shown + '"' + words.back() + '"', {});
+        out.arguments.insert(out.arguments.end(), words.begin(), words.end());
+    }
     const Switches &off = switches(s.engine);
     if (!s.sound_on)
         add_set(off.sound, "0");

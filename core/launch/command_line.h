@@ -38,6 +38,9 @@ struct LaunchSnapshot
     int map_row = -1; // map_ListBox
     ListChoice map_file, map2_file, demo_file, demo2_file;
     std::string game_name = "baseq2";
+    // The game's data folder when it is not the engine's own (found where a store keeps it);
+    // empty: the engine's own.
+    std::string data_root;
     std::string demo_rec_name;
     std::string command;
 };

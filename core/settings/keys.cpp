@@ -22,6 +22,8 @@ constexpr SettingKey Keys[] = {
     {"Main", "command", String, 0},
     // Added later: the engine chosen in the menu, 0 (found from the game path) when absent.
     {"Main", "engine", Integer, 0},
+    // Added later: the game's data folder found in a store; empty for the engine's own.
+    {"Main", "datadir", String, 0},
     {"DMFlags", "CTF", Boolean, 1},
     {"DMFlags", "DF_NO_HEALTH", Boolean, 1},
     {"DMFlags", "DF_NO_ITEMS", Boolean, 1},
@@ -168,8 +170,8 @@ constexpr SettingKey Keys[] = {
     {"Engine", "left_to_engine", String, 0},
 };
 
-// The 146 keys every settings file has had, the engine's, and the two above.
-static_assert(std::size(Keys) == 149);
+// The 146 keys every settings file has had, the engine's, the two above and the data folder's.
+static_assert(std::size(Keys) == 150);
 
 } // namespace
 

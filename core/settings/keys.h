@@ -23,8 +23,9 @@ struct SettingKey
     int fallback;
 };
 
-// All 149 keys, in the order a save writes them; key names are unique across sections. The
-// engine key ("Main", "engine") and the last two came later; files written before them read
+// All 150 keys, in the order a save writes them; key names are unique across sections. The
+// engine key ("Main", "engine") and the last three came later (the data folder "datadir" reads as
+// the engine's own when missing); files written before them read
 // as automatic, with the listed size and nothing left to the engine.
 std::span<const SettingKey> settings_keys();
 // The key of that name; throws std::out_of_range for a name not in the table.

@@ -364,7 +364,7 @@ void ProfileTest::keyTableAndDefaults()
     std::set<std::string_view> names;
     for (const corvane::SettingKey &k : corvane::settings_keys())
         QVERIFY2(names.insert(k.key).second, std::string(k.key).c_str());
-    QCOMPARE(names.size(), 149u);
+    QCOMPARE(names.size(), 150u);
 
     // An empty file: every boolean true, integers 0, list selections none, strings empty.
     const corvane::StoredSettings empty("");

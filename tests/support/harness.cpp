@@ -34,6 +34,14 @@ Seams::Seams()
         }
         return box.kind == BoxKind::Confirmation ? Answer::Cancel : Answer::Ok;
     });
+    setOpenFolderScript([this](const QString &folder) -> std::optional<QString> {
+        openedFolders << folder;
+        return std::nullopt;
+    });
+    setShowDialogScript([this](QDialog &dialog) {
+        if (onDialog)
+            onDialog(dialog);
+    });
     setFileDialogScript([this](const FileDialogRequest &r) -> std::optional<QString> {
         dialogs.push_back(r);
         if (dialogAnswers.empty() || !dialogAnswers.front()) {

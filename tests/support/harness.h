@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -54,6 +55,11 @@ public:
     std::optional<QString> sampleError;
 
     std::vector<int> exits;
+
+    // Folders opened in the file manager; dialogs of the program's own are handed to
+    // `onDialog` instead of waiting for a person (nothing happens to them without it).
+    QStringList openedFolders;
+    std::function<void(QDialog &)> onDialog;
 
     // Where an installed game is looked for: nowhere unless a test says so, whatever this
     // machine has installed.

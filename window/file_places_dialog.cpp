@@ -1,0 +1,47 @@
+#include "window/file_places_dialog.h"
+
+#include "window/local_text.h"
+#include "window/seams.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FilePlacesDialog::FilePlacesDialog(const QString &title, const std::vector<Place> &places, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FilePlacesDialog"));
+    setWindowTitle(title);
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    layout->addLayout(grid);
+    int row = 0;
+    for (const Place &place : places) {
+        auto *what = new QLabel(place.what, this);
+        const QString shown = corvane::ui::shownText(QDir::toNativeSeparators(place.folder));
+        auto *where = new QLabel(shown, this);
+        where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        where->setAccessibleName(place.what + QStringLiteral(": ") + shown);
+        auto *open = new QPushButton(QStringLiteral("Open"), this);
+        open->setObjectName(QStringLiteral("open_%1").arg(row));
+        open->setAccessibleName(QStringLiteral("Open the folder of ") + place.what);
+        // A folder not made yet (the game has not written there) has nothing to open.
+        open->setEnabled(QDir(place.folder).exists());
+        const QString folder = place.folder;
+        connect(open, &QPushButton::clicked, this, [folder] {
+            if (const auto failure = corvane::seams::openFolder(folder))
+                corvane::seams::error(*failure);
+        });
+        grid->addWidget(what, row, 0);
+        grid->addWidget(where, row, 1);
+        grid->addWidget(open, row, 2);
+        ++row;
+    }
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
