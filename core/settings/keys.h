@@ -24,9 +24,9 @@ struct SettingKey
 };
 
 // All 150 keys, in the order a save writes them; key names are unique across sections. The
-// engine key ("Main", "engine") and the last three came later (the data folder "datadir" reads as
-// the engine's own when missing); files written before them read
-// as automatic, with the listed size and nothing left to the engine.
+// engine key ("Main", "engine"), the data folder ("Main", "datadir") and the last two came later;
+// files written before them read as automatic, the engine's own data folder, the listed size
+// and nothing left to the engine.
 std::span<const SettingKey> settings_keys();
 // The key of that name; throws std::out_of_range for a name not in the table.
 const SettingKey &settings_key(std::string_view key);
