@@ -23,6 +23,8 @@ void TForm_Zov::build_access()
         {Menu_ComLn_New, "&New game"},
         {Menu_ComLn_d1, "test demo&1"},
         {Menu_ComLn_d2, "test demo&2"},
+        {Menu_FindGameData, "&Find game data"},
+        {Menu_FilePlaces, "&Where files go..."},
         {view->menuAction(), "&View"},
         {Showcommandline1, "Show &command line"},
         {Menu_Config->menuAction(), "&Settings"},
