@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -70,6 +71,8 @@ QVariant PlainSettings::value(const Key &key) const
         return static_cast<QWidget *>(c)->isEnabled();
     if (key.name == QLatin1String("Game_Directory"))
         return c->property("directory");
+    if (auto *g = qobject_cast<QActionGroup *>(c))
+        return static_cast<int>(g->actions().indexOf(g->checkedAction()));
     if (auto *a = qobject_cast<QAction *>(c))
         return a->isChecked();
     if (auto *b = qobject_cast<QAbstractButton *>(c))
@@ -104,6 +107,9 @@ void PlainSettings::apply(const Key &key, const QVariant &value) const
         static_cast<QWidget *>(c)->setEnabled(value.toBool());
     } else if (key.name == QLatin1String("Game_Directory")) {
         c->setProperty("directory", value.toString());
+    } else if (auto *g = qobject_cast<QActionGroup *>(c)) {
+        if (QAction *a = g->actions().value(value.toInt()))
+            a->setChecked(true);
     } else if (auto *a = qobject_cast<QAction *>(c)) {
         a->setChecked(value.toBool());
     } else if (auto *b = qobject_cast<QAbstractButton *>(c)) {

@@ -1,5 +1,6 @@
 #include "bench/plain_window.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -522,6 +523,17 @@ void menu(QMenuBar *bar)
     commandLine->addSeparator();
     commandLine->addAction(QStringLiteral("test demo1"));
     commandLine->addAction(QStringLiteral("test demo2"));
+    commandLine->addSeparator();
+    // The engine's choice is one group of four exclusive items; the group holds the setting.
+    QMenu *engine = commandLine->addMenu(QStringLiteral("Engine"));
+    auto *engines = new QActionGroup(engine);
+    engines->setObjectName(QStringLiteral("engine"));
+    for (const char *caption : {"Automatic", "Quake II", "Yamagi Quake II", "Q2PRO"}) {
+        QAction *a = engines->addAction(QString::fromLatin1(caption));
+        a->setCheckable(true);
+        engine->addAction(a);
+    }
+    engines->actions().constFirst()->setChecked(true);
     checkable(bar->addMenu(QStringLiteral("View")), "Showcommandline1", "Show command line", true);
     QMenu *settings = bar->addMenu(QStringLiteral("Settings"));
     checkable(settings, "save_set", "Autosave settings", true);
