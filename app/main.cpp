@@ -1,9 +1,12 @@
-// Corvane: settings and launcher for Quake II. Takes no arguments and reads no environment.
+// Corvane: settings and launcher for Quake II. Reads its options (app/command_line.h), then
+// builds the window and runs the event loop.
+#include "app/command_line.h"
 #include "window/TForm_Zov.h"
 #include "window/desktop_end.h"
 #include "window/lazy_icon.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 
 int main(int argc, char *argv[])
@@ -11,8 +14,16 @@ int main(int argc, char *argv[])
     // The resources live in the window library, a static one: the linker keeps them only
     // when someone asks for them by name.
     Q_INIT_RESOURCE(assets);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    if (const auto code = corvane::app::answer_without_window(argc, argv))
+        return *code;
 
     QApplication app(argc, argv);
+    // Qt has taken its own options out by now; anything else unknown is an error, said as Qt says it.
+    QCommandLineParser parser;
+    corvane::app::add_options(parser);
+    parser.process(app);
     // The same id names the desktop entry, so the desktop groups the window with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.corvane.Corvane"));
     // Decoded only if the platform shows a window icon at all. Title bars and task bars draw
@@ -35,6 +46,9 @@ int main(int argc, char *argv[])
         return TForm_Zov::ExitCode;
     }
     window.show();
+    for (const corvane::app::OptionSet &set : corvane::app::option_sets())
+        if (set.atStart)
+            set.atStart(parser, window);
     // From here on the same closes the window as its close box does, and a lost X connection
     // still gets the exit save.
     end.watch(&window, [&window] { window.FormDestroy(); });

@@ -1,7 +1,9 @@
 // Runs every benchmark beside its baseline and prints one table: metric, ours, baseline,
 // ratio, goal. Options: --display :N also measures start-up under that X server (Xvfb);
-// --only startup|lists|autoexec|settings runs one group; --quick takes fewer rounds;
-// --start-folder DIR only makes DIR a start folder as the start-up probe gets it (for profiling).
+// --only startup|lists|autoexec|settings runs one group; --quick takes fewer rounds; --once takes
+// each figure once (proves the whole table runs; its figures mean little);
+// --start-folder DIR only makes the program's own folder under DIR as the start-up probe gets
+// it and prints the XDG_CONFIG_HOME that starts the program with it (for profiling).
 #include "bench/fixtures.h"
 #include "bench/measure.h"
 #include "bench/plain_settings.h"
@@ -38,12 +40,15 @@ struct Options
     QString only;
     QString start_folder;
     bool quick = false;
+    bool once = false;
 };
 
 Options options;
 
 int rounds(int full)
 {
+    if (options.once)
+        return 1;
     return options.quick ? std::max(3, full / 3) : full;
 }
 
@@ -115,10 +120,11 @@ void settle()
 
 // ---- Start-up and memory ---------------------------------------------------------------
 
-// A start folder with a settings file of a located game, whose folders hold a few maps and demos.
+// The program's own folder <work>/startup/corvane with a settings file of a located game, whose
+// folders hold a few maps and demos.
 QString make_start_folder(const QString &work)
 {
-    const QString start = work + QStringLiteral("/startup");
+    const QString start = work + QStringLiteral("/startup/corvane");
     QDir().mkpath(start);
     const QString exe = bench::make_game_tree(work + QStringLiteral("/startup-game"));
     bench::fill_folder(work + QStringLiteral("/startup-game/baseq2/maps"), QStringLiteral(".bsp"), 20);
@@ -136,9 +142,11 @@ void startup(const QString &work, std::vector<Row> &rows)
         const char *name;
         std::vector<std::pair<std::string, std::string>> env;
     };
-    std::vector<Platform> platforms = {{"offscreen", {{"QT_QPA_PLATFORM", "offscreen"}}}};
+    const std::pair<std::string, std::string> config{"XDG_CONFIG_HOME", local(QFileInfo(start).path())};
+    std::vector<Platform> platforms = {{"offscreen", {{"QT_QPA_PLATFORM", "offscreen"}, config}}};
     if (!options.display.isEmpty())
-        platforms.push_back({"Xvfb", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", local(options.display)}}});
+        platforms.push_back(
+            {"Xvfb", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", local(options.display)}, config}});
 
     // Two baselines: a bare window of six empty pages, and the same window as ours built the
     // plainest Qt way.
@@ -186,7 +194,7 @@ std::vector<std::string> list_and_sort(const std::string &dir)
 
 void lists(const QString &work, std::vector<Row> &rows)
 {
-    const QString root = work + QStringLiteral("/lists-game"), start = work + QStringLiteral("/lists");
+    const QString root = work + QStringLiteral("/lists-game"), start = work + QStringLiteral("/lists/corvane");
     QDir().mkpath(start);
     const QString exe = bench::make_game_tree(root);
     const QString maps = root + QStringLiteral("/baseq2/maps"),
@@ -300,7 +308,7 @@ void autoexec(const QString &work, std::vector<Row> &rows)
 
 void settings(const QString &work, std::vector<Row> &rows)
 {
-    const QString root = work + QStringLiteral("/settings-game"), start = work + QStringLiteral("/settings");
+    const QString root = work + QStringLiteral("/settings-game"), start = work + QStringLiteral("/settings/corvane");
     QDir().mkpath(start);
     const QString exe = bench::make_game_tree(root);
     bench::fill_folder(root + QStringLiteral("/baseq2/maps"), QStringLiteral(".bsp"), 20);
@@ -421,11 +429,13 @@ int main(int argc, char *argv[])
             options.only = args[++i];
         else if (args[i] == QLatin1String("--quick"))
             options.quick = true;
+        else if (args[i] == QLatin1String("--once"))
+            options.once = true;
         else if (args[i] == QLatin1String("--start-folder") && i + 1 < args.size())
             options.start_folder = args[++i];
         else {
             std::cerr
-                << "usage: corvane_bench [--display :N] [--only startup|lists|autoexec|settings] [--quick]\n"
+                << "usage: corvane_bench [--display :N] [--only startup|lists|autoexec|settings] [--quick|--once]\n"
                    "       corvane_bench --start-folder DIR\n";
             return 2;
         }
@@ -434,7 +444,7 @@ int main(int argc, char *argv[])
     if (!options.start_folder.isEmpty()) {
         QDir().mkpath(options.start_folder);
         const QString start = make_start_folder(QFileInfo(options.start_folder).absoluteFilePath());
-        std::cout << local(start) << '\n';
+        std::cout << "XDG_CONFIG_HOME=" << local(QFileInfo(start).path()) << '\n';
         return 0;
     }
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/corvane-bench-XXXXXX"));
@@ -443,6 +453,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString dir = QFileInfo(work.path()).canonicalFilePath();
+    // No settings of the user's to take over: the old folders are looked for under here.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir + QStringLiteral("/data")));
     std::vector<Row> rows;
     const std::pair<const char *, void (*)(const QString &, std::vector<Row> &)> groups[] = {
         {"startup", startup}, {"lists", lists}, {"autoexec", autoexec}, {"settings", settings}};

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
@@ -10,15 +12,26 @@
 
 namespace bench {
 
-// Changes the current folder for a scope: the window takes its start folder from it.
+// Makes `dir`, named <config>/corvane, the window's own folder for a scope: XDG_CONFIG_HOME
+// points at its parent, and the current folder is `dir` itself.
 class InFolder
 {
 public:
-    explicit InFolder(const QString &dir) : previous_(QDir::currentPath()) { QDir::setCurrent(dir); }
-    ~InFolder() { QDir::setCurrent(previous_); }
+    explicit InFolder(const QString &dir)
+        : previous_(QDir::currentPath()), config_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(QFileInfo(dir).path()));
+        QDir::setCurrent(dir);
+    }
+    ~InFolder()
+    {
+        QDir::setCurrent(previous_);
+        qputenv("XDG_CONFIG_HOME", config_);
+    }
 
 private:
     QString previous_;
+    QByteArray config_;
 };
 
 // Every box a window opens is a fault here (a first-run dialog, a failed load): the seams
@@ -35,7 +48,8 @@ QString make_game_tree(const QString &root);
 void fill_folder(const QString &dir, const QString &ext, int count);
 
 // Writes `start`/crvx.ini as the program itself saves it once it has located the game at
-// `exe`, so that starting in `start` asks nothing.
+// `exe`, so that starting with `start` as its own folder asks nothing. `start` is named
+// <config>/corvane.
 void write_settings(const QString &start, const QString &exe);
 
 // Appends `count` lines that are not the program's own: keys of another tool in a section of

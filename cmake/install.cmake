@@ -1,4 +1,4 @@
-# Installs Corvane as a desktop program (menu entry, icon, metainfo, manual page, samples),
+# Installs Corvane as a desktop program (menu entry, icon, metainfo, manual page),
 # checks the desktop files in the tests, and builds the Debian package with CPack.
 include(GNUInstallDirs)
 
@@ -7,17 +7,7 @@ set(CORVANE_APP_ID io.github.corvane.Corvane)
 install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS corvane_sound LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvane)
 
-# The launcher finds the samples beside its own folder, so it works under any prefix and in a
-# package, whose prefix is only known when CPack installs.
-file(RELATIVE_PATH CORVANE_BIN_TO_DATA
-    ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR})
-configure_file(packaging/corvane-launch.in ${CMAKE_CURRENT_BINARY_DIR}/corvane-launch @ONLY)
-install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/corvane-launch DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-file(GLOB CORVANE_SAMPLES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/samples/*.wav)
-if(CORVANE_SAMPLES)
-    install(FILES ${CORVANE_SAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/corvane/samples)
-endif()
+# The sound samples are built into the program, which puts them in its own folder.
 
 install(FILES packaging/${CORVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${CORVANE_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -26,7 +16,7 @@ install(DIRECTORY assets/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icon
 
 # Manual pages go compressed, as Debian installs them; gzip -n keeps the output reproducible.
 find_program(GZIP_PROGRAM gzip)
-set(CORVANE_MAN_PAGES corvane.1 corvane-launch.1)
+set(CORVANE_MAN_PAGES corvane.1)
 foreach(page ${CORVANE_MAN_PAGES})
     if(GZIP_PROGRAM)
         add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz
@@ -54,9 +44,6 @@ if(CORVANE_BUILD_TESTS)
     add_test(NAME metainfo_valid
         COMMAND ${APPSTREAMCLI} validate --no-net
             ${CMAKE_CURRENT_SOURCE_DIR}/packaging/${CORVANE_APP_ID}.metainfo.xml)
-    add_test(NAME launcher_start_folder
-        COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/packaging/test-launcher.sh
-            ${CMAKE_CURRENT_BINARY_DIR}/corvane-launch ${CORVANE_BIN_TO_DATA})
 endif()
 
 set(CPACK_PACKAGE_NAME corvane)

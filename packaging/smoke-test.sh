@@ -1,5 +1,5 @@
 #!/bin/sh
-# Starts the installed Corvane through its menu launcher on a virtual X display, as a new
+# Starts the installed Corvane as its menu entry does on a virtual X display, as a new
 # user would, and waits until its main window shows. Needs xvfb, xdotool and x11-utils.
 #   smoke-test.sh [SCREENSHOT.xwd]   (the screenshot needs x11-apps)
 set -eu
@@ -26,7 +26,7 @@ until xdpyinfo >/dev/null 2>&1; do
     sleep 0.1
 done
 
-(cd / && HOME=$home exec corvane-launch) &
+(cd / && HOME=$home exec corvane) &
 app=$!
 
 # A first start asks for the game before the window shows: cancel each dialog as it comes.
@@ -48,7 +48,7 @@ xprop -id "$window" WM_CLASS
 echo "smoke: window icon sizes: $(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
 sleep 2
 kill -0 "$app" 2>/dev/null || { echo "smoke: corvane ended after its window showed"; exit 1; }
-echo "smoke: start folder $home/.local/share/corvane holds: $(ls "$home/.local/share/corvane" | tr '\n' ' ')"
+echo "smoke: its folder $home/.config/corvane holds: $(ls "$home/.config/corvane" | tr '\n' ' ')"
 if [ -n "$screenshot" ]; then
     xwd -root -silent >"$screenshot"
     echo "smoke: screenshot in $screenshot"

@@ -2,8 +2,8 @@
 # Builds Corvane with its tests and runs every test through CTest, offscreen.
 set -eu
 cd "$(dirname "$0")/.."
-# Xvfb: a test loses its X server under the running program.
-sh scripts/setup.sh xvfb
+# Xvfb: a test loses its X server under the running program; time: the benchmark's memory.
+sh scripts/setup.sh xvfb time
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc 2>/dev/null || echo 2)
 # The tests that run the real engine unpack Debian's Yamagi Quake II package here first (it needs
@@ -13,6 +13,11 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BU
     -DCORVANE_YAMAGI_DIR="$yamagi" >/dev/null
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
+
+# The README's start command on a private X server until the window shows, and the benchmark
+# once through: its table must come out whole, though once is too few to meet its goals.
+sh scripts/start-check.sh
+sh scripts/bench.sh --once
 
 # The same suite once more under AddressSanitizer with LeakSanitizer and under
 # UndefinedBehaviorSanitizer: any report fails the test that caused it. Unoptimised, since that

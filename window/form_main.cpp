@@ -7,22 +7,16 @@
 #include "core/settings/file_replace.h"
 #include "window/desktop_end.h"
 #include "window/seams.h"
+#include "window/settings_home.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTimer>
-#include <cstdlib>
-#include <filesystem>
-
-#ifndef _WIN32
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 TForm_Zov *Form_Zov = nullptr;
 
@@ -61,54 +55,21 @@ QStringList list(std::initializer_list<const char *> items)
 constexpr int FullClientHeight = 520;
 constexpr int CutClientHeight = 464;
 
-// The user's own Corvane folder, the one the desktop launcher starts the program in:
-// $XDG_DATA_HOME/corvane when that is absolute, else ~/.local/share/corvane. Failing a home,
-// a private folder in the temporary folder.
-std::filesystem::path user_data_folder()
+// A note for the player goes into the first empty line of the notes that the settings file
+// keeps, or after the last line when none is free.
+void add_note(QPlainTextEdit *memo, const QString &note)
 {
-    namespace fs = std::filesystem;
-    if (const char *data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-        return fs::path(data) / "corvane";
-#ifdef _WIN32
-    return fs::path(
-               corvane::ui::local(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))) /
-           "corvane";
-#else
-    std::string home;
-    if (const char *h = std::getenv("HOME"); h && h[0] == '/')
-        home = h;
-    else if (const passwd *pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
-        home = pw->pw_dir;
-    if (!home.empty())
-        return fs::path(home) / ".local" / "share" / "corvane";
-    const fs::path own = fs::temp_directory_path() / ("corvane-" + std::to_string(getuid()));
-    ::mkdir(own.c_str(), 0700);
-    struct stat st;
-    if (::lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid())
-        return own;
-    return {};
-#endif
-}
-
-// The start folder is the current folder. When the system cannot name it (it was removed
-// since, or lies out of reach), the user's own folder takes its place, with a word to the
-// user: an empty start folder would put the settings file at the root.
-QString start_folder()
-{
-    std::error_code ec;
-    const std::filesystem::path current = std::filesystem::current_path(ec);
-    if (!ec && current.is_absolute())
-        return QDir::toNativeSeparators(corvane::ui::fromLocal(current.string()));
-    const std::string reason = ec ? ec.message() : std::string("no absolute path");
-    const std::filesystem::path own = user_data_folder();
-    std::error_code made;
-    if (!own.empty())
-        std::filesystem::create_directories(own, made);
-    const QString folder = QDir::toNativeSeparators(corvane::ui::fromLocal(own.string()));
-    corvane::seams::warning(QStringLiteral("The folder Corvane was started in cannot be found (%1). "
-                                           "Settings are read and saved in %2 instead.")
-                                .arg(QString::fromLocal8Bit(reason), corvane::ui::shownText(folder)));
-    return folder;
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    for (int i = 0; i < 10; ++i) {
+        if (i >= lines.size())
+            lines << QString();
+        if (lines[i].trimmed().isEmpty()) {
+            lines[i] = note;
+            memo->setPlainText(lines.join(QLatin1Char('\n')));
+            return;
+        }
+    }
+    memo->appendPlainText(note);
 }
 
 } // namespace
@@ -279,10 +240,14 @@ void TForm_Zov::Load()
     Texturesolidmode->setItemIndex(0);
 
     GameName = QStringLiteral("baseq2");
-    StartDir = start_folder();
+    const corvane::ui::SettingsHome home =
+        corvane::ui::open_settings_home(corvane::ui::home_inputs(), QCoreApplication::applicationDirPath());
+    StartDir = home.folder;
+    SettingsPath = default_settings_path();
+    if (!home.warning.isEmpty())
+        corvane::seams::warning(home.warning);
     if (corvane::ui::DesktopEnd::requested())
         return;
-    SettingsPath = default_settings_path();
     loadsettings(SettingsPath);
     // The game may be started without this program: a save of its scripts that a kill stopped
     // part-way is put back now rather than at the next launch.
@@ -291,6 +256,8 @@ void TForm_Zov::Load()
             for (const char *script : {"autoexec.cfg", "q2config.cfg"})
                 corvane::repair_interrupted_write(
                     corvane::join_path(corvane::join_path(root, corvane::ui::local(GameName)), script));
+    for (const QString &note : home.notes)
+        add_note(Memo1, note);
 }
 
 QString TForm_Zov::default_settings_path() const

@@ -12,14 +12,19 @@
 
 namespace testing {
 
-StartFolder::StartFolder() : previous_(QDir::currentPath())
+StartFolder::StartFolder()
+    : path_(dir_.path() + QStringLiteral("/corvane")), previous_(QDir::currentPath()),
+      configHome_(qgetenv("XDG_CONFIG_HOME"))
 {
-    QDir::setCurrent(dir_.path());
+    QDir().mkpath(path_);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.path()));
+    QDir::setCurrent(path_);
 }
 
 StartFolder::~StartFolder()
 {
     QDir::setCurrent(previous_);
+    qputenv("XDG_CONFIG_HOME", configHome_);
 }
 
 Seams::Seams()

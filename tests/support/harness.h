@@ -16,19 +16,21 @@
 
 namespace testing {
 
-// A fresh temporary folder made the process's current directory (the program's start
-// folder) for the fixture's life.
+// A fresh temporary folder made the program's own folder (as $XDG_CONFIG_HOME/corvane) and the
+// process's current directory for the fixture's life.
 class StartFolder
 {
 public:
     StartFolder();
     ~StartFolder();
-    QString path() const { return dir_.path(); }
-    QString file(const QString &name) const { return dir_.filePath(name); }
+    QString path() const { return path_; }
+    QString file(const QString &name) const { return path_ + QLatin1Char('/') + name; }
 
 private:
     QTemporaryDir dir_;
+    QString path_;
     QString previous_;
+    QByteArray configHome_;
 };
 
 // Replaces every seam with a script for the fixture's life and records what passed through.

@@ -275,21 +275,21 @@ void HostileTest::deleteInAnotherEncoding()
     QCOMPARE(f->demo_FileListBox->items(), QStringList{QStringLiteral("caf\ufffd.dm2")});
 }
 
-// Started in a folder whose name is not UTF-8, the program keeps its settings file there.
+// With its own folder under a name that is not UTF-8, the program keeps its settings file there.
 void HostileTest::startFolderInAnotherEncoding()
 {
-    testing::StartFolder start;
+    testing::StartFolder start; // puts XDG_CONFIG_HOME back at its end
     testing::Seams seams;
     ByteNames made;
     const QByteArray dir = QByteArray::fromStdString(local(start.path())) + "/caf\xe9";
     made.folder(dir);
-    std::filesystem::current_path(dir.toStdString());
+    qputenv("XDG_CONFIG_HOME", dir);
 
     const auto form = testing::makeForm();
 
-    QCOMPARE(QByteArray::fromStdString(local(form->StartDir)), dir);
+    QCOMPARE(QByteArray::fromStdString(local(form->StartDir)), dir + "/corvane");
     QCOMPARE(seams.boxTexts(), QStringList{QStringLiteral("You must have Quake2!")});
-    QVERIFY(std::filesystem::exists((dir + "/crvx.ini").toStdString()));
+    QVERIFY(std::filesystem::exists((dir + "/corvane/crvx.ini").toStdString()));
 }
 
 QTEST_MAIN(HostileTest)
