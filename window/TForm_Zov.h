@@ -29,6 +29,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
+namespace corvane::ui {
+class GameWatch;
+}
 namespace corvane {
 struct ConfigSnapshot;
 struct LaunchSnapshot;
@@ -163,6 +166,8 @@ public:
     QAction *Showcommandline1;
     QAction *save_set, *close, *Menu_Config_Take, *Menu_Config_Reset;
     QAction *Menu_info_About;
+    // View, "Last game log": the log of the game's output.
+    QAction *Menu_View_GameLog;
 
     // Proposed file name of the save dialog: "default" until the first confirmed "Save as...".
     QString SaveDialogFileName = QStringLiteral("default");
@@ -239,6 +244,7 @@ public:
     corvane::LaunchSnapshot launch_snapshot() const;
     // Keeps the main button's tooltip on the command line a press would start.
     void update_launch_tooltip();
+    void Menu_View_GameLogClick();
 
     // ---- The engine that runs the game (form_game.cpp) ----------------------------------
     corvane::EngineChoice engine_choice() const;
@@ -375,6 +381,8 @@ private:
     // The Command Line menu's steps 1 to 9 with the command's values, then run_q.
     void command_line_menu(bool timedemo, int demo, int mapRow);
     bool launch_tooltip_watched_ = false;
+    // The game's output and its end while the window is open.
+    corvane::ui::GameWatch *game_watch_ = nullptr;
     // The last game path inspected, keyed by its path, size and time, so a tooltip or a press
     // does not read the executable again.
     mutable std::optional<std::pair<std::string, corvane::GameInstall>> install_cache_;

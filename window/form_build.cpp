@@ -639,6 +639,7 @@ void TForm_Zov::build_controls()
     Showcommandline1 = action(view, "Showcommandline1", QStringLiteral("Show command line"));
     Showcommandline1->setCheckable(true);
     Showcommandline1->setChecked(true);
+    Menu_View_GameLog = action(view, "Menu_View_GameLog", QStringLiteral("Last game log"));
     Menu_Config = named(bar->addMenu(QStringLiteral("Settings")), "Menu_Config");
     save_set = action(Menu_Config, "save_set", QStringLiteral("Autosave settings"));
     save_set->setCheckable(true);
@@ -703,6 +704,7 @@ void TForm_Zov::bind_handlers()
     bindAction(Showcommandline1, &TForm_Zov::Showcommandline1Click);
     bindAction(Menu_File_Exit, &TForm_Zov::Menu_File_ExitClick);
     bindAction(Menu_info_About, &TForm_Zov::Menu_info_AboutClick);
+    bindAction(Menu_View_GameLog, &TForm_Zov::Menu_View_GameLogClick);
     bindAction(close, &TForm_Zov::closeClick);
 
     bindAction(Menu_File_Save, &TForm_Zov::Menu_File_SaveClick);

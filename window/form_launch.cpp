@@ -8,6 +8,7 @@
 #include "core/launch/autoexec_place.h"
 #include "core/launch/command_line.h"
 #include "core/common/text.h"
+#include "window/game_watch.h"
 #include "window/seams.h"
 
 #include <QDir>
@@ -98,7 +99,16 @@ void TForm_Zov::launch_game()
     QStringList arguments;
     for (const std::string &a : command.arguments)
         arguments << fromLocal(a);
-    CreateProcessSimple(fromLocal(command.program), arguments, workingDirectory);
+    // Started as CreateProcessSimple starts a program, its output kept and its end watched.
+    const QString program = fromLocal(command.program);
+    if (const auto failure = game_watch_->start(program, arguments, workingDirectory))
+        corvane::seams::error(
+            QStringLiteral("Cannot start %1: %2").arg(corvane::ui::shownText(program), *failure));
+}
+
+void TForm_Zov::Menu_View_GameLogClick()
+{
+    game_watch_->openLog();
 }
 
 void TForm_Zov::hook_autoexec(const std::vector<std::string> &search)
@@ -150,7 +160,11 @@ void TForm_Zov::Save_q2config_cfgClick()
 void TForm_Zov::CreateProcessSimple(const QString &program, const QStringList &arguments,
                                     const QString &workingDirectory)
 {
-    if (const auto failure = corvane::seams::startProcess({program, arguments, workingDirectory}))
+    corvane::seams::ProcessRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.workingDirectory = workingDirectory;
+    if (const auto failure = corvane::seams::startProcess(request))
         corvane::seams::error(
             QStringLiteral("Cannot start %1: %2").arg(corvane::ui::shownText(program), *failure));
 }

@@ -6,6 +6,7 @@
 #include "core/listings/listing.h"
 #include "core/settings/file_replace.h"
 #include "window/desktop_end.h"
+#include "window/game_watch.h"
 #include "window/seams.h"
 #include "window/settings_home.h"
 
@@ -85,6 +86,7 @@ TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint);
     corvane::seams::setDialogParent(this);
+    game_watch_ = new corvane::ui::GameWatch(this);
     build_controls();
     bind_handlers();
     build_access();

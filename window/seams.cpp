@@ -11,14 +11,18 @@
 #include <QLibrary>
 #include <QMessageBox>
 #include <QPointer>
+#include <QUrl>
 
 #ifdef _WIN32
 #include <QProcess>
 #else
+#include <QSocketNotifier>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -36,6 +40,7 @@ std::function<Answer(const Box &)> boxScript;
 std::function<std::optional<QString>(const FileDialogRequest &)> dialogScript;
 std::function<std::optional<QString>(const ProcessRequest &)> processScript;
 std::function<std::optional<QString>(const QString &)> sampleScript;
+std::function<std::optional<QString>(const QString &)> openFileScript;
 std::function<void(int)> exitScript;
 std::function<QStringList()> gameSearchScript;
 std::function<std::optional<QString>(const QString &)> openFolderScript;
@@ -124,6 +129,49 @@ void setFileDialogScript(std::function<std::optional<QString>(const FileDialogRe
 #ifndef _WIN32
 namespace {
 
+// Nobody waits for the process here; this keeps it from lingering as a zombie once it ends.
+void reapUnseen(pid_t pid)
+{
+    std::thread([pid] {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+// The process's end wakes the event loop through its pidfd; the watcher then reaps it and is
+// told. Without the watcher, or where the system has no pidfd, it is reaped unseen.
+void watchEnd(pid_t pid, const ProcessRequest &r)
+{
+    // Debian 12's glibc declares pidfd_open without C linkage for C++: the system call itself.
+    const int pidfd = r.watcher && r.ended ? static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    if (pidfd < 0) {
+        reapUnseen(pid);
+        return;
+    }
+    auto *notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read, r.watcher);
+    auto reaped = std::make_shared<bool>(false);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, reaped, ended = r.ended] {
+        notifier->setEnabled(false);
+        int status = 0;
+        pid_t done;
+        while ((done = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        *reaped = true;
+        notifier->deleteLater();
+        if (done != pid)
+            return;
+        ProcessEnd end;
+        end.signalled = WIFSIGNALED(status);
+        end.code = end.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
+        ended(end);
+    });
+    QObject::connect(notifier, &QObject::destroyed, [pidfd, pid, reaped] {
+        ::close(pidfd);
+        if (!*reaped)
+            reapUnseen(pid);
+    });
+}
+
 // QProcess would encode the names anew and lose the bytes of one that is not UTF-8: the
 // program, its arguments and its folder go to the system as the file system's own bytes.
 std::optional<QString> spawnDetached(const ProcessRequest &r)
@@ -140,6 +188,14 @@ std::optional<QString> spawnDetached(const ProcessRequest &r)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    int output = -1;
+    if (!r.outputFile.isEmpty()) {
+        output = ::open(ui::local(r.outputFile).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+        if (output >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, output, STDERR_FILENO);
+        }
+    }
     if (!directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     // The game gets a session of its own and the signal state of a freshly started program.
@@ -157,13 +213,11 @@ std::optional<QString> spawnDetached(const ProcessRequest &r)
     const int failure = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (output >= 0)
+        ::close(output);
     if (failure != 0)
         return QString::fromLocal8Bit(std::generic_category().message(failure));
-    // Nobody waits for the game; this keeps it from lingering as a zombie once it ends.
-    std::thread([pid] {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    watchEnd(pid, r);
     return std::nullopt;
 }
 
@@ -182,6 +236,10 @@ std::optional<QString> startProcess(const ProcessRequest &r)
     process.setArguments(r.arguments);
     process.setWorkingDirectory(r.workingDirectory);
     process.setStandardInputFile(QProcess::nullDevice());
+    if (!r.outputFile.isEmpty()) {
+        process.setStandardOutputFile(r.outputFile, QIODevice::Append);
+        process.setStandardErrorFile(r.outputFile, QIODevice::Append);
+    }
     qint64 pid = 0;
     if (!process.startDetached(&pid))
         return process.errorString();
@@ -254,6 +312,20 @@ void setSampleScript(std::function<std::optional<QString>(const QString &)> scri
     sampleScript = std::move(script);
 }
 
+std::optional<QString> openFile(const QString &path)
+{
+    if (openFileScript)
+        return openFileScript(path);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return QStringLiteral("the desktop has no program to open it");
+    return std::nullopt;
+}
+
+void setOpenFileScript(std::function<std::optional<QString>(const QString &)> script)
+{
+    openFileScript = std::move(script);
+}
+
 void exitProgram(int code)
 {
     if (exitScript) {
@@ -322,6 +394,7 @@ void resetAll()
     dialogScript = nullptr;
     processScript = nullptr;
     sampleScript = nullptr;
+    openFileScript = nullptr;
     exitScript = nullptr;
     gameSearchScript = nullptr;
     openFolderScript = nullptr;

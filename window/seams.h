@@ -9,6 +9,7 @@
 #include <optional>
 
 class QDialog;
+class QObject;
 class QWidget;
 
 namespace corvane::seams {
@@ -44,11 +45,24 @@ struct FileDialogRequest
 std::optional<QString> chooseFile(const FileDialogRequest &request);
 void setFileDialogScript(std::function<std::optional<QString>(const FileDialogRequest &)> script);
 
+// How a process ended: its exit status, or the signal that ended it.
+struct ProcessEnd
+{
+    bool signalled = false;
+    int code = 0;
+};
+
 struct ProcessRequest
 {
     QString program;
     QStringList arguments;
     QString workingDirectory;
+    // Standard output and error go to the end of this file; empty: they are the program's own.
+    QString outputFile;
+    // Told on the program's own thread how the process ended, when it ends while `watcher`
+    // still exists. The process lives on after the program ends all the same.
+    QObject *watcher = nullptr;
+    std::function<void(const ProcessEnd &)> ended;
 };
 // Starts the program (a full path, never searched on PATH) with the arguments as they stand, no
 // shell between, in its own session with input from the null device, and does not wait for it.
@@ -62,6 +76,10 @@ std::optional<QString> playSample(const QString &path);
 // The same through the sample player module `moduleFile`, wherever it lies.
 std::optional<QString> playSampleWith(const QString &moduleFile, const QString &path);
 void setSampleScript(std::function<std::optional<QString>(const QString &)> script);
+
+// Opens a file in the program the desktop has for its kind; returns an error text when it cannot.
+std::optional<QString> openFile(const QString &path);
+void setOpenFileScript(std::function<std::optional<QString>(const QString &)> script);
 
 // Ends the program's event loop with the exit code.
 void exitProgram(int code);

@@ -69,6 +69,16 @@ struct Folder
     }
 };
 
+corvane::seams::ProcessRequest request(const QString &program, const QStringList &arguments,
+                                      const QString &folder)
+{
+    corvane::seams::ProcessRequest r;
+    r.program = program;
+    r.arguments = arguments;
+    r.workingDirectory = folder;
+    return r;
+}
+
 } // namespace
 
 void ProcessStartTest::bytesReachTheProcess()
@@ -82,9 +92,9 @@ void ProcessStartTest::bytesReachTheProcess()
     fs::copy_file(CORVANE_FAKE_GAME, exe);
 
     const auto failure =
-        corvane::seams::startProcess({fromLocal(exe.string()),
-                                      {fromLocal("caf\xe9"), QStringLiteral("two words"), QString()},
-                                      fromLocal(work.string())});
+        corvane::seams::startProcess(request(fromLocal(exe.string()),
+                                             {fromLocal("caf\xe9"), QStringLiteral("two words"), QString()},
+                                             fromLocal(work.string())));
 
     QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
     const std::string expected = work.string() + '\0' + "caf\xe9" + '\0' + "two words" + '\0' + '\0';
@@ -99,7 +109,7 @@ void ProcessStartTest::missingFolderIsReported()
     fs::copy_file(CORVANE_FAKE_GAME, exe);
 
     const auto failure = corvane::seams::startProcess(
-        {QString::fromStdString(exe.string()), {}, QString::fromStdString((folder.root / "gone").string())});
+        request(QString::fromStdString(exe.string()), {}, QString::fromStdString((folder.root / "gone").string())));
 
     QCOMPARE(failure, std::optional<QString>(QStringLiteral("No such file or directory")));
     QVERIFY(!fs::exists(exe.string() + ".record"));
