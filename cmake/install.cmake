@@ -1,4 +1,4 @@
-# Installs Corvane as a desktop program (menu entry, icon, metainfo, manual page),
+# Installs Corvane as a desktop program (menu entry, icon, metainfo, manual page, copyright),
 # checks the desktop files in the tests, and builds the Debian package with CPack.
 include(GNUInstallDirs)
 
@@ -31,6 +31,8 @@ foreach(page ${CORVANE_MAN_PAGES})
 endforeach()
 add_custom_target(corvane_man ALL DEPENDS ${CORVANE_MAN_OUTPUTS})
 install(FILES ${CORVANE_MAN_OUTPUTS} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Debian's policy: every package says who holds the copyright and under which license.
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(CORVANE_BUILD_TESTS)
     # Missing validators make these tests fail rather than pass unseen; scripts/setup.sh
@@ -60,5 +62,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # sound output are GStreamer plugins, loaded only at run time, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
+# An engine to start: Debian's Yamagi Quake II (contrib) or a package of the original game.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "yamagi-quake2 | quake2, qt6-wayland")
 include(CPack)
