@@ -49,6 +49,14 @@ while [ ! -s "$displayfile" ]; do
 done
 DISPLAY=":$(head -n 1 "$displayfile")"
 export DISPLAY
+# The server answers before the program is started on it.
+tries=0
+until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb on $DISPLAY ended"
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || fail "Xvfb on $DISPLAY does not answer"
+    sleep 0.1
+done
 
 (cd "$work/elsewhere" && exec sh "$root/scripts/run.sh" >"$work/run.log" 2>&1) &
 app=$!
