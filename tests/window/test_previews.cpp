@@ -498,6 +498,7 @@ void PreviewsTest::missingSampleDoesNothing()
     Window w;
     TForm_Zov &f = *w.form;
     writeSamples(w.start, {"sound8_11.wav", "sound8_22.wav", "sound16_11.wav"});
+    QFile::remove(w.start.file("sound16_22.wav")); // the program's own, put there at its start
     QDir().mkpath(w.start.file("sound16_22.wav/")); // a folder of that name is no sample
     f.show();
     w.showTab(1);

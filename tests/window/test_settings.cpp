@@ -659,7 +659,7 @@ void SettingsTest::unreadableSettingsFile()
     QVERIFY(unchanged(named));
     QCOMPARE(
         QDir(start.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-        (QStringList{"crvx.ini", "mine.cvx"}));
+        (QStringList{"crvx.ini", "mine.cvx", "sound16_11.wav", "sound16_22.wav", "sound8_11.wav", "sound8_22.wav"}));
 }
 
 QTEST_MAIN(SettingsTest)

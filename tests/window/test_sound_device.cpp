@@ -31,9 +31,11 @@ void SoundDeviceTest::noSoundDeviceIsReported()
     testing::Seams seams;
     auto form = testing::makeForm();
     seams.boxes.clear();
-    for (const char *name : {"sound8_11.wav", "sound16_11.wav"})
+    for (const char *name : {"sound8_11.wav", "sound16_11.wav"}) {
+        QFile::remove(start.file(QLatin1String(name))); // the program's own copy, put there at its start
         QVERIFY(QFile::copy(QFINDTESTDATA(QStringLiteral("../../assets/samples/") + QLatin1String(name)),
                             start.file(QLatin1String(name))));
+    }
     // The seam as the program has it, with the module found in the build.
     corvane::seams::setSampleScript([&](const QString &path) {
         seams.samples.push_back(path);
