@@ -27,6 +27,7 @@ void TForm_Zov::build_access()
         {Menu_FilePlaces, "&Where files go..."},
         {view->menuAction(), "&View"},
         {Showcommandline1, "Show &command line"},
+        {Menu_View_GameLog, "Last game &log"},
         {Menu_Config->menuAction(), "&Settings"},
         {save_set, "&Autosave settings"},
         {close, "&Close before run Quake II"},
