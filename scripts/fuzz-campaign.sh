@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-600}
 [ $# -gt 0 ] && shift
-names=${*:-settings autoexec spaces arguments engine_script archives maps demos gamedata}
+names=${*:-settings autoexec spaces arguments engine_script archives maps demos gamedata servers}
 build=${CORVANE_FUZZ_BUILD:-build-fuzz}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,0 +1,356 @@
+// The server list's packets: real replies of the engines read right, hostile ones refused or
+// cut down, and a scan that paces, retries, times out and takes replies only from where it asked.
+#include "core/servers/lists.h"
+#include "core/servers/packets.h"
+#include "core/servers/scan.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace corvane::servers;
+
+Q_DECLARE_METATYPE(std::string)
+
+class ServerPacketsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void statusReplies_data();
+    void statusReplies();
+    void hostileReplies_data();
+    void hostileReplies();
+    void infoReplies_data();
+    void infoReplies();
+    void masterReplies_data();
+    void masterReplies();
+    void addresses_data();
+    void addresses();
+    void scanPacesAndRetries();
+    void scanTakesOnlyWhatItAsked();
+    void scanMastersAndBroadcast();
+    void listsInTheSettingsFile();
+};
+
+namespace {
+
+const std::string FF("\xff\xff\xff\xff", 4);
+
+std::string bytes(std::initializer_list<int> list)
+{
+    std::string s;
+    for (const int b : list)
+        s += static_cast<char>(b);
+    return s;
+}
+
+// What Yamagi Quake II 8.20's q2ded sent, with two players added as the engine prints them.
+const std::string YamagiStatus =
+    FF + "print\n\\cheats\\0\\coop\\0\\deathmatch\\1\\dmflags\\16\\fraglimit\\0\\gamedate\\Jan  8 2023"
+         "\\gamename\\baseq2\\hostname\\Test One\\mapname\\q2dm1\\maxclients\\8\\maxspectators\\4"
+         "\\needpass\\0\\protocol\\34\\singleplayer\\0\\timelimit\\0\\version\\8.20 x86_64 Jan  8 2023 Linux\n"
+         "3 48 \"Grunt\"\n-1 999 \"with \"quotes\" inside\"\n";
+
+} // namespace
+
+void ServerPacketsTest::statusReplies_data()
+{
+    QTest::addColumn<std::string>("packet");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<int>("players");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("mod");
+    QTest::addColumn<bool>("password");
+    QTest::addColumn<QString>("firstPlayer");
+
+    QTest::newRow("Yamagi Quake II") << YamagiStatus << "Test One" << "q2dm1" << 2 << 8 << "" << false << "Grunt";
+    QTest::newRow("Q2PRO names the mod gamedir, needpass 1")
+        << FF + "print\n\\hostname\\Pro\\mapname\\q2ctf1\\maxclients\\16\\gamedir\\ctf\\needpass\\1\\version\\q2pro r2000\n"
+        << "Pro" << "q2ctf1" << 0 << 16 << "ctf" << true << "";
+    QTest::newRow("Yamagi names the mod game; spectator password only")
+        << FF + "print\n\\hostname\\Y\\mapname\\m\\maxclients\\4\\game\\rocketarena\\needpass\\2\n"
+        << "Y" << "m" << 0 << 4 << "rocketarena" << false << "";
+    QTest::newRow("baseq2 named is no mod") << FF + "print\n\\hostname\\B\\game\\BaseQ2\n" << "B" << "" << 0 << 0 << ""
+                                            << false << "";
+    QTest::newRow("coloured and control characters shown plain")
+        << FF + "print\n\\hostname\\" + bytes({0xC7, 0xF2, 0x1B, 'x', 0x07}) + "\n0 0 \"" + bytes({0xE1, 'b'}) + "\"\n"
+        << "Grx" << "" << 1 << 0 << "" << false << "ab";
+    QTest::newRow("truncated inside the player list") << FF + "print\n\\hostname\\T\\maxclients\\2\n5 20 \"Jo"
+                                                      << "T" << "" << 0 << 2 << "" << false << "";
+    QTest::newRow("a key with no value") << FF + "print\n\\hostname\\H\\mapname" << "H" << "" << 0 << 0 << "" << false
+                                         << "";
+    QTest::newRow("player lines that are not players are skipped")
+        << FF + "print\n\\hostname\\H\nabc\n1 2 noquotes\n1 \"x\"\n99999999999 1 \"big\"\n7 8 \"ok\"\n"
+        << "H" << "" << 1 << 0 << "" << false << "ok";
+}
+
+void ServerPacketsTest::statusReplies()
+{
+    QFETCH(std::string, packet);
+    QFETCH(QString, host);
+    QFETCH(QString, map);
+    QFETCH(int, players);
+    QFETCH(int, max);
+    QFETCH(QString, mod);
+    QFETCH(bool, password);
+    QFETCH(QString, firstPlayer);
+    const auto status = parse_status_reply(packet);
+    QVERIFY(status);
+    const ServerSummary s = summarize(*status);
+    QCOMPARE(QString::fromStdString(s.host), host);
+    QCOMPARE(QString::fromStdString(s.map), map);
+    QCOMPARE(s.players, players);
+    QCOMPARE(s.max_players, max);
+    QCOMPARE(QString::fromStdString(s.mod), mod);
+    QCOMPARE(s.needs_password, password);
+    if (!firstPlayer.isEmpty())
+        QCOMPARE(QString::fromStdString(status->players.front().name), firstPlayer);
+}
+
+void ServerPacketsTest::hostileReplies_data()
+{
+    QTest::addColumn<std::string>("packet");
+    QTest::newRow("empty") << std::string();
+    QTest::newRow("header only") << FF;
+    QTest::newRow("three header bytes") << std::string("\xff\xff\xffprint\n\\hostname\\x\n");
+    QTest::newRow("no header") << std::string("print\n\\hostname\\x\n");
+    QTest::newRow("another command") << FF + "challenge 1234 p=34";
+    QTest::newRow("print without info") << FF + "print\nYou are banned\n";
+    QTest::newRow("print, nothing after") << FF + "print\n";
+    QTest::newRow("oversized") << FF + "print\n\\hostname\\" + std::string(ServerReplyLimit, 'a') + "\n";
+    QTest::newRow("NUL bytes in the header") << std::string("\0\0\0\0print\n\\a\\b\n", 14);
+}
+
+void ServerPacketsTest::hostileReplies()
+{
+    QFETCH(std::string, packet);
+    QVERIFY(!parse_status_reply(packet));
+    QVERIFY(!parse_info_reply(packet));
+    QVERIFY(!parse_master_reply(packet));
+}
+
+void ServerPacketsTest::infoReplies_data()
+{
+    QTest::addColumn<std::string>("packet");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<int>("players");
+    QTest::addColumn<int>("max");
+    QTest::newRow("Yamagi, padded") << FF + "info\n          noname  foo.cin  0/ 8\n" << true << "noname" << "foo.cin" << 0 << 8;
+    QTest::newRow("host with blanks") << FF + "info\nMy Big Server    q2dm1 12/16\n" << true << "My Big Server" << "q2dm1"
+                                      << 12 << 16;
+    QTest::newRow("wrong version") << FF + "info\nnoname: wrong version\n" << false << "" << "" << 0 << 0;
+    QTest::newRow("no map") << FF + "info\n1/2\n" << false << "" << "" << 0 << 0;
+    QTest::newRow("negative count") << FF + "info\nh m -1/2\n" << false << "" << "" << 0 << 0;
+}
+
+void ServerPacketsTest::infoReplies()
+{
+    QFETCH(std::string, packet);
+    QFETCH(bool, valid);
+    const auto info = parse_info_reply(packet);
+    QCOMPARE(bool(info), valid);
+    if (!info)
+        return;
+    QFETCH(QString, host);
+    QFETCH(QString, map);
+    QFETCH(int, players);
+    QFETCH(int, max);
+    QCOMPARE(QString::fromStdString(info->host), host);
+    QCOMPARE(QString::fromStdString(info->map), map);
+    QCOMPARE(info->players, players);
+    QCOMPARE(info->max_players, max);
+}
+
+void ServerPacketsTest::masterReplies_data()
+{
+    QTest::addColumn<std::string>("packet");
+    QTest::addColumn<bool>("http"); // as an HTTP body rather than a UDP reply
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QStringList>("servers");
+    const std::string two = bytes({127, 0, 0, 2, 0x6d, 0x06, 10, 1, 2, 3, 0x6d, 0x07});
+    QTest::newRow("UDP, blank after servers") << FF + "servers " + two << false << true
+                                              << QStringList{"127.0.0.2:27910", "10.1.2.3:27911"};
+    QTest::newRow("UDP, line end after servers") << FF + "servers\n" + two << false << true
+                                                 << QStringList{"127.0.0.2:27910", "10.1.2.3:27911"};
+    QTest::newRow("UDP, truncated record dropped") << FF + "servers " + two.substr(0, 9) << false << true
+                                                   << QStringList{"127.0.0.2:27910"};
+    QTest::newRow("UDP, address 0, broadcast and port 0 dropped")
+        << FF + "servers " + bytes({0, 0, 0, 0, 1, 1, 255, 255, 255, 255, 1, 1, 1, 2, 3, 4, 0, 0}) << false << true
+        << QStringList{};
+    QTest::newRow("UDP, not a list") << FF + "print\nhello" << false << false << QStringList{};
+    QTest::newRow("HTTP, lines") << std::string("127.0.0.2:27910\r\n\r\n10.1.2.3:27911\nnot an address\n1.2.3.4\n")
+                                 << true << true << QStringList{"127.0.0.2:27910", "10.1.2.3:27911", "1.2.3.4:27910"};
+    QTest::newRow("HTTP, records") << two << true << true << QStringList{"127.0.0.2:27910", "10.1.2.3:27911"};
+    QTest::newRow("HTTP, empty list") << std::string("\n") << true << true << QStringList{};
+    QTest::newRow("HTTP, an HTML page") << std::string("<html><body>Not found</body></html>\n") << true << false
+                                        << QStringList{};
+    QTest::newRow("HTTP, oversized") << std::string(MasterListLimit + 6, 'x') << true << false << QStringList{};
+}
+
+void ServerPacketsTest::masterReplies()
+{
+    QFETCH(std::string, packet);
+    QFETCH(bool, http);
+    QFETCH(bool, valid);
+    QFETCH(QStringList, servers);
+    const auto list = http ? parse_master_list(packet) : parse_master_reply(packet);
+    QCOMPARE(bool(list), valid);
+    QStringList got;
+    if (list)
+        for (const Endpoint e : *list)
+            got << QString::fromStdString(endpoint_text(e));
+    QCOMPARE(got, servers);
+}
+
+void ServerPacketsTest::addresses_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("host"); // empty: refused
+    QTest::addColumn<int>("port");
+    QTest::newRow("name alone") << "q2.example.org" << "q2.example.org" << 27910;
+    QTest::newRow("with port") << " 127.0.0.3:27912 " << "127.0.0.3" << 27912;
+    QTest::newRow("port 0") << "a:0" << "" << 0;
+    QTest::newRow("port too large") << "a:65536" << "" << 0;
+    QTest::newRow("empty host") << ":27910" << "" << 0;
+    QTest::newRow("shell syntax") << "a;rm -rf ~" << "" << 0;
+    QTest::newRow("path") << "../etc/passwd" << "" << 0;
+}
+
+void ServerPacketsTest::addresses()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const auto a = parse_address(text.toStdString(), ServerPort);
+    QCOMPARE(bool(a), !host.isEmpty());
+    if (a) {
+        QCOMPARE(QString::fromStdString(a->host), host);
+        QCOMPARE(int(a->port), port);
+    }
+    QVERIFY(!parse_endpoint("1.2.3", 1));
+    QVERIFY(!parse_endpoint("1.2.3.4.5", 1));
+    QVERIFY(!parse_endpoint("256.1.1.1", 1));
+    QCOMPARE(parse_endpoint("1.2.3.4", 7)->port, 7);
+}
+
+void ServerPacketsTest::scanPacesAndRetries()
+{
+    ServerScan scan({10, 100, 2});
+    for (std::uint16_t port = 1; port <= 3; ++port)
+        scan.add_server({0x7f000001, port});
+    scan.add_server({0x7f000001, 2}); // a duplicate is asked once
+    QCOMPARE(scan.servers().size(), std::size_t(3));
+
+    // One query per interval.
+    QCOMPARE(scan.poll(0).size(), std::size_t(1));
+    QCOMPARE(scan.poll(5).size(), std::size_t(0));
+    QCOMPARE(*scan.next_due(), std::int64_t(10));
+    QCOMPARE(scan.poll(10).size(), std::size_t(1));
+    QCOMPARE(scan.poll(20).size(), std::size_t(1));
+
+    // The first answers; the second answers after its retry; the third never does.
+    QCOMPARE(scan.receive({0x7f000001, 1}, YamagiStatus, 37).size(), std::size_t(1));
+    QCOMPARE(scan.servers()[0].ping_ms, 37);
+    const auto retries = scan.poll(110);
+    QCOMPARE(retries.size(), std::size_t(1));
+    QCOMPARE(retries[0].to.port, 2);
+    QCOMPARE(scan.poll(120).size(), std::size_t(1));
+    QVERIFY(!scan.finished());
+    scan.receive({0x7f000001, 2}, YamagiStatus, 150);
+    QCOMPARE(scan.servers()[1].ping_ms, 40);
+    QVERIFY(scan.poll(220).empty());
+    QCOMPARE(scan.servers()[2].state, ReplyState::NoReply);
+    QVERIFY(scan.finished());
+    QVERIFY(!scan.next_due());
+    QCOMPARE(scan.settled(), std::size_t(3));
+}
+
+void ServerPacketsTest::scanTakesOnlyWhatItAsked()
+{
+    ServerScan scan({0, 1000, 1});
+    scan.add_server({0x7f000002, 27910});
+    QCOMPARE(scan.poll(0).size(), std::size_t(1));
+    // Spoofed: the right reply from another port or address.
+    QVERIFY(scan.receive({0x7f000002, 27911}, YamagiStatus, 5).empty());
+    QVERIFY(scan.receive({0x7f000003, 27910}, YamagiStatus, 5).empty());
+    // Garbage from the right address leaves it waiting.
+    QVERIFY(scan.receive({0x7f000002, 27910}, FF + "print\nbanned", 5).empty());
+    QCOMPARE(scan.servers()[0].state, ReplyState::Waiting);
+    // A master list from a server adds nothing.
+    QVERIFY(scan.receive({0x7f000002, 27910}, FF + "servers " + bytes({1, 2, 3, 4, 0, 1}), 5).empty());
+    QVERIFY(scan.receive({0x7f000002, 27910}, YamagiStatus, 6).size() == 1);
+    // The duplicate changes nothing, not even the ping.
+    QVERIFY(scan.receive({0x7f000002, 27910}, FF + "print\n\\hostname\\Other\n", 50).empty());
+    QCOMPARE(scan.servers()[0].summary.host, std::string("Test One"));
+    QCOMPARE(scan.servers()[0].ping_ms, 6);
+    QCOMPARE(scan.servers().size(), std::size_t(1));
+    QVERIFY(scan.finished());
+}
+
+void ServerPacketsTest::scanMastersAndBroadcast()
+{
+    ServerScan scan({0, 100, 2});
+    const Endpoint master{0x7f000009, MasterPort};
+    scan.add_master("m", master);
+    const std::size_t http = scan.add_pending_master("http://x/", true);
+    auto sent = scan.poll(0);
+    QCOMPARE(sent.size(), std::size_t(1));
+    QCOMPARE(sent[0].bytes, std::string("query\n\0", 7));
+    // No answer: the retry asks the other way.
+    sent = scan.poll(100);
+    QCOMPARE(sent.size(), std::size_t(1));
+    QCOMPARE(sent[0].bytes, FF + "getservers");
+    // The list in two packets, one address in both.
+    const std::string a = bytes({127, 0, 0, 2, 0x6d, 0x06}), b = bytes({127, 0, 0, 3, 0x6d, 0x06});
+    QCOMPARE(scan.receive(master, FF + "servers " + a, 110).size(), std::size_t(1));
+    QCOMPARE(scan.receive(master, FF + "servers " + a + b, 111).size(), std::size_t(1));
+    QCOMPARE(scan.masters()[0].state, ReplyState::Answered);
+    QCOMPARE(scan.masters()[0].servers, std::size_t(3));
+    QCOMPARE(scan.servers().size(), std::size_t(2));
+    // The HTTP master keeps the scan open until its body comes, and garbage is said as such.
+    QVERIFY(!scan.finished());
+    scan.master_list(http, "<html>");
+    QCOMPARE(scan.masters()[1].state, ReplyState::Garbage);
+
+    // The broadcast goes to every usual port; a server answering from anywhere joins.
+    scan.add_broadcast(0xffffffffu);
+    sent = scan.poll(200);
+    QCOMPARE(sent.size(), std::size_t(2 + 5));
+    QCOMPARE(sent.back().to.port, LastLanPort);
+    QCOMPARE(sent.back().bytes, FF + "info 34");
+    QCOMPARE(scan.receive({0x0a000005, 27913}, FF + "info\nlan m 1/8\n", 210).size(), std::size_t(1));
+    QCOMPARE(scan.servers().size(), std::size_t(3));
+    // Once the broadcast has timed out, a late answer is a stranger.
+    scan.poll(300);
+    QVERIFY(scan.receive({0x0a000006, 27910}, FF + "info\nlan m 1/8\n", 310).empty());
+}
+
+void ServerPacketsTest::listsInTheSettingsFile()
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("crvx.ini")).toStdString();
+    QCOMPARE(read_server_lists(path).masters, default_masters());
+    {
+        QFile f(QString::fromStdString(path));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Main]\r\nmy_line=kept\r\n");
+    }
+    write_server_lists(path, {{"m1:27900", "http://h/list"}, {"127.0.0.2:27911"}});
+    ServerLists lists = read_server_lists(path);
+    QCOMPARE(lists.masters, (std::vector<std::string>{"m1:27900", "http://h/list"}));
+    QCOMPARE(lists.favourites, (std::vector<std::string>{"127.0.0.2:27911"}));
+    // A shorter list leaves no old entry behind, and an empty one stays empty.
+    write_server_lists(path, {{}, {"a"}});
+    lists = read_server_lists(path);
+    QVERIFY(lists.masters.empty());
+    QCOMPARE(lists.favourites, std::vector<std::string>{"a"});
+    QFile f(QString::fromStdString(path));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("[Main]\r\nmy_line=kept\r\n"));
+}
+
+QTEST_GUILESS_MAIN(ServerPacketsTest)
+#include "test_server_packets.moc"
