@@ -90,6 +90,14 @@ bool demo_chosen(const ListChoice &choice)
 
 } // namespace
 
+bool password_fits(std::string_view password)
+{
+    for (const char c : password)
+        if (c == '"' || static_cast<unsigned char>(c) < 32 || c == 127)
+            return false;
+    return true;
+}
+
 std::string standard_map_name(int row)
 {
     for (const MapRange &r : StandardMaps) {
@@ -133,7 +141,8 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
     if (!s.mouse_on)
         add_set(off.mouse, "0");
     bool map_launched = false;
-    if (s.map) {
+    // A map or demo would start a game of its own before the connection.
+    if (s.map && s.connect.empty()) {
         if (const std::string name = standard_map_name(s.map_row); !name.empty()) {
             add_map(name);
             map_launched = true;
@@ -153,6 +162,17 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
     }
     if (s.set_game)
         add("+set game " + s.game_name, {"+set", "game", s.game_name});
+    if (!s.connect.empty()) {
+        if (!s.password.empty() && password_fits(s.password)) {
+            // Q2PRO sets the variable to the argument as it stands; the others parse
+            // "set password <value>" as console text, where the quotes keep it one value.
+            if (s.engine == Engine::Q2pro)
+                add("+set password " + s.password, {"+set", "password", s.password});
+            else
+                add("+set password \"" + s.password + '"', {"+set", "password", '"' + s.password + '"'});
+        }
+        add("+connect " + s.connect, {"+connect", s.connect});
+    }
     if (s.demo_rec) {
         if (s.engine != Engine::Q2pro) {
             add("+record " + s.demo_rec_name, {"+record", s.demo_rec_name});

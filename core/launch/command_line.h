@@ -43,6 +43,10 @@ struct LaunchSnapshot
     std::string data_root;
     std::string demo_rec_name;
     std::string command;
+    // A server to join ("host:port"): the game connects instead of loading a map or demo, with
+    // the password, when there is one, in the variable the engines send to the server.
+    std::string connect;
+    std::string password;
 };
 
 struct LaunchCommand
@@ -53,6 +57,11 @@ struct LaunchCommand
 };
 
 LaunchCommand build_launch_command(const LaunchSnapshot &snapshot);
+
+// Whether the game can be given this server password whole: the original engine and Yamagi
+// Quake II read a "+set" as console text, where a double quote or a control character would
+// end the value and start a command of its own.
+bool password_fits(std::string_view password);
 
 // The game's name for a row of the standard map list; empty outside rows 0 to 52.
 std::string standard_map_name(int row);

@@ -174,6 +174,37 @@ void CommandLineTest::arguments_data()
     QTest::newRow("relative path taken against the start folder")
         << Change([](LaunchSnapshot &s) { s.path = "quake2"; }) << "/home/me/corvane/quake2" << QStringList{}
         << "quake2";
+    QTest::newRow("joining a server: no map or demo, the mod, then the connection")
+        << Change([](LaunchSnapshot &s) {
+               s.map = s.set_game = true;
+               s.map_row = 0;
+               s.demo_file = {0, "d.dm2"};
+               s.game_name = "ctf";
+               s.connect = "127.0.0.2:27911";
+           })
+        << exe << QStringList{"+set", "game", "ctf", "+connect", "127.0.0.2:27911"}
+        << exe + " +set game ctf +connect 127.0.0.2:27911";
+    QTest::newRow("a server's password goes in the variable the game sends, whole")
+        << Change([](LaunchSnapshot &s) {
+               s.connect = "10.0.0.1:27910";
+               s.password = "se cret;quit";
+           })
+        << exe << QStringList{"+set", "password", "\"se cret;quit\"", "+connect", "10.0.0.1:27910"}
+        << exe + R"( +set password "se cret;quit" +connect 10.0.0.1:27910)";
+    QTest::newRow("Q2PRO takes the password as it stands")
+        << Change([](LaunchSnapshot &s) {
+               s.engine = corvane::Engine::Q2pro;
+               s.connect = "10.0.0.1:27910";
+               s.password = "se cret;quit";
+           })
+        << exe << QStringList{"+set", "password", "se cret;quit", "+connect", "10.0.0.1:27910"}
+        << exe + " +set password se cret;quit +connect 10.0.0.1:27910";
+    QTest::newRow("a password that would end the value is not passed")
+        << Change([](LaunchSnapshot &s) {
+               s.connect = "10.0.0.1:27910";
+               s.password = "a\";quit";
+           })
+        << exe << QStringList{"+connect", "10.0.0.1:27910"} << exe + " +connect 10.0.0.1:27910";
     QTest::newRow("names with shell syntax stay whole")
         << Change([](LaunchSnapshot &s) {
                s.map = s.set_game = s.demo_rec = true;
