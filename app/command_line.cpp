@@ -9,7 +9,16 @@ namespace corvane::app {
 
 const QList<OptionSet> &option_sets()
 {
-    static const QList<OptionSet> sets = {};
+    static const QList<OptionSet> sets = {
+        // Answered before anything else by window/servers/servers_command.h; listed here for --help.
+        {{QCommandLineOption(QStringLiteral("servers"),
+                             QStringLiteral("Print the servers at the addresses given (host[:port]) and those "
+                                            "the masters list, one line each, then exit; no window.")),
+          QCommandLineOption(QStringLiteral("master"),
+                             QStringLiteral("With --servers: ask this master list (host[:port], port 27900)."),
+                             QStringLiteral("ADDRESS"))},
+         nullptr},
+    };
     return sets;
 }
 

@@ -4,6 +4,7 @@
 #include "window/TForm_Zov.h"
 #include "window/desktop_end.h"
 #include "window/lazy_icon.h"
+#include "window/servers/servers_command.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,6 +12,8 @@
 
 int main(int argc, char *argv[])
 {
+    if (const auto code = corvane::ui::run_servers_command(argc, argv))
+        return *code;
     // The resources live in the window library, a static one: the linker keeps them only
     // when someone asks for them by name.
     Q_INIT_RESOURCE(assets);

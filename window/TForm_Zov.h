@@ -31,6 +31,8 @@ class QTimer;
 
 namespace corvane::ui {
 class GameWatch;
+class ServerListWindow;
+struct JoinRequest;
 }
 namespace corvane {
 struct ConfigSnapshot;
@@ -157,6 +159,8 @@ public:
     QMenu *Menu_File, *Menu_ComLn, *view, *Menu_Config;
     QAction *Menu_File_Save, *Menu_File_Saveas, *Menu_File_Load, *N1, *Menu_File_Exit;
     QAction *Menu_ComLn_New, *N2, *Menu_ComLn_d1, *Menu_ComLn_d2;
+    // Opens the server list.
+    QAction *Menu_ComLn_Servers;
     // The engine the game is written for, in the Command Line menu: its title names the engine
     // in use; its items are "found from the game path" and the three engines.
     QMenu *Menu_Engine;
@@ -316,6 +320,13 @@ public:
     void Delete_fileClick();
     QString Space_Replace(const QString &text) const;
 
+    // ---- Servers (form_servers.cpp) -----------------------------------------------------
+    void Menu_ComLn_ServersClick();
+    // The server list's Join: the launch of run_q, connected to the server.
+    void join_server(const corvane::ui::JoinRequest &request);
+    // The server list, once opened.
+    corvane::ui::ServerListWindow *server_list() const { return server_list_; }
+
     // ---- Previews and interlocks (form_previews.cpp) -------------------------------
     void Random_pict();
     void change_pict();
@@ -398,6 +409,14 @@ private:
     // The player's game folders to show among the sub-folders of `shown` when that is the data
     // root: those the data root lacks.
     QStringList player_game_folders(const QString &shown) const;
+    // servers
+    corvane::ui::ServerListWindow *server_list_ = nullptr;
+    // The server being joined while run_q runs for it.
+    struct Joining
+    {
+        std::string address, password, mod;
+    };
+    std::optional<Joining> joining_;
     // previews
     // engine values: the last accepted resolution, for a refused text to return to
     int resolution_kept_index_ = 3;

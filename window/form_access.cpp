@@ -25,6 +25,7 @@ void TForm_Zov::build_access()
         {Menu_ComLn_d2, "test demo&2"},
         {Menu_FindGameData, "&Find game data"},
         {Menu_FilePlaces, "&Where files go..."},
+        {Menu_ComLn_Servers, "Ser&vers..."},
         {view->menuAction(), "&View"},
         {Showcommandline1, "Show &command line"},
         {Menu_View_GameLog, "Last game &log"},

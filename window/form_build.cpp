@@ -617,6 +617,7 @@ void TForm_Zov::build_controls()
     N2 = named(Menu_ComLn->addSeparator(), "N2");
     Menu_ComLn_d1 = action(Menu_ComLn, "Menu_ComLn_d1", QStringLiteral("test demo1"));
     Menu_ComLn_d2 = action(Menu_ComLn, "Menu_ComLn_d2", QStringLiteral("test demo2"));
+    Menu_ComLn_Servers = action(Menu_ComLn, "Menu_ComLn_Servers", QStringLiteral("Servers..."));
     Menu_ComLn->addSeparator();
     Menu_Engine = named(Menu_ComLn->addMenu(QStringLiteral("Engine")), "Menu_Engine");
     auto *engines = new QActionGroup(this);
@@ -721,6 +722,7 @@ void TForm_Zov::bind_handlers()
     bindAction(Menu_ComLn_d2, &TForm_Zov::Menu_ComLn_d2Click);
     bindAction(Menu_FindGameData, &TForm_Zov::Menu_FindGameDataClick);
     bindAction(Menu_FilePlaces, &TForm_Zov::Menu_FilePlacesClick);
+    bindAction(Menu_ComLn_Servers, &TForm_Zov::Menu_ComLn_ServersClick);
     const std::pair<QAction *, corvane::EngineChoice> engineItems[] = {
         {Menu_Engine_Auto, corvane::EngineChoice::Automatic},
         {Menu_Engine_Original, corvane::EngineChoice::Original},

@@ -63,7 +63,8 @@ void TForm_Zov::run_q()
     write_q2config();
     if (ended_)
         return;
-    if (run->isChecked())
+    // A server's Join starts the game whatever "run" says: starting it is what was asked.
+    if (run->isChecked() || joining_)
         launch_game();
     if (close->isChecked())
         end_program();
@@ -198,6 +199,13 @@ corvane::LaunchSnapshot TForm_Zov::launch_snapshot() const
         s.data_root = install.data_root;
     s.demo_rec_name = local(demo_rec_name->text());
     s.command = local(command->text());
+    if (joining_) {
+        s.connect = joining_->address;
+        s.password = joining_->password;
+        // The game follows the server's folder by itself; naming it saves a restart.
+        s.set_game = !joining_->mod.empty();
+        s.game_name = joining_->mod;
+    }
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QUrl>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLibrary>
 #include <QMessageBox>
 #include <QPointer>
@@ -45,6 +46,7 @@ std::function<void(int)> exitScript;
 std::function<QStringList()> gameSearchScript;
 std::function<std::optional<QString>(const QString &)> openFolderScript;
 std::function<void(QDialog &)> showDialogScript;
+std::function<std::optional<QString>(const TextRequest &)> textScript;
 QPointer<QWidget> dialogParent;
 
 Answer showBox(const Box &box)
@@ -124,6 +126,25 @@ std::optional<QString> chooseFile(const FileDialogRequest &r)
 void setFileDialogScript(std::function<std::optional<QString>(const FileDialogRequest &)> script)
 {
     dialogScript = std::move(script);
+}
+
+std::optional<QString> askText(const TextRequest &r)
+{
+    if (textScript)
+        return textScript(r);
+    bool ok = false;
+    QString text;
+    if (r.kind == TextKind::Lines)
+        text = QInputDialog::getMultiLineText(dialogParent.data(), r.title, r.label, r.text, &ok);
+    else
+        text = QInputDialog::getText(dialogParent.data(), r.title, r.label,
+                                     r.kind == TextKind::Secret ? QLineEdit::Password : QLineEdit::Normal, r.text, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+void setTextScript(std::function<std::optional<QString>(const TextRequest &)> script)
+{
+    textScript = std::move(script);
 }
 
 #ifndef _WIN32
@@ -399,6 +420,7 @@ void resetAll()
     gameSearchScript = nullptr;
     openFolderScript = nullptr;
     showDialogScript = nullptr;
+    textScript = nullptr;
 }
 
 } // namespace corvane::seams

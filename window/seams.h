@@ -51,6 +51,18 @@ struct ProcessEnd
     bool signalled = false;
     int code = 0;
 };
+// A line, a secret line (shown as dots) or lines of text the player types; nothing when the
+// player cancels.
+enum class TextKind { Line, Secret, Lines };
+struct TextRequest
+{
+    TextKind kind = TextKind::Line;
+    QString title;
+    QString label;
+    QString text; // what the field holds at first
+};
+std::optional<QString> askText(const TextRequest &request);
+void setTextScript(std::function<std::optional<QString>(const TextRequest &)> script);
 
 struct ProcessRequest
 {

@@ -1,5 +1,8 @@
 #include "support/yamagi_server.h"
 
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QUdpSocket>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -172,6 +175,69 @@ ServerRun runYamagiServer(const QString &home, const QString &dataRoot, const QS
     if (run.error.isEmpty() && run.cvars.isEmpty())
         run.error = QStringLiteral("q2ded printed no cvarlist");
     return run;
+}
+
+LiveServer::~LiveServer()
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+std::unique_ptr<LiveServer> startYamagiServer(const QStringList &arguments)
+{
+    auto server = std::make_unique<LiveServer>();
+    QString engine = yamagiEngineFolder();
+    if (engine.isEmpty()) {
+        server->error = QStringLiteral("Yamagi Quake II is not unpacked in %1").arg(packageFolder());
+        return server;
+    }
+    const QString home = server->files.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    server->process.setProcessEnvironment(env);
+    server->process.setStandardInputFile(QProcess::nullDevice());
+    server->process.setProcessChannelMode(QProcess::MergedChannels);
+    if (::geteuid() == 0) {
+        const QString copy = server->files.filePath(QStringLiteral("engine"));
+        if (!copyTree(engine, copy) || !handTree(home, Nobody)) {
+            server->error = QStringLiteral("cannot prepare the engine for user %1").arg(Nobody);
+            return server;
+        }
+        engine = copy;
+        openWayTo(engine);
+        openWayTo(home);
+        server->process.setProgram(QStringLiteral("setpriv"));
+        server->process.setArguments(QStringList{QStringLiteral("--reuid=%1").arg(Nobody),
+                                                 QStringLiteral("--regid=%1").arg(Nobody), "--clear-groups", "--",
+                                                 engine + QStringLiteral("/q2ded")} +
+                                     arguments);
+    } else {
+        server->process.setProgram(engine + QStringLiteral("/q2ded"));
+        server->process.setArguments(arguments);
+    }
+    server->process.setWorkingDirectory(engine);
+    server->process.start();
+    // Its output is buffered while it runs: the server is up when it answers "status".
+    const int ip = arguments.indexOf(QStringLiteral("ip"));
+    const int port = arguments.indexOf(QStringLiteral("port"));
+    const QHostAddress address(ip > 0 ? arguments.value(ip + 1) : QStringLiteral("127.0.0.1"));
+    const quint16 number = port > 0 ? arguments.value(port + 1).toUShort() : 27910;
+    QUdpSocket probe;
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && server->process.state() != QProcess::NotRunning) {
+        probe.writeDatagram(QByteArray("\xff\xff\xff\xffstatus\n"), address, number);
+        if (probe.waitForReadyRead(200) && probe.hasPendingDatagrams())
+            return server;
+        server->process.waitForFinished(0);
+    }
+    const QByteArray output = server->process.readAll();
+    server->error = QStringLiteral("q2ded did not answer (%1)").arg(QString::fromUtf8(output.right(2000)));
+    return server;
 }
 
 } // namespace testing

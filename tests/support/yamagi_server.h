@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QMap>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
 
 namespace testing {
 
@@ -39,5 +42,19 @@ struct ConsoleLine
 // a map ends with "cvarlist" and "quit" typed here.
 ServerRun runYamagiServer(const QString &home, const QString &dataRoot, const QStringList &extraArguments,
                           const QList<ConsoleLine> &console);
+// A dedicated server left running for a test, ended when this goes. The test must have made
+// its private network first: the server announces itself to a fixed master address.
+class LiveServer
+{
+public:
+    ~LiveServer();
+    QString error; // why it could not start; empty when it runs
+    QProcess process;
+    QTemporaryDir files; // its home and, as root, its copy of the engine
+};
+
+// Starts q2ded with `arguments` (its "+set ip"/"+set port" and "+map" among them) and waits until
+// it answers on that address.
+std::unique_ptr<LiveServer> startYamagiServer(const QStringList &arguments);
 
 } // namespace testing

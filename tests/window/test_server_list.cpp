@@ -1,0 +1,364 @@
+// The server list against real Yamagi Quake II servers, a test master (UDP and HTTP) and hostile
+// responders, all inside a private network made by this test: nothing leaves the machine.
+#include "support/harness.h"
+#include "support/yamagi_server.h"
+
+#include "core/servers/lists.h"
+#include "window/servers/server_list_window.h"
+#include "window/servers/server_model.h"
+#include "window/servers/server_query.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <cstring>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray FF("\xff\xff\xff\xff", 4);
+
+// This process and its children get a network of their own with only the loopback up.
+QString enterPrivateNetwork()
+{
+    int flags = CLONE_NEWNET;
+    if (::geteuid() != 0)
+        flags |= CLONE_NEWUSER;
+    if (::unshare(flags) != 0)
+        return QStringLiteral("cannot make a private network (unshare: %1)").arg(qt_error_string(errno));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
+    bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
+    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
+    up = up && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return up ? QString() : QStringLiteral("cannot bring the loopback up in the private network");
+}
+
+QString privateNetworkFailure;
+
+QByteArray record(quint32 ip, quint16 port)
+{
+    QByteArray r;
+    for (int shift : {24, 16, 8, 0})
+        r += static_cast<char>((ip >> shift) & 255);
+    r += static_cast<char>(port >> 8);
+    r += static_cast<char>(port & 255);
+    return r;
+}
+
+QUdpSocket *udpAt(QObject *parent, const char *ip, quint16 port)
+{
+    auto *s = new QUdpSocket(parent);
+    if (!s->bind(QHostAddress(QString::fromLatin1(ip)), port))
+        qWarning("cannot bind %s:%u", ip, port);
+    return s;
+}
+
+} // namespace
+
+class ServerListTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void fillsFromMastersAndFavourites();
+    void filtersAndSorts();
+    void joinsWithModAndPassword();
+    void commandLine();
+    void cleanupTestCase();
+
+private:
+    QModelIndex rowOf(const QString &address) const;
+    QString cell(const QString &address, int column) const;
+
+    std::vector<std::unique_ptr<testing::LiveServer>> servers_;
+    QUdpSocket *master_ = nullptr, *visitor_ = nullptr;
+    QTcpServer *httpMaster_ = nullptr;
+    int masterQueries_ = 0, httpQueries_ = 0;
+    std::unique_ptr<testing::LocatedGame> game_;
+    corvane::ui::ServerListWindow *list_ = nullptr;
+};
+
+QModelIndex ServerListTest::rowOf(const QString &address) const
+{
+    auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
+    const QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, corvane::ui::ServerTableModel::Address).data().toString() == address)
+            return model->index(r, 0);
+    return {};
+}
+
+QString ServerListTest::cell(const QString &address, int column) const
+{
+    const QModelIndex row = rowOf(address);
+    return row.isValid() ? row.siblingAtColumn(column).data().toString() : QStringLiteral("(missing)");
+}
+
+void ServerListTest::initTestCase()
+{
+    QVERIFY2(privateNetworkFailure.isEmpty(), qPrintable(privateNetworkFailure));
+    const QStringList common{"+set", "deathmatch", "1", "+set", "maxclients", "8"};
+    // No map is in the engine's package: a server started on a cinematic runs its game without
+    // one and answers as any other.
+    const QList<QStringList> arguments{
+        {"+set", "ip", "127.0.0.2", "+set", "port", "27910", "+set", "hostname", "\"Alpha Base\""},
+        {"+set", "game", "ctf", "+set", "ip", "127.0.0.3", "+set", "port", "27911", "+set", "hostname", "Bravo"},
+        {"+set", "ip", "127.0.0.4", "+set", "port", "27912", "+set", "hostname", "Charlie", "+set", "password",
+         "secret"}};
+    for (const QStringList &a : arguments) {
+        servers_.push_back(testing::startYamagiServer(a + common + QStringList{"+map", "arena.cin"}));
+        QVERIFY2(servers_.back()->error.isEmpty(), qPrintable(servers_.back()->error));
+    }
+
+    // A client that connects to Alpha as the engine's client does, and stays.
+    visitor_ = udpAt(this, "127.0.0.1", 0);
+    visitor_->writeDatagram(FF + "getchallenge\n", QHostAddress("127.0.0.2"), 27910);
+    QVERIFY(visitor_->waitForReadyRead(3000));
+    QByteArray reply(4096, 0);
+    reply.resize(visitor_->readDatagram(reply.data(), reply.size()));
+    QVERIFY2(reply.startsWith(FF + "challenge "), reply.constData());
+    const QByteArray challenge = reply.mid(14).split(' ').first();
+    visitor_->writeDatagram(FF + "connect 34 4321 " + challenge + " \"\\name\\Visitor\\rate\\25000\"\n",
+                            QHostAddress("127.0.0.2"), 27910);
+    QVERIFY(visitor_->waitForReadyRead(3000));
+    reply.resize(4096);
+    reply.resize(visitor_->readDatagram(reply.data(), reply.size()));
+    QVERIFY2(reply.startsWith(FF + "client_connect"), reply.constData());
+
+    // The UDP master lists Alpha, Bravo (twice) and a hostile server; it also tries a server
+    // reply of its own and garbage.
+    master_ = udpAt(this, "127.0.0.9", 27900);
+    connect(master_, &QUdpSocket::readyRead, this, [this] {
+        while (master_->hasPendingDatagrams()) {
+            QHostAddress from;
+            quint16 port = 0;
+            QByteArray query(2048, 0);
+            query.resize(master_->readDatagram(query.data(), query.size(), &from, &port));
+            ++masterQueries_;
+            if (query != QByteArray("query\n\0", 7) && query != FF + "getservers")
+                continue;
+            master_->writeDatagram(FF + "print\n\\hostname\\Spoofed\n", from, port);
+            master_->writeDatagram(QByteArray(3000, '\x01'), from, port);
+            master_->writeDatagram(FF + "servers " + record(0x7f000002, 27910) + record(0x7f000003, 27911) +
+                                       record(0x7f000003, 27911) + record(0x7f000005, 27910) + "\x7f\x00",
+                                   from, port);
+        }
+    });
+    // The hostile server: oversized and malformed replies, and a valid one sent from an address
+    // that was not asked.
+    auto *hostile = udpAt(this, "127.0.0.5", 27910);
+    auto *stranger = udpAt(this, "127.0.0.6", 27910);
+    connect(hostile, &QUdpSocket::readyRead, this, [hostile, stranger] {
+        while (hostile->hasPendingDatagrams()) {
+            QHostAddress from;
+            quint16 port = 0;
+            QByteArray query(2048, 0);
+            query.resize(hostile->readDatagram(query.data(), query.size(), &from, &port));
+            hostile->writeDatagram(FF + "print\n\\hostname\\" + QByteArray(9000, 'x') + "\n", from, port);
+            hostile->writeDatagram(FF + "print\n", from, port);
+            hostile->writeDatagram(FF + "prin", from, port);
+            hostile->writeDatagram(FF + "info\nnothing", from, port);
+            stranger->writeDatagram(FF + "print\n\\hostname\\Stranger\\maxclients\\8\n", from, port);
+        }
+    });
+    // The HTTP master lists Alpha and Charlie as lines.
+    httpMaster_ = new QTcpServer(this);
+    QVERIFY(httpMaster_->listen(QHostAddress("127.0.0.9"), 8080));
+    connect(httpMaster_, &QTcpServer::newConnection, this, [this] {
+        QTcpSocket *c = httpMaster_->nextPendingConnection();
+        connect(c, &QTcpSocket::readyRead, c, [this, c] {
+            if (!c->readAll().contains("\r\n\r\n"))
+                return;
+            ++httpQueries_;
+            const QByteArray body = "127.0.0.2:27910\r\n127.0.0.4:27912\r\n";
+            c->write("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+                     "\r\n\r\n" + body);
+            c->disconnectFromHost();
+        });
+    });
+
+    game_ = std::make_unique<testing::LocatedGame>();
+    QDir(game_->root).mkpath(QStringLiteral("ctf"));
+    corvane::servers::write_server_lists(
+        game_->form->SettingsPath.toStdString(),
+        {{"127.0.0.9:27900", "http://127.0.0.9:8080/list", "127.0.0.10:27900"}, {"127.0.0.4:27912"}});
+    // Nothing is asked before the list is opened.
+    QTest::qWait(200);
+    QCOMPARE(masterQueries_, 0);
+    QVERIFY(!game_->form->server_list());
+}
+
+void ServerListTest::fillsFromMastersAndFavourites()
+{
+    game_->form->Menu_ComLn_Servers->trigger();
+    list_ = game_->form->server_list();
+    QVERIFY(list_);
+    QVERIFY(list_->isVisible());
+    QVERIFY(list_->findChild<QLabel *>(QStringLiteral("destinations"))->text().contains(QStringLiteral("127.0.0.9:27900")));
+    QTRY_VERIFY_WITH_TIMEOUT(!list_->query()->running(), 20000);
+    QVERIFY(masterQueries_ >= 1);
+    QCOMPARE(httpQueries_, 1);
+
+    using C = corvane::ui::ServerTableModel;
+    QCOMPARE(cell("127.0.0.2:27910", C::Host), QStringLiteral("Alpha Base"));
+    QCOMPARE(cell("127.0.0.2:27910", C::Map), QStringLiteral("arena.cin"));
+    QCOMPARE(cell("127.0.0.2:27910", C::Players), QStringLiteral("1/8"));
+    QVERIFY(cell("127.0.0.2:27910", C::Ping).toInt() >= 0);
+    QVERIFY(cell("127.0.0.2:27910", C::Version).startsWith(QStringLiteral("8.20")));
+    QCOMPARE(cell("127.0.0.3:27911", C::Host), QStringLiteral("Bravo"));
+    QCOMPARE(cell("127.0.0.3:27911", C::Mod), QStringLiteral("ctf"));
+    QCOMPARE(cell("127.0.0.3:27911", C::Players), QStringLiteral("0/8"));
+    QCOMPARE(cell("127.0.0.4:27912", C::Host), QStringLiteral("Charlie"));
+    QCOMPARE(cell("127.0.0.4:27912", C::Password), QStringLiteral("yes"));
+    QCOMPARE(cell("127.0.0.5:27910", C::Host), QStringLiteral("(no reply)"));
+    // Four servers, each once; no row for the stranger or the master.
+    auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
+    QCOMPARE(view->model()->rowCount(), 4);
+
+    const QString status = list_->findChild<QLabel *>(QStringLiteral("status"))->text();
+    QVERIFY2(status.contains(QStringLiteral("127.0.0.10:27900: no answer")), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("http://127.0.0.9:8080/list: 2 servers")), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("3 of 4 servers answered")), qPrintable(status));
+
+    // The details: every info pair and the players.
+    view->setCurrentIndex(rowOf(QStringLiteral("127.0.0.2:27910")));
+    const QString info = list_->findChild<QPlainTextEdit *>(QStringLiteral("serverInfo"))->toPlainText();
+    QVERIFY2(info.contains(QStringLiteral("hostname: Alpha Base")) && info.contains(QStringLiteral("maxspectators: 4")),
+             qPrintable(info));
+    auto *players = list_->findChild<QTableWidget *>(QStringLiteral("players"));
+    QCOMPARE(players->rowCount(), 1);
+    QCOMPARE(players->item(0, 0)->text(), QStringLiteral("Visitor"));
+}
+
+void ServerListTest::filtersAndSorts()
+{
+    auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
+    using C = corvane::ui::ServerTableModel;
+    view->sortByColumn(C::Players, Qt::DescendingOrder);
+    QCOMPARE(view->model()->index(0, C::Address).data().toString(), QStringLiteral("127.0.0.2:27910"));
+    auto *hideEmpty = list_->findChild<QCheckBox *>(QStringLiteral("hideEmpty"));
+    hideEmpty->setChecked(true);
+    QVERIFY(!rowOf("127.0.0.3:27911").isValid());
+    QVERIFY(rowOf("127.0.0.2:27910").isValid());
+    hideEmpty->setChecked(false);
+    list_->findChild<QCheckBox *>(QStringLiteral("hidePassword"))->setChecked(true);
+    QVERIFY(!rowOf("127.0.0.4:27912").isValid());
+    list_->findChild<QCheckBox *>(QStringLiteral("hidePassword"))->setChecked(false);
+    list_->findChild<QLineEdit *>(QStringLiteral("modFilter"))->setText(QStringLiteral("ctf"));
+    QCOMPARE(view->model()->rowCount(), 1);
+    list_->findChild<QLineEdit *>(QStringLiteral("modFilter"))->clear();
+    list_->findChild<QLineEdit *>(QStringLiteral("search"))->setText(QStringLiteral("alpha"));
+    QCOMPARE(view->model()->rowCount(), 1);
+    list_->findChild<QLineEdit *>(QStringLiteral("search"))->clear();
+    QCOMPARE(view->model()->rowCount(), 4);
+    for (QWidget *w : list_->findChildren<QWidget *>())
+        if (w->focusPolicy() != Qt::NoFocus && (qobject_cast<QPushButton *>(w) || qobject_cast<QCheckBox *>(w) ||
+                                                qobject_cast<QLineEdit *>(w) || qobject_cast<QTableView *>(w)))
+            QVERIFY2(!w->accessibleName().isEmpty(), qPrintable(w->objectName()));
+}
+
+void ServerListTest::joinsWithModAndPassword()
+{
+    auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
+    // Bravo runs ctf, which the player has.
+    const QString record = QFileInfo(game_->exe).canonicalFilePath() + QStringLiteral(".record");
+    QFile::remove(record);
+    view->setCurrentIndex(rowOf(QStringLiteral("127.0.0.3:27911")));
+    list_->findChild<QPushButton *>(QStringLiteral("join"))->click();
+    auto run = testing::waitForGame(game_->exe);
+    QVERIFY(run);
+    QVERIFY2(run->arguments.join(' ').endsWith(QStringLiteral("+set game ctf +connect 127.0.0.3:27911")),
+             qPrintable(run->arguments.join(' ')));
+    QVERIFY(!run->arguments.contains(QStringLiteral("+map")));
+
+    // Charlie asks for a password; the game gets it as its "password" variable, the one the
+    // server checks.
+    QStringList asked;
+    corvane::seams::setTextScript([&asked](const corvane::seams::TextRequest &r) {
+        asked << r.label;
+        return std::optional<QString>(QStringLiteral("secret"));
+    });
+    QFile::remove(record);
+    view->setCurrentIndex(rowOf(QStringLiteral("127.0.0.4:27912")));
+    const QPoint at = view->visualRect(view->currentIndex()).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(asked.size(), 1);
+    run = testing::waitForGame(game_->exe);
+    QVERIFY(run);
+    QVERIFY2(run->arguments.join(' ').endsWith(QStringLiteral("+set password \"secret\" +connect 127.0.0.4:27912")),
+             qPrintable(run->arguments.join(' ')));
+
+    // A mod the player lacks is said before anything starts; No starts nothing.
+    game_->seams.answers.push_back(corvane::seams::Answer::No);
+    const std::size_t processes = game_->seams.processes.size();
+    game_->form->join_server({QStringLiteral("127.0.0.3:27911"), QStringLiteral("Bravo"), QStringLiteral("rocketarena"), false});
+    QVERIFY(game_->boxes(corvane::seams::BoxKind::Confirmation).join(' ').contains(QStringLiteral("rocketarena")));
+    QCOMPARE(game_->seams.processes.size(), processes);
+}
+
+void ServerListTest::commandLine()
+{
+    QProcess corvane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    corvane.setProcessEnvironment(env);
+    corvane.start(QStringLiteral(CORVANE_PROGRAM),
+                  {"--servers", "--master", "127.0.0.9", "127.0.0.4:27912", "127.0.0.7"});
+    // The test master answers from this process's event loop, which must run meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(corvane.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(corvane.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(corvane.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    auto line = [&lines](const QString &address) {
+        for (const QString &l : lines)
+            if (l.startsWith(address + ' '))
+                return l.simplified();
+        return QString();
+    };
+    const QRegularExpression alpha(QStringLiteral("^127\\.0\\.0\\.2:27910 \\d+ ms 1/8 arena\\.cin Alpha Base$"));
+    QVERIFY2(alpha.match(line("127.0.0.2:27910")).hasMatch(), qPrintable(lines.join('\n')));
+    QVERIFY2(line("127.0.0.4:27912").endsWith(QStringLiteral("0/8 arena.cin Charlie")), qPrintable(lines.join('\n')));
+    QCOMPARE(line("127.0.0.7:27910"), QStringLiteral("127.0.0.7:27910 no reply"));
+    QCOMPARE(line("127.0.0.5:27910"), QStringLiteral("127.0.0.5:27910 no reply"));
+    QCOMPARE(lines.size(), 5);
+}
+
+void ServerListTest::cleanupTestCase()
+{
+    game_.reset();
+    servers_.clear();
+}
+
+int main(int argc, char **argv)
+{
+    // Before any thread exists: a process with threads cannot change its network.
+    privateNetworkFailure = enterPrivateNetwork();
+    QApplication app(argc, argv);
+    ServerListTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_server_list.moc"

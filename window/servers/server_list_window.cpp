@@ -1,0 +1,352 @@
+#include "window/servers/server_list_window.h"
+
+#include "window/seams.h"
+#include "window/servers/server_model.h"
+#include "window/servers/server_query.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace corvane::ui {
+
+namespace {
+
+template <class T>
+T *named(T *widget, const char *name, const QString &accessible)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setAccessibleName(accessible);
+    return widget;
+}
+
+QStringList toQt(const std::vector<std::string> &list)
+{
+    QStringList out;
+    for (const std::string &s : list)
+        out << QString::fromStdString(s);
+    return out;
+}
+
+std::vector<std::string> fromLines(const QString &text)
+{
+    std::vector<std::string> out;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const QString entry = line.trimmed();
+        if (!entry.isEmpty())
+            out.push_back(entry.toStdString());
+    }
+    return out;
+}
+
+QString stateText(const servers::MasterEntry &m)
+{
+    switch (m.state) {
+    case servers::ReplyState::Waiting:
+        return QStringLiteral("asking");
+    case servers::ReplyState::Answered:
+        return QStringLiteral("%1 servers").arg(m.servers);
+    case servers::ReplyState::NoReply:
+        return QStringLiteral("no answer");
+    case servers::ReplyState::Garbage:
+        return QStringLiteral("not a server list");
+    }
+    return {};
+}
+
+} // namespace
+
+ServerListWindow::ServerListWindow(QString settingsPath, std::function<void(const JoinRequest &)> join, QWidget *parent)
+    : QWidget(parent, Qt::Window), settingsPath_(std::move(settingsPath)), join_(std::move(join)),
+      lists_(servers::read_server_lists(settingsPath_.toStdString())), query_(new ServerQuery(this)),
+      model_(new ServerTableModel(this)), filter_(new ServerFilterModel(this))
+{
+    setObjectName(QStringLiteral("ServerListWindow"));
+    setWindowTitle(QStringLiteral("Servers"));
+    setAccessibleName(QStringLiteral("Servers"));
+    resize(900, 560);
+
+    auto *top = new QHBoxLayout;
+    useMasters_ = named(new QCheckBox(QStringLiteral("Master lists"), this), "useMasters", QStringLiteral("Ask the master lists"));
+    useFavourites_ = named(new QCheckBox(QStringLiteral("Favourites"), this), "useFavourites", QStringLiteral("Ask the favourite servers"));
+    useLocal_ = named(new QCheckBox(QStringLiteral("Local network"), this), "useLocal", QStringLiteral("Ask the local network"));
+    for (QCheckBox *box : {useMasters_, useFavourites_, useLocal_}) {
+        box->setChecked(true);
+        top->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, &ServerListWindow::showDestinations);
+    }
+    top->addStretch();
+    refresh_ = named(new QPushButton(QStringLiteral("Refresh"), this), "refresh", QStringLiteral("Refresh the server list"));
+    stop_ = named(new QPushButton(QStringLiteral("Stop"), this), "stop", QStringLiteral("Stop asking"));
+    masters_ = named(new QPushButton(QStringLiteral("Masters..."), this), "masters", QStringLiteral("Edit the master lists"));
+    addFavourite_ = named(new QPushButton(QStringLiteral("Add favourite..."), this), "addFavourite", QStringLiteral("Add a favourite server"));
+    removeFavourite_ = named(new QPushButton(QStringLiteral("Remove favourite"), this), "removeFavourite",
+                             QStringLiteral("Remove the selected server from the favourites"));
+    for (QPushButton *b : {refresh_, stop_, masters_, addFavourite_, removeFavourite_})
+        top->addWidget(b);
+
+    destinations_ = named(new QLabel(this), "destinations", QStringLiteral("Where the queries go"));
+    destinations_->setWordWrap(true);
+    destinations_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *filters = new QHBoxLayout;
+    hideEmpty_ = named(new QCheckBox(QStringLiteral("Hide empty"), this), "hideEmpty", QStringLiteral("Hide empty servers"));
+    hideFull_ = named(new QCheckBox(QStringLiteral("Hide full"), this), "hideFull", QStringLiteral("Hide full servers"));
+    hidePassword_ = named(new QCheckBox(QStringLiteral("Hide password"), this), "hidePassword",
+                          QStringLiteral("Hide servers that need a password"));
+    mod_ = named(new QLineEdit(this), "modFilter", QStringLiteral("Show only this mod"));
+    mod_->setPlaceholderText(QStringLiteral("Mod"));
+    search_ = named(new QLineEdit(this), "search", QStringLiteral("Search host name, map or address"));
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    search_->setClearButtonEnabled(true);
+    for (QWidget *w : std::initializer_list<QWidget *>{hideEmpty_, hideFull_, hidePassword_, mod_, search_})
+        filters->addWidget(w);
+    connect(hideEmpty_, &QCheckBox::toggled, filter_, &ServerFilterModel::setHideEmpty);
+    connect(hideFull_, &QCheckBox::toggled, filter_, &ServerFilterModel::setHideFull);
+    connect(hidePassword_, &QCheckBox::toggled, filter_, &ServerFilterModel::setHidePassword);
+    connect(mod_, &QLineEdit::textChanged, filter_, &ServerFilterModel::setMod);
+    connect(search_, &QLineEdit::textChanged, filter_, &ServerFilterModel::setText);
+
+    filter_->setSourceModel(model_);
+    view_ = named(new QTableView(this), "servers", QStringLiteral("Servers"));
+    view_->setModel(filter_);
+    view_->setSortingEnabled(true);
+    view_->sortByColumn(ServerTableModel::Ping, Qt::AscendingOrder);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->verticalHeader()->hide();
+    view_->horizontalHeader()->setSectionResizeMode(ServerTableModel::Host, QHeaderView::Stretch);
+    connect(view_, &QTableView::doubleClicked, this, &ServerListWindow::joinClick);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ServerListWindow::showDetails);
+
+    info_ = named(new QPlainTextEdit(this), "serverInfo", QStringLiteral("Server information"));
+    info_->setReadOnly(true);
+    players_ = named(new QTableWidget(0, 3, this), "players", QStringLiteral("Players"));
+    players_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Frags"), QStringLiteral("Ping")});
+    players_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    players_->verticalHeader()->hide();
+    auto *details = new QSplitter(Qt::Vertical, this);
+    details->addWidget(info_);
+    details->addWidget(players_);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(view_);
+    split->addWidget(details);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 1);
+
+    auto *bottom = new QHBoxLayout;
+    progress_ = named(new QProgressBar(this), "progress", QStringLiteral("Servers asked"));
+    progress_->setRange(0, 0);
+    progress_->setValue(0);
+    progress_->setFormat(QStringLiteral("%v of %m"));
+    status_ = named(new QLabel(this), "status", QStringLiteral("Status"));
+    status_->setWordWrap(true);
+    join_button_ = named(new QPushButton(QStringLiteral("Join"), this), "join", QStringLiteral("Join the selected server"));
+    bottom->addWidget(progress_);
+    bottom->addWidget(status_, 1);
+    bottom->addWidget(join_button_);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(destinations_);
+    layout->addLayout(filters);
+    layout->addWidget(split, 1);
+    layout->addLayout(bottom);
+
+    connect(refresh_, &QPushButton::clicked, this, &ServerListWindow::refreshClick);
+    connect(stop_, &QPushButton::clicked, this, &ServerListWindow::stopClick);
+    connect(join_button_, &QPushButton::clicked, this, &ServerListWindow::joinClick);
+    connect(addFavourite_, &QPushButton::clicked, this, &ServerListWindow::addFavouriteClick);
+    connect(removeFavourite_, &QPushButton::clicked, this, &ServerListWindow::removeFavouriteClick);
+    connect(masters_, &QPushButton::clicked, this, &ServerListWindow::mastersClick);
+    connect(query_, &ServerQuery::serversChanged, this, [this] {
+        model_->refresh();
+        showProgress();
+        showDetails();
+    });
+    connect(query_, &ServerQuery::mastersChanged, this, &ServerListWindow::showProgress);
+    connect(query_, &ServerQuery::finished, this, &ServerListWindow::showProgress);
+    showDestinations();
+    showProgress();
+}
+
+ServerListWindow::~ServerListWindow() = default;
+
+void ServerListWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The first opening asks; nothing is sent before.
+    if (!opened_) {
+        opened_ = true;
+        refreshClick();
+    }
+}
+
+void ServerListWindow::refreshClick()
+{
+    ScanRequest request;
+    if (useMasters_->isChecked())
+        request.masters = toQt(lists_.masters);
+    if (useFavourites_->isChecked())
+        request.servers = toQt(lists_.favourites);
+    request.localNetwork = useLocal_->isChecked();
+    model_->reset(nullptr);
+    query_->start(request);
+    model_->reset(&query_->scan());
+    showDetails();
+    showProgress();
+}
+
+void ServerListWindow::stopClick()
+{
+    query_->stop();
+    showProgress();
+}
+
+int ServerListWindow::selectedRow() const
+{
+    const QModelIndex current = view_->currentIndex();
+    return current.isValid() ? filter_->mapToSource(current).row() : -1;
+}
+
+void ServerListWindow::joinClick()
+{
+    const servers::ServerEntry *e = model_->entry(selectedRow());
+    if (!e)
+        return;
+    JoinRequest request;
+    request.address = QString::fromStdString(servers::endpoint_text(e->endpoint));
+    request.host = QString::fromStdString(e->summary.host);
+    request.mod = QString::fromStdString(e->summary.mod);
+    request.needsPassword = e->summary.needs_password;
+    if (join_)
+        join_(request);
+}
+
+void ServerListWindow::addFavouriteClick()
+{
+    QString proposed;
+    if (const servers::ServerEntry *e = model_->entry(selectedRow()))
+        proposed = QString::fromStdString(servers::endpoint_text(e->endpoint));
+    const auto text = seams::askText({seams::TextKind::Line, QStringLiteral("Add favourite"),
+                                      QStringLiteral("Server address (host or host:port):"), proposed});
+    if (!text || text->trimmed().isEmpty())
+        return;
+    if (!servers::parse_address(text->toStdString(), servers::ServerPort)) {
+        status_->setText(QStringLiteral("Not a server address: %1").arg(text->trimmed()));
+        return;
+    }
+    lists_.favourites.push_back(text->trimmed().toStdString());
+    saveLists();
+    showDestinations();
+}
+
+void ServerListWindow::removeFavouriteClick()
+{
+    const servers::ServerEntry *e = model_->entry(selectedRow());
+    if (!e)
+        return;
+    const std::string address = servers::endpoint_text(e->endpoint);
+    std::erase_if(lists_.favourites, [&](const std::string &f) {
+        const auto a = servers::parse_address(f, servers::ServerPort);
+        return f == address || (a && a->host + ':' + std::to_string(a->port) == address);
+    });
+    saveLists();
+    showDestinations();
+}
+
+void ServerListWindow::mastersClick()
+{
+    const auto text = seams::askText({seams::TextKind::Lines, QStringLiteral("Master lists"),
+                                      QStringLiteral("One master a line: host:port (UDP) or an http:// address:"),
+                                      toQt(lists_.masters).join(QLatin1Char('\n'))});
+    if (!text)
+        return;
+    lists_.masters = fromLines(*text);
+    saveLists();
+    showDestinations();
+}
+
+void ServerListWindow::saveLists()
+{
+    try {
+        servers::write_server_lists(settingsPath_.toStdString(), lists_);
+    } catch (const std::runtime_error &e) {
+        status_->setText(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void ServerListWindow::showDestinations()
+{
+    QStringList where;
+    if (useMasters_->isChecked())
+        for (const std::string &m : lists_.masters)
+            where << QString::fromStdString(m);
+    if (useFavourites_->isChecked() && !lists_.favourites.empty())
+        where << QStringLiteral("%1 favourite servers").arg(lists_.favourites.size());
+    if (useLocal_->isChecked())
+        where << QStringLiteral("the local network (broadcast, ports %1-%2)").arg(servers::FirstLanPort).arg(servers::LastLanPort);
+    destinations_->setText(QStringLiteral("Queries go to: %1, and to every server listed.")
+                               .arg(where.isEmpty() ? QStringLiteral("nowhere") : where.join(QStringLiteral(", "))));
+}
+
+void ServerListWindow::showProgress()
+{
+    const servers::ServerScan &scan = query_->scan();
+    const int total = static_cast<int>(scan.servers().size());
+    progress_->setRange(0, std::max(total, 1));
+    progress_->setValue(static_cast<int>(scan.settled()));
+    QStringList parts;
+    for (const servers::MasterEntry &m : scan.masters())
+        parts << QStringLiteral("%1: %2").arg(QString::fromStdString(m.name), stateText(m));
+    for (const QString &name : query_->unresolved())
+        parts << QStringLiteral("%1: not found").arg(name);
+    int answered = 0;
+    for (const servers::ServerEntry &e : scan.servers())
+        answered += e.state == servers::ReplyState::Answered;
+    parts << QStringLiteral("%1 of %2 servers answered%3")
+                 .arg(answered)
+                 .arg(total)
+                 .arg(query_->running() ? QStringLiteral(", asking") : QString());
+    status_->setText(parts.join(QStringLiteral("; ")));
+    stop_->setEnabled(query_->running());
+}
+
+void ServerListWindow::showDetails()
+{
+    const servers::ServerEntry *e = model_->entry(selectedRow());
+    QString text;
+    if (e) {
+        text = QString::fromStdString(servers::endpoint_text(e->endpoint)) + QLatin1Char('\n');
+        for (const auto &[key, value] : e->status.info)
+            text += QString::fromStdString(key) + QStringLiteral(": ") + QString::fromStdString(value) + QLatin1Char('\n');
+    }
+    if (info_->toPlainText() != text)
+        info_->setPlainText(text);
+    const int count = e ? static_cast<int>(e->status.players.size()) : 0;
+    players_->setRowCount(count);
+    for (int i = 0; i < count; ++i) {
+        const servers::Player &p = e->status.players[static_cast<std::size_t>(i)];
+        const QString cells[] = {QString::fromStdString(p.name), QString::number(p.frags), QString::number(p.ping)};
+        for (int c = 0; c < 3; ++c) {
+            auto *item = players_->item(i, c);
+            if (!item)
+                players_->setItem(i, c, item = new QTableWidgetItem);
+            item->setText(cells[c]);
+        }
+    }
+}
+
+} // namespace corvane::ui
