@@ -9,7 +9,7 @@ sh scripts/setup.sh time xvfb
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_BENCH=ON \
     -DCORVANE_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$jobs" --target corvane_bench
+cmake --build build-bench -j "$jobs" --target corvane_bench bench_server_list
 
 # Qt wants a private runtime folder; a shell without a desktop session has none.
 runtime=""
@@ -41,3 +41,10 @@ else
     echo "Xvfb did not start; measuring offscreen only." >&2
     ./build-bench/bench/corvane_bench "$@"
 fi
+
+# The server list's row comes from a program of its own, which makes its own private network.
+case " $* " in
+*" --only "*) ;;
+*" --quick "*) ./build-bench/bench/bench_server_list --quick ;;
+*) ./build-bench/bench/bench_server_list ;;
+esac

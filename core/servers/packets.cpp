@@ -190,8 +190,9 @@ std::optional<ServerStatus> parse_status_reply(std::string_view packet)
             value = info.substr(0, v);
             info = v == std::string_view::npos ? std::string_view() : info.substr(v + 1);
         }
-        if (!key.empty())
-            status.info.emplace_back(printable(key, 64), printable(value));
+        // A key of nothing but unprintable bytes is no key.
+        if (std::string shown = printable(key, 64); !shown.empty())
+            status.info.emplace_back(std::move(shown), printable(value));
     }
     while (!rest.empty() && status.players.size() < PlayerLimit) {
         const std::size_t n = rest.find('\n');

@@ -146,10 +146,9 @@ std::vector<Datagram> ServerScan::poll(std::int64_t now)
         }
         flights_.push_back({kind, index, now + timing_.timeout_ms, attempt});
         out.push_back(std::move(d));
-        // Pacing: the first query goes at once, the next one interval after.
-        next_send_ = std::max(next_send_, now) + timing_.interval_ms;
-        if (timing_.interval_ms > 0)
-            break;
+        // Pacing: one query an interval on average. A late wake-up catches up with a few at
+        // once, never with a burst of everything it missed.
+        next_send_ = std::max<std::int64_t>(next_send_ + timing_.interval_ms, now - 4 * timing_.interval_ms);
     }
     return out;
 }

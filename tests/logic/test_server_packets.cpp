@@ -78,6 +78,8 @@ void ServerPacketsTest::statusReplies_data()
         << "Grx" << "" << 1 << 0 << "" << false << "ab";
     QTest::newRow("truncated inside the player list") << FF + "print\n\\hostname\\T\\maxclients\\2\n5 20 \"Jo"
                                                       << "T" << "" << 0 << 2 << "" << false << "";
+    QTest::newRow("a key of unprintable bytes is dropped with its value")
+        << FF + "print\n\\" + bytes({0xff, 0x7f, 0x01}) + "\\junk\\hostname\\H\n" << "H" << "" << 0 << 0 << "" << false << "";
     QTest::newRow("a key with no value") << FF + "print\n\\hostname\\H\\mapname" << "H" << "" << 0 << 0 << "" << false
                                          << "";
     QTest::newRow("player lines that are not players are skipped")
@@ -97,6 +99,8 @@ void ServerPacketsTest::statusReplies()
     QFETCH(QString, firstPlayer);
     const auto status = parse_status_reply(packet);
     QVERIFY(status);
+    for (const auto &pair : status->info)
+        QVERIFY(!pair.first.empty());
     const ServerSummary s = summarize(*status);
     QCOMPARE(QString::fromStdString(s.host), host);
     QCOMPARE(QString::fromStdString(s.map), map);

@@ -15,6 +15,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -171,18 +172,32 @@ ServerListWindow::ServerListWindow(QString settingsPath, std::function<void(cons
     connect(addFavourite_, &QPushButton::clicked, this, &ServerListWindow::addFavouriteClick);
     connect(removeFavourite_, &QPushButton::clicked, this, &ServerListWindow::removeFavouriteClick);
     connect(masters_, &QPushButton::clicked, this, &ServerListWindow::mastersClick);
+    repaint_ = new QTimer(this);
+    repaint_->setSingleShot(true);
+    repaint_->setInterval(100);
+    connect(repaint_, &QTimer::timeout, this, &ServerListWindow::showRows);
     connect(query_, &ServerQuery::serversChanged, this, [this] {
-        model_->refresh();
-        showProgress();
-        showDetails();
+        if (!repaint_->isActive())
+            repaint_->start();
     });
-    connect(query_, &ServerQuery::mastersChanged, this, &ServerListWindow::showProgress);
-    connect(query_, &ServerQuery::finished, this, &ServerListWindow::showProgress);
+    connect(query_, &ServerQuery::mastersChanged, this, [this] {
+        if (!repaint_->isActive())
+            repaint_->start();
+    });
+    connect(query_, &ServerQuery::finished, this, &ServerListWindow::showRows);
     showDestinations();
     showProgress();
 }
 
 ServerListWindow::~ServerListWindow() = default;
+
+void ServerListWindow::showRows()
+{
+    repaint_->stop();
+    model_->refresh();
+    showProgress();
+    showDetails();
+}
 
 void ServerListWindow::showEvent(QShowEvent *event)
 {
@@ -212,7 +227,7 @@ void ServerListWindow::refreshClick()
 void ServerListWindow::stopClick()
 {
     query_->stop();
-    showProgress();
+    showRows();
 }
 
 int ServerListWindow::selectedRow() const

@@ -17,6 +17,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QTableWidget;
+class QTimer;
 
 namespace corvane::ui {
 
@@ -69,6 +70,9 @@ private:
     ServerTableModel *model_;
     ServerFilterModel *filter_;
     bool opened_ = false;
+    // Replies come by the hundred a second: the rows are shown anew at most this often.
+    QTimer *repaint_;
+    void showRows();
 
     QCheckBox *useMasters_, *useFavourites_, *useLocal_;
     QCheckBox *hideEmpty_, *hideFull_, *hidePassword_;
