@@ -1,11 +1,13 @@
 #include "window/servers/servers_command.h"
 
 #include "window/servers/server_query.h"
+#include "window/settings_home.h"
 
 #include "core/servers/lists.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QEventLoop>
 
 #include <cstdio>
@@ -61,17 +63,20 @@ std::optional<int> run_servers_command(int argc, char **argv)
             request.servers << QString::fromLocal8Bit(arg.c_str());
         }
     }
+    QCoreApplication app(argc, argv);
     if (request.masters.isEmpty() && request.servers.isEmpty()) {
-        // The lists of the settings file in the folder Corvane is started in, as the window has them.
-        const servers::ServerLists lists =
-            servers::read_server_lists(QDir::current().filePath(QStringLiteral("crvx.ini")).toStdString());
+        // The lists of Corvane's own settings file, as the window has them: beside the program
+        // when a portable copy keeps it there, else in the settings folder.
+        QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("crvx.ini"));
+        if (!QFileInfo::exists(file))
+            file = QDir(QString::fromStdString(config_folder(home_inputs()))).filePath(QStringLiteral("crvx.ini"));
+        const servers::ServerLists lists = servers::read_server_lists(file.toStdString());
         for (const std::string &m : lists.masters)
             request.masters << QString::fromStdString(m);
         for (const std::string &f : lists.favourites)
             request.servers << QString::fromStdString(f);
     }
 
-    QCoreApplication app(argc, argv);
     ServerQuery query;
     QEventLoop loop;
     QObject::connect(&query, &ServerQuery::finished, &loop, &QEventLoop::quit);
