@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -212,8 +214,10 @@ std::unique_ptr<LiveServer> startYamagiServer(const QStringList &arguments)
         openWayTo(engine);
         openWayTo(home);
         server->process.setProgram(QStringLiteral("setpriv"));
+        // The server ends with the test, even one that crashes.
         server->process.setArguments(QStringList{QStringLiteral("--reuid=%1").arg(Nobody),
-                                                 QStringLiteral("--regid=%1").arg(Nobody), "--clear-groups", "--",
+                                                 QStringLiteral("--regid=%1").arg(Nobody), "--clear-groups",
+                                                 "--pdeathsig", "KILL", "--",
                                                  engine + QStringLiteral("/q2ded")} +
                                      arguments);
     } else {
@@ -221,6 +225,7 @@ std::unique_ptr<LiveServer> startYamagiServer(const QStringList &arguments)
         server->process.setArguments(arguments);
     }
     server->process.setWorkingDirectory(engine);
+    server->process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     server->process.start();
     // Its output is buffered while it runs: the server is up when it answers "status".
     const int ip = arguments.indexOf(QStringLiteral("ip"));
