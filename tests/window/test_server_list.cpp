@@ -252,6 +252,7 @@ void ServerListTest::fillsFromMastersAndFavourites()
 
 void ServerListTest::filtersAndSorts()
 {
+    QVERIFY2(list_, "the list is filled by fillsFromMastersAndFavourites");
     auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
     using C = corvane::ui::ServerTableModel;
     view->sortByColumn(C::Players, Qt::DescendingOrder);
@@ -279,6 +280,7 @@ void ServerListTest::filtersAndSorts()
 
 void ServerListTest::joinsWithModAndPassword()
 {
+    QVERIFY2(list_, "the list is filled by fillsFromMastersAndFavourites");
     auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
     // Bravo runs ctf, which the player has.
     const QString record = QFileInfo(game_->exe).canonicalFilePath() + QStringLiteral(".record");
