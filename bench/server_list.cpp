@@ -3,6 +3,7 @@
 // answers. Runs in a private network of its own with the responders in a child process, so
 // nothing leaves the machine. Prints one table row; --quick takes fewer rounds.
 #include "bench/measure.h"
+#include "support/private_network.h"
 #include "core/servers/lists.h"
 #include "core/servers/packets.h"
 #include "window/servers/server_list_window.h"
@@ -39,20 +40,6 @@ const std::string FF("\xff\xff\xff\xff", 4);
 std::uint32_t server_ip(int i)
 {
     return 0x7f010001u + static_cast<std::uint32_t>(i);
-}
-
-bool enter_private_network()
-{
-    if (::unshare(CLONE_NEWNET | (::geteuid() == 0 ? 0 : CLONE_NEWUSER)) != 0)
-        return false;
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-    up = up && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-    ::close(fd);
-    return up;
 }
 
 int bound(std::uint32_t ip, std::uint16_t port)
@@ -152,8 +139,8 @@ void bare_fill()
 int main(int argc, char **argv)
 {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-    if (!enter_private_network()) {
-        std::fprintf(stderr, "cannot make a private network\n");
+    if (const QString why = testing::enterPrivateNetwork(); !why.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
     const pid_t responder = ::fork();

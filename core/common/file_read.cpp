@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,24 +109,7 @@ bool RegularFileReader::read(const std::function<void(std::string_view)> &take)
 
 bool RegularFileReader::read_head(std::uint64_t bytes, std::string &head)
 {
-    head.clear();
-    if (status_ != FileRead::Read)
-        return false;
-    char buffer[1 << 16];
-    while (head.size() < bytes) {
-        const ssize_t n = ::read(
-            fd_, buffer, static_cast<size_t>(std::min<std::uint64_t>(sizeof buffer, bytes - head.size())));
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            refuse(std::strerror(errno));
-            return false;
-        }
-        head.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
+    return read_at(0, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, SIZE_MAX)), head);
 }
 
 bool RegularFileReader::read_at(std::uint64_t offset, std::size_t length, std::string &out)

@@ -1,6 +1,7 @@
 // The server list against real Yamagi Quake II servers, a test master (UDP and HTTP) and hostile
 // responders, all inside a private network made by this test: nothing leaves the machine.
 #include "support/harness.h"
+#include "support/private_network.h"
 #include "support/yamagi_server.h"
 
 #include "core/servers/lists.h"
@@ -33,25 +34,6 @@
 namespace {
 
 const QByteArray FF("\xff\xff\xff\xff", 4);
-
-// This process and its children get a network of their own with only the loopback up.
-QString enterPrivateNetwork()
-{
-    int flags = CLONE_NEWNET;
-    if (::geteuid() != 0)
-        flags |= CLONE_NEWUSER;
-    if (::unshare(flags) != 0)
-        return QStringLiteral("cannot make a private network (unshare: %1)").arg(qt_error_string(errno));
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq ifr{};
-    std::strncpy(ifr.ifr_name, "lo", IFNAMSIZ - 1);
-    bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &ifr) == 0;
-    ifr.ifr_flags |= IFF_UP | IFF_RUNNING;
-    up = up && ::ioctl(fd, SIOCSIFFLAGS, &ifr) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    return up ? QString() : QStringLiteral("cannot bring the loopback up in the private network");
-}
 
 QString privateNetworkFailure;
 
@@ -357,7 +339,7 @@ void ServerListTest::cleanupTestCase()
 int main(int argc, char **argv)
 {
     // Before any thread exists: a process with threads cannot change its network.
-    privateNetworkFailure = enterPrivateNetwork();
+    privateNetworkFailure = testing::enterPrivateNetwork();
     QApplication app(argc, argv);
     ServerListTest test;
     return QTest::qExec(&test, argc, argv);
