@@ -203,8 +203,10 @@ void DesktopEndTest::signalDuringStartUp()
         QVERIFY2(saved.contains("line 0=my note\r\n"), saved.constData());
         QVERIFY2(saved.contains("save_set=1\r\n"), saved.constData());
     }
-    QCOMPARE(QDir(start.path()).entryList(QDir::Files | QDir::Hidden),
-             settings.isEmpty() ? QStringList() : QStringList{QStringLiteral("crvx.ini")});
+    // The sound samples are put in the folder before anything is loaded; nothing else is written.
+    QStringList written = QDir(start.path()).entryList(QDir::Files | QDir::Hidden);
+    written.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".wav")); });
+    QCOMPARE(written, settings.isEmpty() ? QStringList() : QStringList{QStringLiteral("crvx.ini")});
 }
 
 QTEST_MAIN(DesktopEndTest)

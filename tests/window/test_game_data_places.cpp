@@ -66,6 +66,8 @@ void GameDataPlacesTest::findGameData()
     seams.fakeProcesses = true;
     const QString home = start.file(QStringLiteral("home"));
     qputenv("HOME", QFile::encodeName(home));
+    // Steam's folder under ~/.local/share is looked for where XDG_DATA_HOME says.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
     const QString root = start.file(QStringLiteral("game"));
     const QString exe = testing::makeGameTree(root);
     if (!mark.isEmpty()) {
