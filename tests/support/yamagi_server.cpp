@@ -187,7 +187,8 @@ LiveServer::~LiveServer()
     }
 }
 
-std::unique_ptr<LiveServer> startYamagiServer(const QStringList &arguments)
+std::unique_ptr<LiveServer> startYamagiServer(const QStringList &arguments,
+                                              const QList<QPair<QString, QByteArray>> &homeFiles)
 {
     auto server = std::make_unique<LiveServer>();
     QString engine = yamagiEngineFolder();
@@ -197,6 +198,14 @@ std::unique_ptr<LiveServer> startYamagiServer(const QStringList &arguments)
     }
     const QString home = server->files.filePath(QStringLiteral("home"));
     QDir().mkpath(home);
+    for (const auto &[path, bytes] : homeFiles) {
+        QFile file(home + QLatin1Char('/') + path);
+        if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+            file.write(bytes) != bytes.size()) {
+            server->error = QStringLiteral("cannot write %1").arg(file.fileName());
+            return server;
+        }
+    }
     QProcessEnvironment env;
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));

@@ -54,7 +54,9 @@ public:
 };
 
 // Starts q2ded with `arguments` (its "+set ip"/"+set port" and "+map" among them) and waits until
-// it answers on that address.
-std::unique_ptr<LiveServer> startYamagiServer(const QStringList &arguments);
+// it answers on that address (127.0.0.1 when it binds every address). `homeFiles` are written
+// into its home first, by path under it (".yq2/baseq2/maps/x.bsp" gives it a map).
+std::unique_ptr<LiveServer> startYamagiServer(const QStringList &arguments,
+                                              const QList<QPair<QString, QByteArray>> &homeFiles = {});
 
 } // namespace testing

@@ -1,5 +1,6 @@
 // The server list against real Yamagi Quake II servers, a test master (UDP and HTTP) and hostile
 // responders, all inside a private network made by this test: nothing leaves the machine.
+#include "support/game_content.h"
 #include "support/harness.h"
 #include "support/private_network.h"
 #include "support/yamagi_server.h"
@@ -100,15 +101,19 @@ void ServerListTest::initTestCase()
 {
     QVERIFY2(privateNetworkFailure.isEmpty(), qPrintable(privateNetworkFailure));
     const QStringList common{"+set", "deathmatch", "1", "+set", "maxclients", "8"};
-    // No map is in the engine's package: a server started on a cinematic runs its game without
-    // one and answers as any other.
+    // The engine's package has no map: each server gets two small generated ones in its home.
+    const QList<QPair<QString, QByteArray>> maps{
+        {".yq2/baseq2/maps/smallarena.bsp", QByteArray::fromStdString(testing::minimalBsp("Small Arena"))},
+        {".yq2/baseq2/maps/tinyhall.bsp", QByteArray::fromStdString(testing::minimalBsp("Tiny Hall"))}};
     const QList<QStringList> arguments{
-        {"+set", "ip", "127.0.0.2", "+set", "port", "27910", "+set", "hostname", "\"Alpha Base\""},
-        {"+set", "game", "ctf", "+set", "ip", "127.0.0.3", "+set", "port", "27911", "+set", "hostname", "Bravo"},
+        {"+set", "ip", "127.0.0.2", "+set", "port", "27910", "+set", "hostname", "\"Alpha Base\"", "+map",
+         "smallarena"},
+        {"+set", "game", "ctf", "+set", "ip", "127.0.0.3", "+set", "port", "27911", "+set", "hostname", "Bravo",
+         "+map", "smallarena"},
         {"+set", "ip", "127.0.0.4", "+set", "port", "27912", "+set", "hostname", "Charlie", "+set", "password",
-         "secret"}};
+         "secret", "+map", "tinyhall"}};
     for (const QStringList &a : arguments) {
-        servers_.push_back(testing::startYamagiServer(a + common + QStringList{"+map", "arena.cin"}));
+        servers_.push_back(testing::startYamagiServer(common + a, maps));
         QVERIFY2(servers_.back()->error.isEmpty(), qPrintable(servers_.back()->error));
     }
 
@@ -203,7 +208,7 @@ void ServerListTest::fillsFromMastersAndFavourites()
 
     using C = corvane::ui::ServerTableModel;
     QCOMPARE(cell("127.0.0.2:27910", C::Host), QStringLiteral("Alpha Base"));
-    QCOMPARE(cell("127.0.0.2:27910", C::Map), QStringLiteral("arena.cin"));
+    QCOMPARE(cell("127.0.0.2:27910", C::Map), QStringLiteral("smallarena"));
     QCOMPARE(cell("127.0.0.2:27910", C::Players), QStringLiteral("1/8"));
     QVERIFY(cell("127.0.0.2:27910", C::Ping).toInt() >= 0);
     QVERIFY(cell("127.0.0.2:27910", C::Version).startsWith(QStringLiteral("8.20")));
@@ -211,6 +216,7 @@ void ServerListTest::fillsFromMastersAndFavourites()
     QCOMPARE(cell("127.0.0.3:27911", C::Mod), QStringLiteral("ctf"));
     QCOMPARE(cell("127.0.0.3:27911", C::Players), QStringLiteral("0/8"));
     QCOMPARE(cell("127.0.0.4:27912", C::Host), QStringLiteral("Charlie"));
+    QCOMPARE(cell("127.0.0.4:27912", C::Map), QStringLiteral("tinyhall"));
     QCOMPARE(cell("127.0.0.4:27912", C::Password), QStringLiteral("yes"));
     QCOMPARE(cell("127.0.0.5:27910", C::Host), QStringLiteral("(no reply)"));
     // Four servers, each once; no row for the stranger or the master.
@@ -322,9 +328,9 @@ void ServerListTest::commandLine()
                 return l.simplified();
         return QString();
     };
-    const QRegularExpression alpha(QStringLiteral("^127\\.0\\.0\\.2:27910 \\d+ ms 1/8 arena\\.cin Alpha Base$"));
+    const QRegularExpression alpha(QStringLiteral("^127\\.0\\.0\\.2:27910 \\d+ ms 1/8 smallarena Alpha Base$"));
     QVERIFY2(alpha.match(line("127.0.0.2:27910")).hasMatch(), qPrintable(lines.join('\n')));
-    QVERIFY2(line("127.0.0.4:27912").endsWith(QStringLiteral("0/8 arena.cin Charlie")), qPrintable(lines.join('\n')));
+    QVERIFY2(line("127.0.0.4:27912").endsWith(QStringLiteral("0/8 tinyhall Charlie")), qPrintable(lines.join('\n')));
     QCOMPARE(line("127.0.0.7:27910"), QStringLiteral("127.0.0.7:27910 no reply"));
     QCOMPARE(line("127.0.0.5:27910"), QStringLiteral("127.0.0.5:27910 no reply"));
     QCOMPARE(lines.size(), 5);
