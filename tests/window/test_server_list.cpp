@@ -27,6 +27,7 @@
 
 #include <cstring>
 #include <net/if.h>
+#include <net/route.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -54,6 +55,25 @@ QUdpSocket *udpAt(QObject *parent, const char *ip, quint16 port)
     if (!s->bind(QHostAddress(QString::fromLatin1(ip)), port))
         qWarning("cannot bind %s:%u", ip, port);
     return s;
+}
+
+// A broadcast to every address follows the default route, and a network with only the loopback
+// has none: this one goes through the loopback, so the window's broadcast reaches the servers
+// here that listen on every address, as it reaches a LAN's through its default route.
+QString routeBroadcastsToLoopback()
+{
+    rtentry route{};
+    for (sockaddr *a : {&route.rt_dst, &route.rt_genmask, &route.rt_gateway})
+        reinterpret_cast<sockaddr_in *>(a)->sin_family = AF_INET;
+    route.rt_flags = RTF_UP;
+    char loopback[] = "lo";
+    route.rt_dev = loopback;
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const bool added = fd >= 0 && ::ioctl(fd, SIOCADDRT, &route) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    return added ? QString() : QStringLiteral("cannot route broadcasts to the loopback (%1)").arg(qt_error_string(error));
 }
 
 } // namespace
@@ -112,7 +132,10 @@ void ServerListTest::initTestCase()
          "+map", "smallarena"},
         {"+set", "ip", "127.0.0.4", "+set", "port", "27912", "+set", "hostname", "Charlie", "+set", "password",
          "secret", "+map", "tinyhall"}};
-    for (const QStringList &a : arguments) {
+    // Delta is only on the local network: it listens on every address, on a port of the usual
+    // range, where the window's broadcast finds it; the others listen on one address each.
+    const QStringList delta{"+set", "port", "27913", "+set", "hostname", "Delta", "+map", "tinyhall"};
+    for (const QStringList &a : arguments + QList<QStringList>{delta}) {
         servers_.push_back(testing::startYamagiServer(common + a, maps));
         QVERIFY2(servers_.back()->error.isEmpty(), qPrintable(servers_.back()->error));
     }
@@ -219,14 +242,19 @@ void ServerListTest::fillsFromMastersAndFavourites()
     QCOMPARE(cell("127.0.0.4:27912", C::Map), QStringLiteral("tinyhall"));
     QCOMPARE(cell("127.0.0.4:27912", C::Password), QStringLiteral("yes"));
     QCOMPARE(cell("127.0.0.5:27910", C::Host), QStringLiteral("(no reply)"));
-    // Four servers, each once; no row for the stranger or the master.
+    // Delta answered the broadcast from the loopback's own address and was then asked in full.
+    QCOMPARE(cell("127.0.0.1:27913", C::Host), QStringLiteral("Delta"));
+    QCOMPARE(cell("127.0.0.1:27913", C::Map), QStringLiteral("tinyhall"));
+    QCOMPARE(cell("127.0.0.1:27913", C::Players), QStringLiteral("0/8"));
+    QVERIFY(cell("127.0.0.1:27913", C::Version).startsWith(QStringLiteral("8.20")));
+    // Five servers, each once; no row for the stranger or the master.
     auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
-    QCOMPARE(view->model()->rowCount(), 4);
+    QCOMPARE(view->model()->rowCount(), 5);
 
     const QString status = list_->findChild<QLabel *>(QStringLiteral("status"))->text();
     QVERIFY2(status.contains(QStringLiteral("127.0.0.10:27900: no answer")), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("http://127.0.0.9:8080/list: 2 servers")), qPrintable(status));
-    QVERIFY2(status.contains(QStringLiteral("3 of 4 servers answered")), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("4 of 5 servers answered")), qPrintable(status));
 
     // The details: every info pair and the players.
     view->setCurrentIndex(rowOf(QStringLiteral("127.0.0.2:27910")));
@@ -259,7 +287,7 @@ void ServerListTest::filtersAndSorts()
     list_->findChild<QLineEdit *>(QStringLiteral("search"))->setText(QStringLiteral("alpha"));
     QCOMPARE(view->model()->rowCount(), 1);
     list_->findChild<QLineEdit *>(QStringLiteral("search"))->clear();
-    QCOMPARE(view->model()->rowCount(), 4);
+    QCOMPARE(view->model()->rowCount(), 5);
     for (QWidget *w : list_->findChildren<QWidget *>())
         if (w->focusPolicy() != Qt::NoFocus && (qobject_cast<QPushButton *>(w) || qobject_cast<QCheckBox *>(w) ||
                                                 qobject_cast<QLineEdit *>(w) || qobject_cast<QTableView *>(w)))
@@ -346,6 +374,8 @@ int main(int argc, char **argv)
 {
     // Before any thread exists: a process with threads cannot change its network.
     privateNetworkFailure = testing::enterPrivateNetwork();
+    if (privateNetworkFailure.isEmpty())
+        privateNetworkFailure = routeBroadcastsToLoopback();
     QApplication app(argc, argv);
     ServerListTest test;
     return QTest::qExec(&test, argc, argv);
