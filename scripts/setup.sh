@@ -5,7 +5,7 @@ set -eu
 
 packages="cmake ninja-build g++ pkg-config qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins
 libgl-dev fonts-dejavu-core ccache gstreamer1.0-plugins-good desktop-file-utils appstream clang-14 libclang-rt-14-dev
-libzip-dev xdotool $*"
+libzip-dev xdotool iproute2 $*"
 
 missing=""
 for p in $packages; do

@@ -60,7 +60,7 @@ QUdpSocket *udpAt(QObject *parent, const char *ip, quint16 port)
 // A broadcast to every address follows the default route, and a network with only the loopback
 // has none: this one goes through the loopback, so the window's broadcast reaches the servers
 // here that listen on every address, as it reaches a LAN's through its default route.
-QString routeBroadcastsToLoopback()
+QString routeBroadcastsToLoopback(unsigned long request = SIOCADDRT)
 {
     rtentry route{};
     for (sockaddr *a : {&route.rt_dst, &route.rt_genmask, &route.rt_gateway})
@@ -69,7 +69,7 @@ QString routeBroadcastsToLoopback()
     char loopback[] = "lo";
     route.rt_dev = loopback;
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    const bool added = fd >= 0 && ::ioctl(fd, SIOCADDRT, &route) == 0;
+    const bool added = fd >= 0 && ::ioctl(fd, request, &route) == 0;
     const int error = errno;
     if (fd >= 0)
         ::close(fd);
@@ -87,6 +87,7 @@ private slots:
     void filtersAndSorts();
     void joinsWithModAndPassword();
     void commandLine();
+    void localNetworkWithoutDefaultRoute();
     void cleanupTestCase();
 
 private:
@@ -362,6 +363,54 @@ void ServerListTest::commandLine()
     QCOMPARE(line("127.0.0.7:27910"), QStringLiteral("127.0.0.7:27910 no reply"));
     QCOMPARE(line("127.0.0.5:27910"), QStringLiteral("127.0.0.5:27910 no reply"));
     QCOMPARE(lines.size(), 5);
+}
+
+// Runs `ip` in this test's private network, where its changes stay.
+QString ip(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("ip"), arguments);
+    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return QStringLiteral("ip %1: %2").arg(arguments.join(' '), QString::fromLocal8Bit(p.readAllStandardError()));
+    return {};
+}
+
+void ServerListTest::localNetworkWithoutDefaultRoute()
+{
+    // A LAN without a gateway: no default route, so the broadcast to every address cannot go;
+    // the network's own broadcast address still reaches Delta, which listens on every address.
+    // The network is one end of a virtual cable whose other end nothing reads.
+    for (const QStringList &a : {QStringList{"link", "add", "lan0", "type", "veth", "peer", "name", "lan1"},
+                                 QStringList{"addr", "add", "10.99.0.1/24", "broadcast", "10.99.0.255", "dev", "lan0"},
+                                 QStringList{"link", "set", "lan1", "up"}, QStringList{"link", "set", "lan0", "up"}}) {
+        const QString failure = ip(a);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    const QString unrouted = routeBroadcastsToLoopback(SIOCDELRT);
+    QVERIFY2(unrouted.isEmpty(), qPrintable(unrouted));
+    const QList<quint32> broadcasts = corvane::ui::localBroadcasts();
+    QCOMPARE(broadcasts, (QList<quint32>{0x0a6300ff, 0xffffffff})); // not the loopback's
+
+    list_->findChild<QCheckBox *>(QStringLiteral("useMasters"))->setChecked(false);
+    list_->findChild<QCheckBox *>(QStringLiteral("useFavourites"))->setChecked(false);
+    auto *status = list_->findChild<QLabel *>(QStringLiteral("status"));
+    auto *rows = list_->findChild<QTableView *>(QStringLiteral("servers"))->model();
+    list_->findChild<QPushButton *>(QStringLiteral("refresh"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!list_->query()->running(), 20000);
+    QTest::qWait(200);
+    QCOMPARE(cell("10.99.0.1:27913", corvane::ui::ServerTableModel::Host), QStringLiteral("Delta"));
+    QCOMPARE(rows->rowCount(), 1);
+    QVERIFY2(!status->text().contains(QStringLiteral("broadcast")), qPrintable(status->text()));
+
+    // With no network but the loopback nothing can be sent, and the window says so.
+    QVERIFY(ip({"link", "del", "lan0"}).isEmpty());
+    list_->findChild<QPushButton *>(QStringLiteral("refresh"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!list_->query()->running(), 20000);
+    QTest::qWait(200);
+    QCOMPARE(rows->rowCount(), 0);
+    QVERIFY2(status->text().contains(QStringLiteral("local network: no broadcast could be sent (")),
+             qPrintable(status->text()));
+    QVERIFY2(status->text().contains(QStringLiteral("0 of 0 servers answered")), qPrintable(status->text()));
 }
 
 void ServerListTest::cleanupTestCase()

@@ -312,7 +312,7 @@ void ServerListWindow::showDestinations()
     if (useFavourites_->isChecked() && !lists_.favourites.empty())
         where << QStringLiteral("%1 favourite servers").arg(lists_.favourites.size());
     if (useLocal_->isChecked())
-        where << QStringLiteral("the local network (broadcast, ports %1-%2)").arg(servers::FirstLanPort).arg(servers::LastLanPort);
+        where << QStringLiteral("the local network (broadcast on every network and to every address, ports %1-%2)").arg(servers::FirstLanPort).arg(servers::LastLanPort);
     destinations_->setText(QStringLiteral("Queries go to: %1, and to every server listed.")
                                .arg(where.isEmpty() ? QStringLiteral("nowhere") : where.join(QStringLiteral(", "))));
 }
@@ -328,6 +328,8 @@ void ServerListWindow::showProgress()
         parts << QStringLiteral("%1: %2").arg(QString::fromStdString(m.name), stateText(m));
     for (const QString &name : query_->unresolved())
         parts << QStringLiteral("%1: not found").arg(name);
+    if (const QString failure = query_->broadcastFailure(); !failure.isEmpty())
+        parts << QStringLiteral("local network: no broadcast could be sent (%1)").arg(failure);
     int answered = 0;
     for (const servers::ServerEntry &e : scan.servers())
         answered += e.state == servers::ReplyState::Answered;

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -25,6 +26,27 @@ constexpr int HttpTimeoutMs = 10000;
 
 } // namespace
 
+QList<quint32> localBroadcasts()
+{
+    QList<quint32> result;
+    const auto wanted = QNetworkInterface::IsUp | QNetworkInterface::CanBroadcast;
+    for (const QNetworkInterface &i : QNetworkInterface::allInterfaces()) {
+        if ((i.flags() & wanted) != wanted || (i.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &a : i.addressEntries()) {
+            bool ok = false;
+            const quint32 ip = a.broadcast().toIPv4Address(&ok);
+            if (ok && ip != 0 && !result.contains(ip))
+                result << ip;
+        }
+    }
+    // The one to every address follows the default route, which a LAN without a gateway lacks.
+    const quint32 everyone = QHostAddress(QHostAddress::Broadcast).toIPv4Address();
+    if (!result.contains(everyone))
+        result << everyone;
+    return result;
+}
+
 ServerQuery::ServerQuery(QObject *parent)
     : QObject(parent), scan_(std::make_unique<servers::ServerScan>()), timer_(new QTimer(this))
 {
@@ -34,6 +56,11 @@ ServerQuery::ServerQuery(QObject *parent)
 }
 
 ServerQuery::~ServerQuery() = default;
+
+QString ServerQuery::broadcastFailure() const
+{
+    return broadcastsSent_ == 0 ? broadcastError_ : QString();
+}
 
 bool ServerQuery::running() const
 {
@@ -57,6 +84,9 @@ void ServerQuery::start(const ScanRequest &request)
     stop();
     scan_ = std::make_unique<servers::ServerScan>(request.timing);
     unresolved_.clear();
+    broadcasts_.clear();
+    broadcastsSent_ = 0;
+    broadcastError_.clear();
     clock_.start();
     running_ = true;
     // A fresh socket for every scan: the replies to the last one reach a port no longer read.
@@ -74,8 +104,11 @@ void ServerQuery::start(const ScanRequest &request)
     }
     for (const QString &server : request.servers)
         resolve(server, servers::ServerPort, false);
-    if (request.localNetwork)
-        scan_->add_broadcast(QHostAddress(QHostAddress::Broadcast).toIPv4Address());
+    if (request.localNetwork) {
+        broadcasts_ = localBroadcasts();
+        for (quint32 b : broadcasts_)
+            scan_->add_broadcast(b);
+    }
     emit mastersChanged();
     emit serversChanged();
     schedule();
@@ -186,9 +219,18 @@ void ServerQuery::pump()
     if (!socket_)
         return;
     const std::size_t settledBefore = scan_->settled();
-    for (const servers::Datagram &d : scan_->poll(clock_.elapsed()))
-        socket_->writeDatagram(d.bytes.data(), static_cast<qint64>(d.bytes.size()), QHostAddress(d.to.ip), d.to.port);
-    if (scan_->settled() != settledBefore)
+    const bool unsentBefore = !broadcastFailure().isEmpty();
+    for (const servers::Datagram &d : scan_->poll(clock_.elapsed())) {
+        const qint64 sent = socket_->writeDatagram(d.bytes.data(), static_cast<qint64>(d.bytes.size()),
+                                                   QHostAddress(d.to.ip), d.to.port);
+        if (!broadcasts_.contains(d.to.ip))
+            continue;
+        if (sent >= 0)
+            ++broadcastsSent_;
+        else
+            broadcastError_ = socket_->errorString();
+    }
+    if (scan_->settled() != settledBefore || unsentBefore != !broadcastFailure().isEmpty())
         emit serversChanged();
     schedule();
 }

@@ -24,6 +24,10 @@ struct ScanRequest
     servers::ScanTiming timing;
 };
 
+// Where a local-network query goes: every network's own broadcast address (interfaces that are
+// up, can broadcast and are not the loopback), then the broadcast to every address, each once.
+QList<quint32> localBroadcasts();
+
 class ServerQuery : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,8 @@ public:
     const servers::ServerScan &scan() const { return *scan_; }
     // Addresses that could not be read or looked up, as given.
     const QStringList &unresolved() const { return unresolved_; }
+    // Why no local-network broadcast could be sent at all; empty when one went out or none was asked.
+    QString broadcastFailure() const;
 
 signals:
     // Servers were added or have new values.
@@ -59,6 +65,9 @@ private:
     QTimer *timer_;
     QElapsedTimer clock_;
     QStringList unresolved_;
+    QList<quint32> broadcasts_;
+    int broadcastsSent_ = 0;
+    QString broadcastError_;
     int lookups_ = 0;
     int generation_ = 0;
     bool running_ = false;
