@@ -2,6 +2,7 @@
 // offer), and the dialog that tells where every file goes.
 #include "window/TForm_Zov.h"
 #include "window/file_places_dialog.h"
+#include "window/game_watch.h"
 #include "window/local_text.h"
 
 #include "core/gamedata/gamedata.h"
@@ -100,10 +101,14 @@ void TForm_Zov::Menu_FilePlacesClick()
         {QStringLiteral("config.cfg written by the game"), fromLocal(writes)},
         {QStringLiteral("Demos recorded"), fromLocal(corvane::join_path(writes, "demos"))},
         {QStringLiteral("Screenshots"), fromLocal(corvane::join_path(writes, screenshots))},
-        {QStringLiteral("The game's console log (when logfile is set)"),
+        {QStringLiteral("The engine's own console log (when logfile is set)"),
          fromLocal(engine == corvane::Engine::Q2pro ? corvane::join_path(writes, "logs") : writes)},
-        {QStringLiteral("Corvane's settings (crvx.ini)"), QFileInfo(SettingsPath).absolutePath()},
+        {QStringLiteral("Corvane's settings (crvx.ini)"), StartDir},
     };
+    // What the game printed in its last runs, kept by Corvane itself; none without a home.
+    const QString game_log = corvane::ui::GameWatch::logPath();
+    if (!game_log.isEmpty())
+        places.push_back({QStringLiteral("The game's log (game.log)"), QFileInfo(game_log).path()});
     for (auto &place : places)
         place.folder = QDir::cleanPath(place.folder);
     FilePlacesDialog dialog(

@@ -25,17 +25,19 @@ private slots:
     void filePlaces();
 
 private:
-    QByteArray home_;
+    QByteArray home_, dataHome_;
 };
 
 void GameDataPlacesTest::init()
 {
     home_ = qgetenv("HOME");
+    dataHome_ = qgetenv("XDG_DATA_HOME");
 }
 
 void GameDataPlacesTest::cleanup()
 {
     qputenv("HOME", home_);
+    qputenv("XDG_DATA_HOME", dataHome_);
 }
 
 void GameDataPlacesTest::findGameData_data()
@@ -121,20 +123,34 @@ void GameDataPlacesTest::findGameData()
 void GameDataPlacesTest::filePlaces()
 {
     testing::LocatedGame g;
+    // Corvane keeps the game's output in its own log, under the state folder.
+    const QString state = g.start.file(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(state + "/corvane"));
+    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
     QStringList shown;
-    QString opened;
     g.seams.onDialog = [&](QDialog &dialog) {
         for (const QLabel *label : dialog.findChildren<QLabel *>())
             shown << label->text();
         QPushButton *open = dialog.findChild<QPushButton *>(QStringLiteral("open_0"));
         QVERIFY(open && !open->accessibleName().isEmpty());
         open->click();
+        for (QPushButton *button : dialog.findChildren<QPushButton *>())
+            if (button->accessibleName() == QLatin1String("Open the folder of The game's log (game.log)"))
+                button->click();
     };
     g.form->Menu_FilePlaces->trigger();
+    qputenv("XDG_STATE_HOME", stateHome);
     QVERIFY2(shown.contains("Game data") && shown.contains(QDir::toNativeSeparators(g.root)), qPrintable(shown.join('|')));
     QVERIFY2(shown.contains(g.root + "/baseq2/demos"), qPrintable(shown.join('|')));
-    QVERIFY(shown.contains(g.start.path()));
-    QCOMPARE(g.seams.openedFolders, QStringList{g.root});
+    QVERIFY(shown.contains("The engine's own console log (when logfile is set)"));
+    const int settings = shown.indexOf("Corvane's settings (crvx.ini)");
+    QVERIFY(settings >= 0 && settings + 1 < shown.size());
+    QCOMPARE(shown.at(settings + 1), g.start.path());
+    const int log = shown.indexOf("The game's log (game.log)");
+    QVERIFY2(log >= 0 && log + 1 < shown.size(), qPrintable(shown.join('|')));
+    QCOMPARE(shown.at(log + 1), state + "/corvane");
+    QCOMPARE(g.seams.openedFolders, (QStringList{g.root, state + "/corvane"}));
 }
 
 QTEST_MAIN(GameDataPlacesTest)
