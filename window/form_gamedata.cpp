@@ -67,6 +67,21 @@ bool TForm_Zov::offer_game_data(bool always)
     }
     if (!always)
         return false;
+    // A data root taken earlier can be given back: the engine then reads its own data folder
+    // and is started without the option again.
+    if (!chosen_data_root(path_install()).empty()) {
+        const QString own = QDir::toNativeSeparators(fromLocal(path_install().data_root));
+        const corvane::seams::Answer back = corvane::seams::confirm(
+            QStringLiteral("%1 reads the game data in \"%2\". Read it from the engine's own data folder, "
+                           "\"%3\", again?")
+                .arg(name, shownText(QDir::toNativeSeparators(fromLocal(current))), shownText(own)));
+        if (back != corvane::seams::Answer::Yes)
+            return false;
+        DataRoot.clear();
+        if (corvane::accepts_game_path(local(StartDir), local(path->text())))
+            Set_Quake2_Path();
+        return false;
+    }
     if (!newer.isEmpty() && !usable)
         corvane::seams::information(
             QStringLiteral("\"%1\" holds only the 2023 release (its rerelease folder), which %2 cannot read. "

@@ -118,6 +118,24 @@ void GameDataPlacesTest::findGameData()
     form->Menu_File_Save->trigger();
     auto again = testing::makeForm();
     QCOMPARE(again->GameRoot, data);
+    again.reset();
+
+    // The way back: the engine's own data folder, with no option at the launch and the lists
+    // following; kept in the settings too.
+    seams.boxes.clear();
+    seams.answers = {Answer::Yes};
+    form->Menu_FindGameData->trigger();
+    QCOMPARE(seams.boxes.size(), std::size_t(1));
+    QVERIFY2(seams.boxes.front().text.contains("engine's own data folder, \"" + root + "\""),
+             qPrintable(seams.boxes.front().text));
+    QCOMPARE(form->GameRoot, root);
+    QVERIFY(form->map_FileListBox->items().isEmpty());
+    form->Save_q2config_cfg->click();
+    const QStringList own = seams.processes.back().arguments;
+    QVERIFY2(!own.contains("-datadir") && !own.contains("basedir") && !own.contains(data),
+             qPrintable(own.join(" ")));
+    form->Menu_File_Save->trigger();
+    QCOMPARE(testing::makeForm()->GameRoot, root);
 }
 
 void GameDataPlacesTest::filePlaces()
