@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <unistd.h>
@@ -192,6 +193,59 @@ std::vector<std::string> list_and_sort(const std::string &dir)
     return names;
 }
 
+// A game whose 1,000 maps all sit in baseq2/pak0.pak...pak9.pak (the archives every engine
+// loads) against a game holding the same maps loose: reading the archives' directories is the
+// only work the archives add to a refresh.
+void archive_lists(const QString &work, std::vector<Row> &rows)
+{
+    constexpr int Maps = 1000, Paks = 10;
+    struct Game
+    {
+        QString root, start;
+        std::unique_ptr<TForm_Zov> form;
+    };
+    Game packed{work + QStringLiteral("/paks-game"), work + QStringLiteral("/paks/corvane"), {}};
+    Game loose{work + QStringLiteral("/loose-game"), work + QStringLiteral("/loose/corvane"), {}};
+    QStringList names;
+    for (Game *game : {&packed, &loose}) {
+        QDir().mkpath(game->start);
+        const QString exe = bench::make_game_tree(game->root);
+        if (game == &packed)
+            names = bench::fill_paks(game->root + QStringLiteral("/baseq2"), Paks, Maps);
+        else
+            bench::write_loose_maps(game->root + QStringLiteral("/baseq2/maps"), names);
+        bench::write_settings(game->start, exe);
+        const bench::InFolder in(game->start);
+        game->form = std::make_unique<TForm_Zov>();
+        game->form->TabControl->setTabIndex(3);
+        game->form->TabControlChange();
+        game->form->show();
+        settle();
+        check_no_boxes("starting the window");
+    }
+    // Ten refreshes at a time, as for the small folders above.
+    constexpr int Batch = 10;
+    auto refresh = [](TForm_Zov &form) {
+        return Side{[&form] {
+            for (int k = 0; k < Batch; ++k) {
+                form.refresh_listClick();
+                settle();
+            }
+        }};
+    };
+    Medians m = bench::alternate(rounds(31), refresh(*packed.form), refresh(*loose.form));
+    m.ours /= Batch;
+    m.base /= Batch;
+    for (const Game *game : {&packed, &loose})
+        if (game->form->map_FileListBox->count() != Maps)
+            throw std::runtime_error("the map list does not show the " + count(Maps) + " maps of " +
+                                     local(game->root));
+    check_no_boxes("refreshing the lists");
+    rows.push_back(time_row("refresh maps, " + count(Maps) + " in " + std::to_string(Paks) +
+                                " paks, against the same loose",
+                            m, 2));
+}
+
 void lists(const QString &work, std::vector<Row> &rows)
 {
     const QString root = work + QStringLiteral("/lists-game"), start = work + QStringLiteral("/lists/corvane");
@@ -243,6 +297,7 @@ void lists(const QString &work, std::vector<Row> &rows)
         results.push_back(m);
     }
     rows.push_back(growth_row("refresh growth 20,000 -> 100,000 files", results[1], results[2], 6));
+    archive_lists(work, rows);
 }
 
 // ---- Rewriting autoexec.cfg ----------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "bench/fixtures.h"
 
+#include "support/game_content.h"
 #include "window/TForm_Zov.h"
 #include "window/seams.h"
 
@@ -74,6 +75,47 @@ void fill_folder(const QString &dir, const QString &ext, int count)
             throw std::runtime_error("cannot create " + path);
         }
     }
+}
+
+namespace {
+
+// Every map of a benchmark is the same small valid map: the lists read archives' directories
+// and folders' names, not the maps.
+const std::string &small_map()
+{
+    static const std::string bytes = testing::minimalBsp("A Level");
+    return bytes;
+}
+
+} // namespace
+
+QStringList fill_paks(const QString &dir, int paks, int count)
+{
+    QDir().mkpath(dir);
+    std::mt19937 random(static_cast<unsigned>(count));
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
+    QStringList names;
+    for (int p = 0; p < paks; ++p) {
+        testing::Members members;
+        for (int i = p * count / paks; i < (p + 1) * count / paks; ++i) {
+            // A counter in the name keeps every name apart.
+            std::string name = "m" + std::to_string(i) + "_";
+            const int length = 4 + static_cast<int>(random() % 12);
+            for (int k = 0; k < length; ++k)
+                name += letters[random() % (sizeof letters - 1)];
+            names << QString::fromStdString(name);
+            members.emplace_back("maps/" + name + ".bsp", small_map());
+        }
+        write_bytes(local(dir + QStringLiteral("/pak%1.pak").arg(p)), testing::pakArchive(members));
+    }
+    return names;
+}
+
+void write_loose_maps(const QString &dir, const QStringList &names)
+{
+    QDir().mkpath(dir);
+    for (const QString &name : names)
+        write_bytes(local(dir + QLatin1Char('/') + name + QStringLiteral(".bsp")), small_map());
 }
 
 void write_settings(const QString &start, const QString &exe)

@@ -1,5 +1,5 @@
 // What the benchmarks work on, made in temporary folders: game trees with folders of maps and
-// demos, start folders with a settings file, autoexec.cfg scripts of a given size.
+// demos, maps inside PAK archives, start folders with a settings file, autoexec.cfg scripts of a given size.
 #pragma once
 
 #include <QDir>
@@ -46,6 +46,13 @@ QString make_game_tree(const QString &root);
 // Brings `dir` to `count` files named "<random letters of both cases><ext>"; names are
 // reproducible and come in no sorted order.
 void fill_folder(const QString &dir, const QString &ext, int count);
+
+// Writes `paks` archives <dir>/pak0.pak... holding `count` small maps in all, and returns the
+// maps' names (no folder, no extension), reproducible and in no sorted order.
+QStringList fill_paks(const QString &dir, int paks, int count);
+
+// Writes the same maps as loose files <dir>/<name>.bsp.
+void write_loose_maps(const QString &dir, const QStringList &names);
 
 // Writes `start`/crvx.ini as the program itself saves it once it has located the game at
 // `exe`, so that starting with `start` as its own folder asks nothing. `start` is named
