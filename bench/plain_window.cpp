@@ -291,10 +291,11 @@ void opengl(QGroupBox *p)
           {"320 X 200", "400 X 300", "512 X 384", "640 X 480", "800 X 600", "960 X 720", "1024 X 768",
            "1152 X 864", "1280 X 960", "1600 X 1200"},
           3);
-    // The size typed or chosen beyond the ten modes, and the settings left to the engine: text
-    // the window keeps beside its controls, held here in two hidden fields.
+    // The size typed or chosen beyond the ten modes, the settings left to the engine and the
+    // game data's folder: text the window keeps beside its controls, held here in hidden fields.
     place(new QLineEdit(p), "resolution_size", colA, 303, 106, 22)->hide();
     place(new QLineEdit(p), "left_to_engine", colA, 303, 106, 22)->hide();
+    place(new QLineEdit(p), "datadir", colA, 303, 106, 22)->hide();
     QCheckBox *full = check("Full_screen", "Full screen", p, colA + 112, 303, 0, true, 22);
     full->resize(full->sizeHint().width(), 22);
 
