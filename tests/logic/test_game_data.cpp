@@ -3,6 +3,7 @@
 // 2023 release, each with the argument every engine gets for it.
 #include "core/gamedata/gamedata.h"
 #include "core/listings/listing.h"
+#include "support/qt_lists.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@ private slots:
     void found();
 };
 
+using testing::qlist;
+
 namespace {
 
 void touch(const QString &path, const QByteArray &content = "PACK")
@@ -27,14 +30,6 @@ void touch(const QString &path, const QByteArray &content = "PACK")
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
-}
-
-QStringList qlist(const std::vector<std::string> &v)
-{
-    QStringList out;
-    for (const std::string &s : v)
-        out << QString::fromStdString(s);
-    return out;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/demos/demo.h"
 #include "core/maps/bsp.h"
 #include "support/game_content.h"
+#include "support/qt_lists.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -30,19 +31,13 @@ private:
     QTemporaryDir dir_;
 };
 
+using testing::qlist;
+
 namespace {
 
 std::string path(const QTemporaryDir &dir, const char *name)
 {
     return dir.filePath(QString::fromUtf8(name)).toStdString();
-}
-
-QStringList qlist(const std::vector<std::string> &v)
-{
-    QStringList out;
-    for (const std::string &s : v)
-        out << QString::fromStdString(s);
-    return out;
 }
 
 } // namespace
