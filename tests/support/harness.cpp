@@ -27,6 +27,21 @@ StartFolder::~StartFolder()
     qputenv("XDG_CONFIG_HOME", configHome_);
 }
 
+PrivateHome::PrivateHome() : home_(qgetenv("HOME")), dataHome_(qgetenv("XDG_DATA_HOME"))
+{
+    qputenv("HOME", QFile::encodeName(dir_.path()));
+    qunsetenv("XDG_DATA_HOME");
+}
+
+PrivateHome::~PrivateHome()
+{
+    qputenv("HOME", home_);
+    if (dataHome_.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHome_);
+}
+
 Seams::Seams()
 {
     using namespace corvane::seams;

@@ -33,6 +33,22 @@ private:
     QByteArray configHome_;
 };
 
+// A fresh temporary folder made HOME, with XDG_DATA_HOME unset so that the engines' per-user
+// folders are the home's own; both come back when it goes.
+class PrivateHome
+{
+public:
+    PrivateHome();
+    ~PrivateHome();
+    bool isValid() const { return dir_.isValid(); }
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString &relative) const { return dir_.filePath(relative); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray home_, dataHome_;
+};
+
 // Replaces every seam with a script for the fixture's life and records what passed through.
 class Seams
 {

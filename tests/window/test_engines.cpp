@@ -31,8 +31,7 @@ private slots:
 
 private:
     // The user's folders the engines read, kept out of the real home folder.
-    std::unique_ptr<QTemporaryDir> home_;
-    QByteArray oldHome_, oldData_;
+    std::unique_ptr<testing::PrivateHome> home_;
     QString home(const QString &relative = {}) const
     {
         return relative.isEmpty() ? home_->path() : home_->filePath(relative);
@@ -58,21 +57,12 @@ QString tip(TForm_Zov *f, const char *control)
 
 void EnginesWindowTest::init()
 {
-    home_ = std::make_unique<QTemporaryDir>();
+    home_ = std::make_unique<testing::PrivateHome>();
     QVERIFY(home_->isValid());
-    oldHome_ = qgetenv("HOME");
-    oldData_ = qgetenv("XDG_DATA_HOME");
-    qputenv("HOME", QFile::encodeName(home_->path()));
-    qunsetenv("XDG_DATA_HOME");
 }
 
 void EnginesWindowTest::cleanup()
 {
-    qputenv("HOME", oldHome_);
-    if (oldData_.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", oldData_);
     home_.reset();
 }
 

@@ -34,8 +34,7 @@ private slots:
     void resolutionRows();
 
 private:
-    std::unique_ptr<QTemporaryDir> home_;
-    QByteArray oldHome_, oldData_;
+    std::unique_ptr<testing::PrivateHome> home_;
     QString home(const QString &relative) const { return home_->filePath(relative); }
 };
 
@@ -70,21 +69,12 @@ QString playerFolder(Engine engine)
 
 void FirstRunTest::init()
 {
-    home_ = std::make_unique<QTemporaryDir>();
+    home_ = std::make_unique<testing::PrivateHome>();
     QVERIFY(home_->isValid());
-    oldHome_ = qgetenv("HOME");
-    oldData_ = qgetenv("XDG_DATA_HOME");
-    qputenv("HOME", QFile::encodeName(home_->path()));
-    qunsetenv("XDG_DATA_HOME");
 }
 
 void FirstRunTest::cleanup()
 {
-    qputenv("HOME", oldHome_);
-    if (oldData_.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", oldData_);
     home_.reset();
 }
 
