@@ -32,8 +32,9 @@ FilePlacesDialog::FilePlacesDialog(const QString &title, const std::vector<Place
         open->setEnabled(QDir(place.folder).exists());
         const QString folder = place.folder;
         connect(open, &QPushButton::clicked, this, [folder] {
-            if (const auto failure = corvane::seams::openFolder(folder))
-                corvane::seams::error(*failure);
+            if (const auto failure = corvane::seams::openFile(folder))
+                corvane::seams::error(QStringLiteral("Cannot open the folder %1: %2")
+                                          .arg(corvane::ui::shownText(folder), *failure));
         });
         grid->addWidget(what, row, 0);
         grid->addWidget(where, row, 1);

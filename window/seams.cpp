@@ -44,7 +44,6 @@ std::function<std::optional<QString>(const QString &)> sampleScript;
 std::function<std::optional<QString>(const QString &)> openFileScript;
 std::function<void(int)> exitScript;
 std::function<QStringList()> gameSearchScript;
-std::function<std::optional<QString>(const QString &)> openFolderScript;
 std::function<void(QDialog &)> showDialogScript;
 std::function<std::optional<QString>(const TextRequest &)> textScript;
 QPointer<QWidget> dialogParent;
@@ -376,21 +375,6 @@ void setGameSearchScript(std::function<QStringList()> script)
     gameSearchScript = std::move(script);
 }
 
-std::optional<QString> openFolder(const QString &folder)
-{
-    if (openFolderScript)
-        return openFolderScript(folder);
-    // The desktop's own handler for folders, started without a shell.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
-        return QStringLiteral("Cannot open the folder %1").arg(ui::shownText(folder));
-    return std::nullopt;
-}
-
-void setOpenFolderScript(std::function<std::optional<QString>(const QString &)> script)
-{
-    openFolderScript = std::move(script);
-}
-
 void showDialog(QDialog &dialog)
 {
     if (showDialogScript)
@@ -418,7 +402,6 @@ void resetAll()
     openFileScript = nullptr;
     exitScript = nullptr;
     gameSearchScript = nullptr;
-    openFolderScript = nullptr;
     showDialogScript = nullptr;
     textScript = nullptr;
 }

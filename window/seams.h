@@ -89,7 +89,8 @@ std::optional<QString> playSample(const QString &path);
 std::optional<QString> playSampleWith(const QString &moduleFile, const QString &path);
 void setSampleScript(std::function<std::optional<QString>(const QString &)> script);
 
-// Opens a file in the program the desktop has for its kind; returns an error text when it cannot.
+// Opens a file in the program the desktop has for its kind, a folder in its file manager;
+// returns an error text when it cannot.
 std::optional<QString> openFile(const QString &path);
 void setOpenFileScript(std::function<std::optional<QString>(const QString &)> script);
 
@@ -101,10 +102,6 @@ void setExitScript(std::function<void(int)> script);
 // the usual install folders.
 QStringList gameSearchFolders();
 void setGameSearchScript(std::function<QStringList()> script);
-
-// Opens a folder in the desktop's file manager; returns an error text when it cannot.
-std::optional<QString> openFolder(const QString &folder);
-void setOpenFolderScript(std::function<std::optional<QString>(const QString &)> script);
 
 // Shows a dialog of the program's own and waits until it is closed.
 void showDialog(QDialog &dialog);

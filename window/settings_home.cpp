@@ -224,24 +224,48 @@ std::string old_data_folder(const HomeInputs &in)
     return home.empty() ? std::string() : (fs::path(home) / ".local" / "share" / "corvane").string();
 }
 
+namespace {
+
+// Portable: a settings file beside the program keeps everything there.
+bool portable(const fs::path &beside)
+{
+    std::error_code ec;
+    return !beside.empty() && fs::is_regular_file(beside / "crvx.ini", ec);
+}
+
+fs::path own_folder(const HomeInputs &in, std::string *why)
+{
+#ifdef _WIN32
+    (void)in;
+    (void)why;
+    return local(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) / "corvane";
+#else
+    return config_folder(in, why);
+#endif
+}
+
+} // namespace
+
+QString settings_folder(const HomeInputs &in, const QString &programFolder)
+{
+    const fs::path beside = local(programFolder);
+    const fs::path folder = portable(beside) ? beside : own_folder(in, nullptr);
+    return folder.empty() ? QString() : QDir::toNativeSeparators(fromLocal(folder.string()));
+}
+
 SettingsHome open_settings_home(const HomeInputs &in, const QString &programFolder)
 {
     SettingsHome out;
     const fs::path beside = local(programFolder);
     std::error_code ec;
-    // Portable: a settings file beside the program keeps everything there.
-    if (!beside.empty() && fs::is_regular_file(beside / "crvx.ini", ec)) {
+    if (portable(beside)) {
         put_back_samples(beside);
         out.folder = QDir::toNativeSeparators(fromLocal(beside.string()));
         return out;
     }
 
     std::string why;
-#ifdef _WIN32
-    fs::path folder = local(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)) / "corvane";
-#else
-    fs::path folder = config_folder(in, &why);
-#endif
+    fs::path folder = own_folder(in, &why);
     if (!folder.empty()) {
         fs::create_directories(folder, ec);
         if (ec || !fs::is_directory(folder, ec)) {

@@ -41,6 +41,10 @@ struct SettingsHome
     QStringList notes; // for the notes: what was taken over from where
 };
 
+// The folder open_settings_home() would use, as it stands now: nothing is made, moved or put
+// back. Empty when there is no home.
+QString settings_folder(const HomeInputs &in, const QString &programFolder);
+
 // Finds the folder (the program's own folder when a crvx.ini stands there, else the config
 // folder), makes it, takes over the settings of an earlier version's places when it has none,
 // and puts back any built-in sample that is missing there.

@@ -54,8 +54,8 @@ Seams::Seams()
         }
         return box.kind == BoxKind::Confirmation ? Answer::Cancel : Answer::Ok;
     });
-    setOpenFolderScript([this](const QString &folder) -> std::optional<QString> {
-        openedFolders << folder;
+    setOpenFileScript([this](const QString &path) -> std::optional<QString> {
+        openedFolders << path;
         return std::nullopt;
     });
     setShowDialogScript([this](QDialog &dialog) {

@@ -74,7 +74,7 @@ public:
 
     std::vector<int> exits;
 
-    // Folders opened in the file manager; dialogs of the program's own are handed to
+    // Files and folders opened in the desktop; dialogs of the program's own are handed to
     // `onDialog` instead of waiting for a person (nothing happens to them without it).
     QStringList openedFolders;
     std::function<void(QDialog &)> onDialog;

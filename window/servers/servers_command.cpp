@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QEventLoop>
 
 #include <cstdio>
@@ -67,10 +66,9 @@ std::optional<int> run_servers_command(int argc, char **argv)
     if (request.masters.isEmpty() && request.servers.isEmpty()) {
         // The lists of Corvane's own settings file, as the window has them: beside the program
         // when a portable copy keeps it there, else in the settings folder.
-        QString file = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("crvx.ini"));
-        if (!QFileInfo::exists(file))
-            file = QDir(QString::fromStdString(config_folder(home_inputs()))).filePath(QStringLiteral("crvx.ini"));
-        const servers::ServerLists lists = servers::read_server_lists(file.toStdString());
+        const QString folder = settings_folder(home_inputs(), QCoreApplication::applicationDirPath());
+        const servers::ServerLists lists = servers::read_server_lists(
+            folder.isEmpty() ? std::string() : QDir(folder).filePath(QStringLiteral("crvx.ini")).toStdString());
         for (const std::string &m : lists.masters)
             request.masters << QString::fromStdString(m);
         for (const std::string &f : lists.favourites)
