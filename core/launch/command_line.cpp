@@ -69,7 +69,8 @@ const Switches &switches(Engine engine)
 }
 
 // A recording name as Q2PRO's record takes it inside a quoted command: a leading "-" would be
-// read as an option, a quote or ";" would end the command; each becomes "_", as blanks do.
+// read as an option, a quote or ";" would end the command, a blank or a control character would
+// part it; each becomes "_".
 std::string q2pro_demo_name(std::string name)
 {
     for (char &c : name) {
@@ -78,9 +79,157 @@ std::string q2pro_demo_name(std::string name)
         c = '_';
     }
     for (char &c : name)
-        if (c == '"' || c == ';')
+        if (c == '"' || c == ';' || static_cast<unsigned char>(c) <= ' ' || c == 127)
             c = '_';
     return name;
+}
+
+// How the engines read their command line (qcommon/cmd.c of each): the original and Yamagi join
+// the arguments with blanks and cut the text into "+" commands, Q2PRO starts a command at each
+// argument that begins with "+"; then each command is console text, split at ";" and line ends
+// outside double quotes, "$name" outside quotes replaced by the variable's value, and parted
+// into words at blanks outside quotes (bytes above 127 count as blanks there, as signed chars,
+// and "//" at a word's start begins a comment). A double quote cannot be escaped.
+
+bool has_quote_or_control(std::string_view name)
+{
+    for (const char c : name)
+        if (c == '"' || static_cast<unsigned char>(c) < ' ' || c == 127)
+            return true;
+    return false;
+}
+
+// Whether the console text reads the name as one word only inside double quotes.
+bool needs_quotes(std::string_view name)
+{
+    if (name.empty())
+        return false;
+    // A leading "+" starts a command of Q2PRO's, a leading "-" ends one of Yamagi's.
+    if (name.front() == '+' || name.front() == '-' || name.starts_with("//"))
+        return true;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u >= 127 || c == ';' || c == '$')
+            return true;
+    }
+    return false;
+}
+
+std::string quoted(std::string_view name)
+{
+    return '"' + std::string(name) + '"';
+}
+
+// The name as one word of console text.
+std::string console_word(std::string_view name)
+{
+    return needs_quotes(name) ? quoted(name) : std::string(name);
+}
+
+// Why the engine's cutting of its arguments into "+" commands would cut the name, quotes or not;
+// empty when it would not. Its "+set" lines are taken out before that cut.
+std::string_view command_cut(Engine engine, std::string_view name)
+{
+    switch (engine) {
+    case Engine::Original:
+        if (name.find_first_of("+-") != std::string_view::npos)
+            return "Quake II ends a command on its command line at every \"+\" and \"-\"";
+        break;
+    case Engine::Yamagi:
+        if (name.find('+') != std::string_view::npos || name.find(" -") != std::string_view::npos)
+            return "Yamagi Quake II ends a command on its command line at every \"+\" and at a word "
+                   "that begins with \"-\"";
+        break;
+    case Engine::Q2pro:
+        break;
+    }
+    return {};
+}
+
+// Whether a variable's value, put in place of "$name", is read back as the one word it is.
+bool survives_expansion(std::string_view name)
+{
+    if (name.empty() || name.starts_with("//"))
+        return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u >= 127 || c == '"' || c == '$')
+            return false;
+    }
+    return true;
+}
+
+// What a "+" command is given as its one name: `word`, after `carrier` when the command line
+// would cut the name (a "+set" is read whole, before the cut, and "$variable" brings the value
+// back as the command runs); or why nothing carries it whole.
+struct CommandName
+{
+    std::string word;
+    std::vector<std::string> carrier;
+    std::string refusal;
+};
+
+enum class NameKind { Map, Demo, Recording, Server };
+
+std::string_view kind_text(NameKind kind)
+{
+    switch (kind) {
+    case NameKind::Map:
+        return "map";
+    case NameKind::Demo:
+        return "demo";
+    case NameKind::Recording:
+        return "recording";
+    case NameKind::Server:
+        return "server";
+    }
+    return {};
+}
+
+std::string refusal_text(std::string_view what, std::string_view name, std::string_view why)
+{
+    return "The game cannot be given the " + std::string(what) + " \"" + std::string(name) +
+           "\": " + std::string(why) + ". Nothing was started.";
+}
+
+CommandName command_name(Engine engine, NameKind kind, const std::string &name, int &carriers)
+{
+    CommandName out;
+    auto refuse = [&](std::string_view why) {
+        out.refusal = refusal_text(kind_text(kind), name, why);
+        return out;
+    };
+    if (has_quote_or_control(name))
+        return refuse("no engine's command line carries a double quote or a control character");
+    // Every engine's map command reads them so, whatever the file is called.
+    if ((kind == NameKind::Map || kind == NameKind::Demo) && name.find_first_of("+$") != std::string::npos)
+        return refuse("the game reads a \"+\" in a map's name as the map to follow and a \"$\" as the "
+                      "place to start");
+    const std::string_view cut = command_cut(engine, name);
+    if (cut.empty()) {
+        out.word = console_word(name);
+        return out;
+    }
+    if (!survives_expansion(name))
+        return refuse(std::string(cut) + ", and a name with blanks, \"$\" or letters beyond ASCII cannot "
+                                         "go round it");
+    const std::string variable = "corvane_name" + std::to_string(++carriers);
+    out.carrier = {"+set", variable, quoted(name)};
+    out.word = '$' + variable;
+    return out;
+}
+
+// The game folder's name as "+set game" gives it: Q2PRO sets the variable to the argument as it
+// stands, the others read "set game <value>" as console text.
+std::string game_value(Engine engine, const std::string &name)
+{
+    return engine == Engine::Q2pro ? name : console_word(name);
+}
+
+bool plain_folder_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
 }
 
 bool demo_chosen(const ListChoice &choice)
@@ -89,6 +238,46 @@ bool demo_chosen(const ListChoice &choice)
 }
 
 } // namespace
+
+std::string game_folder_refusal(Engine engine, std::string_view name)
+{
+    if (name.empty())
+        return "it is empty";
+    if (has_quote_or_control(name))
+        return "no engine's command line carries a double quote or a control character";
+    switch (engine) {
+    case Engine::Q2pro:
+        // files.c, fs_game_changed: COM_IsPath, else the variable goes back to baseq2.
+        for (const char c : name)
+            if (!plain_folder_char(c) || c == '.')
+                return "Q2PRO takes only letters, digits, \"_\" and \"-\" in a game folder's name";
+        break;
+    case Engine::Yamagi:
+        // filesystem.c, FS_BuildGameSpecificSearchPath.
+        if (name == "." || name.find("..") != std::string_view::npos ||
+            name.find_first_of("/\\") != std::string_view::npos)
+            return "Yamagi Quake II takes a game folder's name, not a path";
+        break;
+    case Engine::Original:
+        // files.c, FS_SetGamedir.
+        if (name.find("..") != std::string_view::npos || name.find_first_of("/\\:") != std::string_view::npos)
+            return "Quake II takes a game folder's name, not a path";
+        break;
+    }
+    return {};
+}
+
+std::string server_game_refusal(Engine engine, std::string_view name)
+{
+    // A server's info value is at most 63 characters long; a longer name is none of the engines'.
+    bool plain = !name.empty() && name.size() <= 63 && name.front() != '.' &&
+                 name.find("..") == std::string_view::npos;
+    for (const char c : name)
+        plain = plain && plain_folder_char(c);
+    if (!plain)
+        return "it is not a plain folder name (letters, digits, \"_\", \"-\" and \".\" only)";
+    return game_folder_refusal(engine, name);
+}
 
 bool password_fits(std::string_view password)
 {
@@ -117,16 +306,36 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
         out.display += shown;
         out.arguments.insert(out.arguments.end(), words);
     };
-    auto add_map = [&add](const std::string &name) { add("+map " + name, {"+map", name}); };
-
     auto add_set = [&add](std::string_view variable, const std::string &value) {
         if (!variable.empty())
             add("+set " + std::string(variable) + " \"" + value + '"',
                 {"+set", std::string(variable), value});
     };
+    // A command with one name, the name whole or not at all; the first name refused is said.
+    int carriers = 0;
+    auto add_named = [&](const std::string &command, NameKind kind, const std::string &name) {
+        const CommandName n = command_name(s.engine, kind, name, carriers);
+        if (!n.refusal.empty()) {
+            if (out.refusal.empty())
+                out.refusal = n.refusal;
+            return false;
+        }
+        if (!n.carrier.empty())
+            add(n.carrier[0] + ' ' + n.carrier[1] + ' ' + n.carrier[2], {n.carrier[0], n.carrier[1], n.carrier[2]});
+        add(command + ' ' + n.word, {command, n.word});
+        return true;
+    };
+    auto add_map = [&add_named](const std::string &name, NameKind kind = NameKind::Map) {
+        return add_named("+map", kind, name);
+    };
     // First: Yamagi reads -datadir before anything else, Q2PRO's basedir is fixed once its
     // file system starts.
-    if (const auto words = data_root_arguments(s.engine, s.data_root); !words.empty()) {
+    // Yamagi leaves -datadir among the arguments it cuts into "+" commands: the text after a
+    // "+" in the folder's path would run as one.
+    if (s.engine == Engine::Yamagi && s.data_root.find('+') != std::string::npos)
+        out.refusal = refusal_text("game data folder", s.data_root,
+                                   "Yamagi Quake II would run the text after its \"+\" as a command");
+    else if (const auto words = data_root_arguments(s.engine, s.data_root); !words.empty()) {
         std::string shown;
         for (std::size_t i = 0; i + 1 < words.size(); ++i)
             shown += words[i] + ' ';
@@ -143,25 +352,26 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
     bool map_launched = false;
     // A map or demo would start a game of its own before the connection.
     if (s.map && s.connect.empty()) {
-        if (const std::string name = standard_map_name(s.map_row); !name.empty()) {
-            add_map(name);
-            map_launched = true;
-        }
-        if (s.map_file.index >= 0) {
-            add_map(map_name(s.map_file.name));
-            map_launched = true;
-        }
-        if (s.map2_file.index >= 0) {
-            add_map(map_name(s.map2_file.name));
-            map_launched = true;
-        }
+        if (const std::string name = standard_map_name(s.map_row); !name.empty())
+            map_launched = add_map(name) || map_launched;
+        if (s.map_file.index >= 0)
+            map_launched = add_map(map_name(s.map_file.name)) || map_launched;
+        if (s.map2_file.index >= 0)
+            map_launched = add_map(map_name(s.map2_file.name)) || map_launched;
         if (demo_chosen(s.demo_file))
-            add_map(demo_name(s.demo_file));
+            add_map(demo_name(s.demo_file), NameKind::Demo);
         if (demo_chosen(s.demo2_file))
-            add_map(demo_name(s.demo2_file));
+            add_map(demo_name(s.demo2_file), NameKind::Demo);
     }
-    if (s.set_game)
-        add("+set game " + s.game_name, {"+set", "game", s.game_name});
+    if (s.set_game) {
+        if (const std::string why = game_folder_refusal(s.engine, s.game_name); !why.empty()) {
+            if (out.refusal.empty())
+                out.refusal = refusal_text("game folder", s.game_name, why);
+        } else {
+            const std::string value = game_value(s.engine, s.game_name);
+            add("+set game " + value, {"+set", "game", value});
+        }
+    }
     if (!s.connect.empty()) {
         if (!s.password.empty() && password_fits(s.password)) {
             // Q2PRO sets the variable to the argument as it stands; the others parse
@@ -171,11 +381,11 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
             else
                 add("+set password \"" + s.password + '"', {"+set", "password", '"' + s.password + '"'});
         }
-        add("+connect " + s.connect, {"+connect", s.connect});
+        add_named("+connect", NameKind::Server, s.connect);
     }
     if (s.demo_rec) {
         if (s.engine != Engine::Q2pro) {
-            add("+record " + s.demo_rec_name, {"+record", s.demo_rec_name});
+            add_named("+record", NameKind::Recording, s.demo_rec_name);
         } else if (map_launched) {
             // Q2PRO records only in a level and runs "+record" before the map has loaded: a
             // trigger on entering the level starts the demo, once, and leaves the player's own

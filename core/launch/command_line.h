@@ -54,6 +54,9 @@ struct LaunchCommand
     std::string program;                // absolute path, never looked up on PATH
     std::vector<std::string> arguments; // each word its own argument; nothing is quoted
     std::string display;                // the same command as one text, pieces joined by blanks
+    // Why the game cannot be started as asked: a name no form of this engine's command line
+    // carries whole. Empty when it can.
+    std::string refusal;
 };
 
 LaunchCommand build_launch_command(const LaunchSnapshot &snapshot);
@@ -62,6 +65,13 @@ LaunchCommand build_launch_command(const LaunchSnapshot &snapshot);
 // Quake II read a "+set" as console text, where a double quote or a control character would
 // end the value and start a command of its own.
 bool password_fits(std::string_view password);
+
+// Why this engine would not take `name` whole as its game folder; empty when it would.
+std::string game_folder_refusal(Engine engine, std::string_view name);
+
+// The same for the game folder a server names: only a plain folder name is taken from a
+// stranger, one that every engine reads as a folder of its own and nothing else.
+std::string server_game_refusal(Engine engine, std::string_view name);
 
 // The game's name for a row of the standard map list; empty outside rows 0 to 52.
 std::string standard_map_name(int row);

@@ -18,6 +18,10 @@ private slots:
     void words_data();
     void words();
     void standardMapNames();
+    void names_data();
+    void names();
+    void serverGameNames_data();
+    void serverGameNames();
 };
 
 namespace {
@@ -208,18 +212,15 @@ void CommandLineTest::arguments_data()
     QTest::newRow("names with shell syntax stay whole")
         << Change([](LaunchSnapshot &s) {
                s.map = s.set_game = s.demo_rec = true;
-               s.map_file = {0, "x; rm -rf ~ $(touch y) `id`.bsp"};
-               s.demo2_file = {0, "it's \"q\"\nnext.dm2"};
+               s.map_file = {0, "x; rm ~ `id` &.bsp"};
+               s.demo2_file = {0, "it's q.dm2"};
                s.game_name = "m|od & $HOME";
                s.demo_rec_name = "a;b";
            })
-        << exe << QStringList{"+map",         "x; rm -rf ~ $(touch y) `id`",
-                              "+map",         "it's \"q\"\nnext.dm2",
-                              "+set",         "game",
-                              "m|od & $HOME", "+record",
-                              "a;b"}
-        << exe + " +map x; rm -rf ~ $(touch y) `id` +map it's \"q\"\nnext.dm2 +set game m|od & $HOME +record "
-                 "a;b";
+        << exe
+        << QStringList{"+map", "\"x; rm ~ `id` &\"", "+map", "\"it's q.dm2\"", "+set", "game",
+                       "\"m|od & $HOME\"", "+record", "\"a;b\""}
+        << exe + " +map \"x; rm ~ `id` &\" +map \"it's q.dm2\" +set game \"m|od & $HOME\" +record \"a;b\"";
 }
 
 void CommandLineTest::arguments()
@@ -234,6 +235,7 @@ void CommandLineTest::arguments()
     QCOMPARE(QString::fromStdString(c.program), program);
     QCOMPARE(toList(c.arguments), arguments);
     QCOMPARE(QString::fromStdString(c.display), display);
+    QCOMPARE(QString::fromStdString(c.refusal), QString());
 }
 
 void CommandLineTest::words_data()
@@ -289,6 +291,179 @@ void CommandLineTest::standardMapNames()
                             "jail4 jail5 security mintro mine1 mine2 mine3 mine4 fact1 fact2 fact3 power1 "
                             "power2 cool1 waste1 waste2 waste3 biggun hangar1 hangar2 lab Command strike "
                             "Space city1 city2 city3 boss1 boss2"));
+}
+
+// Where a name goes on the command line; "game" is the "+set game" folder.
+enum class Piece { Map, Demo, Record, Game, DataRoot };
+Q_DECLARE_METATYPE(Piece)
+Q_DECLARE_METATYPE(corvane::Engine)
+
+void CommandLineTest::names_data()
+{
+    using corvane::Engine;
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<Piece>("piece");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("arguments"); // empty when refused
+    QTest::addColumn<QString>("refusal");       // a part of the message; empty when taken
+
+    // The original engine cuts its joined arguments at every "+" and "-": a name with a "-"
+    // goes in a variable, which "+set" sets before the cut, and comes back as "$variable" when
+    // the command runs. Quotes keep blanks, ";" and "$" inside one word.
+    const Engine o = Engine::Original, y = Engine::Yamagi, q = Engine::Q2pro;
+    const QString cut = QStringLiteral("Quake II ends a command");
+    const QString yamagiCut = QStringLiteral("Yamagi Quake II ends a command");
+    QTest::newRow("original: plain") << o << Piece::Map << "q2dm1" << QStringList{"+map", "q2dm1"} << "";
+    QTest::newRow("original: blank quoted")
+        << o << Piece::Map << "my arena" << QStringList{"+map", "\"my arena\""} << "";
+    QTest::newRow("original: dash through a variable")
+        << o << Piece::Map << "dm-yard"
+        << QStringList{"+set", "corvane_name1", "\"dm-yard\"", "+map", "$corvane_name1"} << "";
+    QTest::newRow("original: demo with a dash")
+        << o << Piece::Demo << "duel-1.dm2"
+        << QStringList{"+set", "corvane_name1", "\"duel-1.dm2\"", "+map", "$corvane_name1"} << "";
+    QTest::newRow("original: recording beginning with a dash")
+        << o << Piece::Record << "-x" << QStringList{"+set", "corvane_name1", "\"-x\"", "+record", "$corvane_name1"}
+        << "";
+    QTest::newRow("original: recording with a plus")
+        << o << Piece::Record << "a+b" << QStringList{"+set", "corvane_name1", "\"a+b\"", "+record", "$corvane_name1"}
+        << "";
+    QTest::newRow("original: dash and blank refused") << o << Piece::Map << "my dm-yard" << QStringList{} << cut;
+    QTest::newRow("original: dash and letters beyond ASCII refused")
+        << o << Piece::Map << "J\u00f6rg-1" << QStringList{} << cut;
+    QTest::newRow("original: a semicolon stays in the name")
+        << o << Piece::Map << "x;quit" << QStringList{"+map", "\"x;quit\""} << "";
+    QTest::newRow("original: a dollar stays in the recording")
+        << o << Piece::Record << "a$b" << QStringList{"+record", "\"a$b\""} << "";
+    QTest::newRow("original: mod with a blank")
+        << o << Piece::Game << "my mod" << QStringList{"+set", "game", "\"my mod\""} << "";
+    QTest::newRow("original: mod with a dash, read before the cut")
+        << o << Piece::Game << "ctf-2" << QStringList{"+set", "game", "ctf-2"} << "";
+    QTest::newRow("original: mod path refused") << o << Piece::Game << "c:x" << QStringList{} << "not a path";
+
+    QTest::newRow("Yamagi: blank quoted")
+        << y << Piece::Map << "my arena" << QStringList{"+map", "\"my arena\""} << "";
+    QTest::newRow("Yamagi: dash inside a word") << y << Piece::Map << "dm-yard" << QStringList{"+map", "dm-yard"} << "";
+    QTest::newRow("Yamagi: leading dash quoted") << y << Piece::Map << "-yard" << QStringList{"+map", "\"-yard\""} << "";
+    QTest::newRow("Yamagi: a word beginning with a dash refused")
+        << y << Piece::Map << "my -arena" << QStringList{} << yamagiCut;
+    QTest::newRow("Yamagi: letters beyond ASCII quoted")
+        << y << Piece::Demo << "J\u00f6rg.dm2" << QStringList{"+map", "\"J\u00f6rg.dm2\""} << "";
+    QTest::newRow("Yamagi: comment start quoted")
+        << y << Piece::Record << "//x" << QStringList{"+record", "\"//x\""} << "";
+    QTest::newRow("Yamagi: recording with a plus through a variable")
+        << y << Piece::Record << "a+b" << QStringList{"+set", "corvane_name1", "\"a+b\"", "+record", "$corvane_name1"}
+        << "";
+    QTest::newRow("Yamagi: recording with a plus and a blank refused")
+        << y << Piece::Record << "a +b" << QStringList{} << yamagiCut;
+    QTest::newRow("Yamagi: mod with a semicolon quoted")
+        << y << Piece::Game << "m;echo X" << QStringList{"+set", "game", "\"m;echo X\""} << "";
+    QTest::newRow("Yamagi: dot refused") << y << Piece::Game << "." << QStringList{} << "not a path";
+    QTest::newRow("Yamagi: parent refused") << y << Piece::Game << "../x" << QStringList{} << "not a path";
+
+    // Q2PRO takes each argument whole and starts a command at one that begins with "+".
+    QTest::newRow("Q2PRO: blank quoted") << q << Piece::Map << "my arena" << QStringList{"+map", "\"my arena\""} << "";
+    QTest::newRow("Q2PRO: dash as it is") << q << Piece::Map << "dm-yard" << QStringList{"+map", "dm-yard"} << "";
+    QTest::newRow("Q2PRO: demo with blanks and dashes")
+        << q << Piece::Demo << "my -duel.dm2" << QStringList{"+map", "\"my -duel.dm2\""} << "";
+    QTest::newRow("Q2PRO: mod with a dash") << q << Piece::Game << "ctf-2" << QStringList{"+set", "game", "ctf-2"} << "";
+    QTest::newRow("Q2PRO: mod with a blank refused")
+        << q << Piece::Game << "my mod" << QStringList{} << "Q2PRO takes only letters";
+    QTest::newRow("Q2PRO: mod with a dot refused")
+        << q << Piece::Game << "dday.v4" << QStringList{} << "Q2PRO takes only letters";
+
+    // Yamagi keeps -datadir among the arguments it cuts at "+"; Q2PRO's "+set" is read whole.
+    QTest::newRow("Yamagi: data folder with a plus refused")
+        << y << Piece::DataRoot << "/games/q2+quit" << QStringList{} << "run the text after";
+    QTest::newRow("Yamagi: data folder with blanks and dashes")
+        << y << Piece::DataRoot << "/games/my q2 -x" << QStringList{"-datadir", "/games/my q2 -x"} << "";
+    QTest::newRow("Q2PRO: data folder with a plus")
+        << q << Piece::DataRoot << "/games/q2+x" << QStringList{"+set", "basedir", "/games/q2+x"} << "";
+
+    // Every engine: what its map command reads otherwise, and what no command line carries.
+    for (const Engine e : {o, y, q}) {
+        const std::string engine(corvane::engine_name(e));
+        const char *name = engine.c_str();
+        QTest::addRow("%s: plus in a map refused", name) << e << Piece::Map << "a+b" << QStringList{} << "map to follow";
+        QTest::addRow("%s: dollar in a demo refused", name)
+            << e << Piece::Demo << "a$b.dm2" << QStringList{} << "place to start";
+        QTest::addRow("%s: quote refused", name) << e << Piece::Map << "a\"b" << QStringList{} << "double quote";
+        QTest::addRow("%s: line end refused", name)
+            << e << Piece::Game << "a\nquit" << QStringList{} << "control character";
+    }
+}
+
+void CommandLineTest::names()
+{
+    QFETCH(corvane::Engine, engine);
+    QFETCH(Piece, piece);
+    QFETCH(QString, name);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+    LaunchSnapshot s = quiet();
+    s.engine = engine;
+    const std::string n = name.toStdString();
+    switch (piece) {
+    case Piece::Map:
+        s.map = true;
+        s.map_file = {0, n + ".bsp"};
+        break;
+    case Piece::Demo:
+        s.map = true;
+        s.demo_file = {0, n};
+        break;
+    case Piece::Record:
+        s.demo_rec = true;
+        s.demo_rec_name = n;
+        break;
+    case Piece::Game:
+        s.set_game = true;
+        s.game_name = n;
+        break;
+    case Piece::DataRoot:
+        s.data_root = n;
+        break;
+    }
+    const corvane::LaunchCommand c = corvane::build_launch_command(s);
+    const QString why = QString::fromStdString(c.refusal);
+    if (refusal.isEmpty()) {
+        QCOMPARE(why, QString());
+        QCOMPARE(toList(c.arguments), arguments);
+        if (piece != Piece::DataRoot)
+            QCOMPARE(QString::fromStdString(c.display), "/games/quake2/quake2 " + arguments.join(' '));
+    } else {
+        QVERIFY2(why.contains(refusal) && why.contains(name), qPrintable(why));
+    }
+}
+
+void CommandLineTest::serverGameNames_data()
+{
+    QTest::addColumn<corvane::Engine>("engine");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    for (const corvane::Engine e : {corvane::Engine::Original, corvane::Engine::Yamagi, corvane::Engine::Q2pro}) {
+        const std::string engineName(corvane::engine_name(e));
+        const char *engine = engineName.c_str();
+        for (const char *bad : {"m;echo X", "../../x", "/var/x", "..", ".hidden", "a\\b", "c:x", "my mod", "a\"b",
+                                "x\ty", "J\u00f6rg", "$x", ""})
+            QTest::addRow("%s: %s", engine, bad) << e << QString::fromUtf8(bad) << false;
+        QTest::addRow("%s: 64 characters", engine) << e << QString(64, 'a') << false;
+        QTest::addRow("%s: 63 characters", engine) << e << QString(63, 'a') << true;
+        for (const char *good : {"ctf", "rocket_arena-2", "Lithium"})
+            QTest::addRow("%s: %s", engine, good) << e << QString::fromUtf8(good) << true;
+    }
+    // Q2PRO's folders hold no dot.
+    QTest::newRow("Yamagi: a dot inside") << corvane::Engine::Yamagi << "dday.v4" << true;
+    QTest::newRow("Q2PRO: a dot inside") << corvane::Engine::Q2pro << "dday.v4" << false;
+}
+
+void CommandLineTest::serverGameNames()
+{
+    QFETCH(corvane::Engine, engine);
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    const std::string why = corvane::server_game_refusal(engine, name.toStdString());
+    QVERIFY2(why.empty() == taken, why.c_str());
 }
 
 QTEST_MAIN(CommandLineTest)
