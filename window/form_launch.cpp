@@ -86,6 +86,11 @@ void TForm_Zov::launch_game()
         workingDirectory = StartDir;
     }
     const corvane::LaunchCommand command = corvane::build_launch_command(launch_snapshot());
+    // A name the game would read as something else starts nothing, not a different game.
+    if (!command.refusal.empty()) {
+        corvane::seams::error(corvane::ui::shownText(fromLocal(command.refusal)));
+        return;
+    }
 
     // The hook goes where the engine runs it without hiding the player's own file; a game
     // never located has no folder to hook.

@@ -54,8 +54,17 @@ private:
 
 namespace {
 
-const QString OddMap = QStringLiteral("odd; $(touch pwned) 'q\" é.bsp");
-const QString OddDemo = QStringLiteral("two\nlines `id`.dm2");
+// Names the game reads whole only in quotes; a quote, a "$" or a line end would start no game.
+const QString OddMap = QStringLiteral("odd; `touch pwned` 'q' é.bsp");
+const QString OddDemo = QStringLiteral("two  lines `id`.dm2");
+
+// A "+map" word as the game reads it: without the quotes that keep it one word.
+QString unquoted(const QString &word)
+{
+    return word.size() >= 2 && word.startsWith(QLatin1Char('"')) && word.endsWith(QLatin1Char('"'))
+               ? word.mid(1, word.size() - 2)
+               : word;
+}
 
 QModelIndex rowIndex(QAbstractItemView *view, int row)
 {
@@ -358,7 +367,7 @@ QStringList BrowserWindowTest::launchedMaps()
     const QStringList args = seams_->processes.empty() ? QStringList() : seams_->processes.front().arguments;
     for (qsizetype i = 0; i + 1 < args.size(); ++i)
         if (args.at(i) == QLatin1String("+map"))
-            maps << args.at(i + 1);
+            maps << unquoted(args.at(i + 1));
     return maps;
 }
 
@@ -771,7 +780,7 @@ void BrowserWindowTest::vanishedGameRootShowsError()
     verifyOneSelection(form_->map_ListBox);
 }
 
-// A double click chooses the file as a click does and launches with its name as it stands.
+// A double click chooses the file as a click does and launches with its name whole.
 void BrowserWindowTest::doubleClickLaunchesPlainName()
 {
     form_->run->setEnabled(true);
@@ -782,7 +791,7 @@ void BrowserWindowTest::doubleClickLaunchesPlainName()
     const QStringList args = seams_->processes.front().arguments;
     const qsizetype at = args.indexOf(QStringLiteral("+map"));
     QVERIFY2(at >= 0, qPrintable(args.join(QLatin1Char(' '))));
-    QCOMPARE(args.value(at + 1), OddMap.chopped(4));
+    QCOMPARE(args.value(at + 1), QLatin1Char('"') + OddMap.chopped(4) + QLatin1Char('"'));
 }
 
 void BrowserWindowTest::picturesOfTheTab()

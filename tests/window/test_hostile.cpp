@@ -1,6 +1,7 @@
 // Names and texts that come from files or from the user reach the game as plain, whole
-// arguments through the program's own process start: blanks, quotes, ;, |, $(...), backticks,
-// newlines, tabs and non-ASCII letters split nothing and start nothing.
+// arguments through the program's own process start: blanks, ;, |, backticks and non-ASCII
+// letters split nothing and start nothing, and a name the game's console would read as more
+// (a quote, a line end) starts no game at all.
 #include "support/harness.h"
 
 #include "core/listings/content.h"
@@ -33,8 +34,9 @@ private slots:
 namespace {
 
 // What a shell would run, were there one, leaves a file named CANARY... behind.
-const QString ShellWords = QStringLiteral("x; touch CANARY1 $(touch CANARY2) `touch CANARY3` | touch CANARY4 "
-                                          "&& touch CANARY5 'q' \"d\" \\ > CANARY6");
+const QString ShellWords = QStringLiteral("x; touch CANARY1 `touch CANARY3` | touch CANARY4 && touch CANARY5 'q' "
+                                          "> CANARY6 caf\u00e9 \u540d");
+const QString Expansion = QStringLiteral("$(touch CANARY2) \"d\" ${IFS}");
 const QString OddCharacters = QStringLiteral("two\nlines\tand tab ${IFS} * ? [a] ~ caf\u00e9 \u540d\u524d");
 
 // The window with the game found in <start folder>/<parent>/game; processes start through the
@@ -79,9 +81,13 @@ void HostileTest::nameReachesTheGameWhole_data()
 {
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole"); // false: the game's console would not read it as one name
     for (const char *place : {"base demo", "mod map", "mod demo", "recording", "game folder"}) {
-        QTest::addRow("%s, shell words", place) << place << ShellWords;
-        QTest::addRow("%s, odd characters", place) << place << OddCharacters;
+        // The game's own folder is never console text: any name there does.
+        const bool path = QByteArray(place) == "game folder";
+        QTest::addRow("%s, shell words", place) << place << ShellWords << true;
+        QTest::addRow("%s, odd characters", place) << place << OddCharacters << path;
+        QTest::addRow("%s, quotes and expansion", place) << place << Expansion << path;
     }
 }
 
@@ -89,16 +95,19 @@ void HostileTest::nameReachesTheGameWhole()
 {
     QFETCH(QString, place);
     QFETCH(QString, name);
+    QFETCH(bool, whole);
     const bool inRoot = place == "game folder";
     Located g(inRoot ? name : QStringLiteral("games"));
     TForm_Zov *f = g.form.get();
     QStringList expected{"+set", "in_initjoy", "0"};
+    // Blanks and ";" stay inside one word of the game's console text only within quotes.
+    auto quoted = [](const QString &word) { return QLatin1Char('"') + word + QLatin1Char('"'); };
 
     if (place == "base demo") {
         testing::writeFile(g.root + "/baseq2/demos/" + name + ".dm2", "");
         f->refresh_listClick();
         g.choose(f->demo_FileListBox, name + ".dm2", &TForm_Zov::demo_FileListBoxClick);
-        expected << "+map" << name + ".dm2";
+        expected << "+map" << quoted(name + ".dm2");
     } else if (place.startsWith("mod")) {
         const bool map = place == "mod map";
         const QString mod = g.root + "/" + name;
@@ -109,8 +118,8 @@ void HostileTest::nameReachesTheGameWhole()
             g.choose(f->map2_FileListBox, name + ".bsp", &TForm_Zov::map2_FileListBoxClick);
         else
             g.choose(f->demo2_FileListBox, name + ".dm2", &TForm_Zov::demo2_FileListBoxClick);
-        expected << "+map" << (map ? name : name + ".dm2") << "+set"
-                 << "game" << name;
+        expected << "+map" << quoted(map ? name : name + ".dm2") << "+set"
+                 << "game" << quoted(name);
     } else if (place == "recording") {
         f->map_ListBox->setItemIndex(0);
         f->map_ListBoxClick();
@@ -119,16 +128,23 @@ void HostileTest::nameReachesTheGameWhole()
         QCOMPARE(f->demo_rec_name->text(), replaced(name));
         expected << "+map"
                  << "q2dm1"
-                 << "+record" << replaced(name);
+                 << "+record" << quoted(replaced(name));
     }
 
     f->Save_q2config_cfg->click();
 
-    QVERIFY2(g.seams.boxes.empty(), qPrintable(g.seams.boxTexts().join('\n')));
-    const auto game = testing::waitForGame(g.exe);
-    QVERIFY(game);
-    QCOMPARE(game->arguments, expected);
-    QCOMPARE(game->workingDirectory, QFileInfo(g.root).canonicalFilePath());
+    if (whole) {
+        QVERIFY2(g.seams.boxes.empty(), qPrintable(g.seams.boxTexts().join('\n')));
+        const auto game = testing::waitForGame(g.exe);
+        QVERIFY(game);
+        QCOMPARE(game->arguments, expected);
+        QCOMPARE(game->workingDirectory, QFileInfo(g.root).canonicalFilePath());
+    } else {
+        const QStringList errors = g.boxes(corvane::seams::BoxKind::Error);
+        QVERIFY2(errors.size() == 1 && errors.first().contains(QStringLiteral("Nothing was started")),
+                 qPrintable(g.seams.boxTexts().join('\n')));
+        QVERIFY(!testing::waitForGame(g.exe, 500));
+    }
     QCOMPARE(canaries(g.start.path()), QStringList{});
 }
 
@@ -218,7 +234,8 @@ void HostileTest::nameInAnotherEncoding()
     const QByteArray root = QByteArray::fromStdString(local(g.root));
     const QByteArray name = "caf\xe9 \xff\xfe";
     TFileListBox *list = f->map_FileListBox;
-    QList<QByteArray> expected{"+set", "in_initjoy", "0", "+map", name};
+    // The game's console reads bytes above 127 as blanks outside quotes.
+    QList<QByteArray> expected{"+set", "in_initjoy", "0", "+map", '"' + name + '"'};
     if (mod.isEmpty()) {
         made.file(root + "/baseq2/maps/" + name + ".bsp");
         f->refresh_listClick();
@@ -237,7 +254,7 @@ void HostileTest::nameInAnotherEncoding()
         QCOMPARE(f->GameName, fromLocal(mod.toStdString()));
         list = f->map2_FileListBox;
         expected << "+set"
-                 << "game" << mod;
+                 << "game" << '"' + mod + '"';
     }
     QCOMPARE(list->count(), 1);
     QCOMPARE(shownRow(list, 0), QStringLiteral("caf\ufffd \ufffd\ufffd.bsp"));

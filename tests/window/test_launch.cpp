@@ -202,7 +202,9 @@ void LaunchTest::hostileNamesReachTheGameWhole()
 {
     Located g;
     TForm_Zov *f = g.form.get();
-    const QString map = QStringLiteral("x; touch HACKED1 $(touch HACKED2) `touch HACKED3` 'q' \"d\"\nz");
+    // Quotes keep each name one word of the game's console text; a quote or a line end in a name
+    // would start no game at all, and "$" is the spawn point in a map's name.
+    const QString map = QStringLiteral("x; touch HACKED1 `touch HACKED3` 'q' z");
     const QString mod = QStringLiteral("m;od$(touch HACKED4)&touch HACKED5");
     testing::writeFile(g.baseq2("maps/" + map + ".bsp"), "");
     QVERIFY(QDir().mkpath(g.root + "/" + mod + "/maps"));
@@ -229,12 +231,12 @@ void LaunchTest::hostileNamesReachTheGameWhole()
                                "in_initjoy",
                                "0",
                                "+map",
-                               map,
+                               '"' + map + '"',
                                "+set",
                                "game",
-                               mod,
+                               '"' + mod + '"',
                                "+record",
-                               f->demo_rec_name->text(),
+                               '"' + f->demo_rec_name->text() + '"',
                                "+set",
                                "a",
                                "\"$(touch HACKED7)\"",

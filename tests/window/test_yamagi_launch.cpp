@@ -2,6 +2,7 @@
 // Yamagi Quake II game reach Debian's Yamagi Quake II server, which reads the player's folder
 // with the same private HOME, each setting with a Yamagi equivalent under its Yamagi name and value.
 #include "core/config/q2config.h"
+#include "support/game_content.h"
 #include "support/harness.h"
 #include "support/yamagi_server.h"
 
@@ -21,6 +22,8 @@ private slots:
     void settingsReachTheServer();
     void debianLayoutWritesWhereTheServerReads_data();
     void debianLayoutWritesWhereTheServerReads();
+    void mapNameReachesTheServerWhole_data();
+    void mapNameReachesTheServerWhole();
 
 private:
     QByteArray home_;
@@ -284,6 +287,60 @@ void YamagiLaunchTest::debianLayoutWritesWhereTheServerReads()
             missed << QStringLiteral("%1 \"%2\" (server: \"%3\")").arg(it.key(), it.value(), got);
     }
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join('\n')));
+}
+
+void YamagiLaunchTest::mapNameReachesTheServerWhole_data()
+{
+    QTest::addColumn<QString>("map");
+    QTest::addColumn<bool>("yamagi"); // false: the window launches the original engine
+    QTest::newRow("a blank") << "my arena" << true;
+    QTest::newRow("a leading dash") << "-arena" << true;
+    // The original engine reads "+set" and "$variable" as Yamagi Quake II does, which shows the
+    // form it gets for a name with a dash.
+    QTest::newRow("a dash, as the original engine gets it") << "dm-yard" << false;
+}
+
+// A map chosen in the list: the words the window gives the game, given to the real server,
+// load that map and no other command.
+void YamagiLaunchTest::mapNameReachesTheServerWhole()
+{
+    QFETCH(QString, map);
+    QFETCH(bool, yamagi);
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString home = start.file(QStringLiteral("home"));
+    QVERIFY(QDir().mkpath(home + QStringLiteral("/.yq2")));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString root = start.file(QStringLiteral("game"));
+    const QString exe = testing::makeGameTree(root);
+    if (yamagi) {
+        QFile f(exe);
+        QVERIFY(f.open(QIODevice::Append));
+        QVERIFY(f.write("\nYamagi Quake II v8.20\n") > 0);
+    }
+    testing::writeFile(root + QStringLiteral("/baseq2/maps/") + map + QStringLiteral(".bsp"),
+                       QByteArray::fromStdString(testing::minimalBsp("Arena")));
+    seams.dialogAnswers.push_back(exe);
+    auto form = testing::makeForm();
+    seams.boxes.clear();
+    QCOMPARE(form->engine_in_use(), yamagi ? corvane::Engine::Yamagi : corvane::Engine::Original);
+    form->refresh_listClick();
+    form->map_FileListBox->setItemIndex(form->map_FileListBox->items().indexOf(map + QStringLiteral(".bsp")));
+    QVERIFY(form->map_FileListBox->itemIndex() >= 0);
+    form->map_FileListBoxClick();
+    form->map->setState(true);
+    form->run->setChecked(true);
+    form->close->setChecked(false);
+    form->Save_q2config_cfg->click();
+    QVERIFY2(seams.boxes.empty(), qPrintable(seams.boxTexts().join('\n')));
+    const auto game = testing::waitForGame(exe);
+    QVERIFY(game);
+
+    const testing::ServerRun run =
+        testing::runYamagiServer(home, root, game->arguments, {{500, "cvarlist"}, {0, "quit"}});
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error + QLatin1Char('\n') + run.output));
+    QVERIFY2(run.cvars.value(QStringLiteral("mapname")) == map,
+             qPrintable(game->arguments.join(' ') + QLatin1Char('\n') + run.output));
 }
 
 QTEST_MAIN(YamagiLaunchTest)
