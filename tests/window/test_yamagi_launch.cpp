@@ -337,7 +337,7 @@ void YamagiLaunchTest::mapNameReachesTheServerWhole()
     QVERIFY(game);
 
     const testing::ServerRun run =
-        testing::runYamagiServer(home, root, game->arguments, {{500, "cvarlist"}, {0, "quit"}});
+        testing::runYamagiServer(home, root, game->arguments, {{800, "cvarlist;quit"}});
     QVERIFY2(run.error.isEmpty(), qPrintable(run.error + QLatin1Char('\n') + run.output));
     QVERIFY2(run.cvars.value(QStringLiteral("mapname")) == map,
              qPrintable(game->arguments.join(' ') + QLatin1Char('\n') + run.output));
