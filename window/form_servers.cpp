@@ -35,10 +35,11 @@ void TForm_Zov::join_server(const corvane::ui::JoinRequest &request)
         // game folders, never beside or above them.
         if (const std::string why = corvane::server_game_refusal(engine_in_use(), local(request.mod));
             !why.empty()) {
-            corvane::seams::warning(QStringLiteral("The server %1 names its game folder \"%2\", which cannot be "
-                                                   "given to the game: %3. Nothing was started.")
-                                        .arg(corvane::ui::shownText(request.host), corvane::ui::shownText(request.mod),
-                                             QString::fromStdString(why)));
+            corvane::seams::warning(
+                QStringLiteral("The server %1 names its game folder \"%2\", which cannot be "
+                               "given to the game: %3. Nothing was started.")
+                    .arg(corvane::ui::shownText(request.host), corvane::ui::shownText(request.mod),
+                         QString::fromStdString(why)));
             return;
         }
         // The mod counts as there when its folder is in the data root or in a folder of the

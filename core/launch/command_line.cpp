@@ -321,7 +321,8 @@ LaunchCommand build_launch_command(const LaunchSnapshot &s)
             return false;
         }
         if (!n.carrier.empty())
-            add(n.carrier[0] + ' ' + n.carrier[1] + ' ' + n.carrier[2], {n.carrier[0], n.carrier[1], n.carrier[2]});
+            add(n.carrier[0] + ' ' + n.carrier[1] + ' ' + n.carrier[2],
+                {n.carrier[0], n.carrier[1], n.carrier[2]});
         add(command + ' ' + n.word, {command, n.word});
         return true;
     };

@@ -57,7 +57,8 @@ Commands expected_commands(const LaunchSnapshot &s)
             add_command(late, "map", corvane::standard_map_name(s.map_row));
         for (const ListChoice *c : {&s.map_file, &s.map2_file})
             if (c->index >= 0)
-                add_command(late, "map", c->name.size() >= 4 ? c->name.substr(0, c->name.size() - 4) : std::string());
+                add_command(late, "map",
+                            c->name.size() >= 4 ? c->name.substr(0, c->name.size() - 4) : std::string());
         for (const ListChoice *c : {&s.demo_file, &s.demo2_file}) {
             if (c->index == corvane::StandardDemo1)
                 add_command(late, "map", "demo1.dm2");
@@ -133,7 +134,8 @@ struct Console
                     word += line[i++];
                 ++i;
             } else {
-                while (i < line.size() && !blank(line[i]) && !(engine == corvane::Engine::Q2pro && line[i] == '"'))
+                while (i < line.size() && !blank(line[i]) &&
+                       !(engine == corvane::Engine::Q2pro && line[i] == '"'))
                     word += line[i++];
             }
             out.push_back(word);
@@ -345,7 +347,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (command.refusal.empty()) {
         Words args = command.arguments;
         if (s.command_line) {
-            FUZZ_CHECK(args.size() >= extra.size() && std::equal(extra.begin(), extra.end(), args.end() - extra.size()));
+            FUZZ_CHECK(args.size() >= extra.size() &&
+                       std::equal(extra.begin(), extra.end(), args.end() - extra.size()));
             args.resize(args.size() - extra.size());
         }
         FUZZ_CHECK(without_carriers(engine_commands(s.engine, args)) == expected_commands(s));

@@ -96,7 +96,8 @@ void JoinNamesTest::hostileGameNameStartsNothing_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("gamedir");
     for (const Hostile &h : Servers)
-        QTest::newRow(h.gamedir.constData()) << QString::fromLatin1(h.address) << QString::fromLatin1(h.gamedir);
+        QTest::newRow(h.gamedir.constData())
+            << QString::fromLatin1(h.address) << QString::fromLatin1(h.gamedir);
 }
 
 void JoinNamesTest::hostileGameNameStartsNothing()
