@@ -221,7 +221,11 @@ void TForm_Zov::update_launch_tooltip()
         launch_tooltip_watched_ = true;
     }
     const corvane::LaunchSnapshot snapshot = launch_snapshot();
-    QString text = corvane::ui::shownText(fromLocal(corvane::build_launch_command(snapshot).display));
+    const corvane::LaunchCommand command = corvane::build_launch_command(snapshot);
+    QString text = corvane::ui::shownText(fromLocal(command.display));
+    // The press would start nothing: the tooltip says why before it is pressed.
+    if (!command.refusal.empty())
+        text += QLatin1Char('\n') + corvane::ui::shownText(fromLocal(command.refusal));
     const QString engine =
         QStringLiteral("Engine: ") + QString::fromUtf8(corvane::engine_name(snapshot.engine));
     // A name that looks like markup is shown as the characters it holds.

@@ -144,6 +144,10 @@ void HostileTest::nameReachesTheGameWhole()
         QVERIFY2(errors.size() == 1 && errors.first().contains(QStringLiteral("Nothing was started")),
                  qPrintable(g.seams.boxTexts().join('\n')));
         QVERIFY(!testing::waitForGame(g.exe, 500));
+        // The main button's tooltip says it before the press.
+        f->update_launch_tooltip();
+        QVERIFY2(f->Save_q2config_cfg->toolTip().contains(QStringLiteral("Nothing was started")),
+                 qPrintable(f->Save_q2config_cfg->toolTip()));
     }
     QCOMPARE(canaries(g.start.path()), QStringList{});
 }
