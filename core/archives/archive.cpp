@@ -395,6 +395,7 @@ struct ArchivedMap
     std::uint64_t at = 0;     // a PAK member's offset in the file, a zip member's index
     std::uint64_t size = 0;   // its size as the directory gives it
     bool zip = false;
+    bool plausible = true;    // its sizes can be true
 };
 
 // The maps of one archive, found by name without reading its directory again.
@@ -462,9 +463,10 @@ std::shared_ptr<const ArchiveIndex> build_index(const std::string &path, const S
             zip_stat_init(&st);
             if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !st.name)
                 continue;
-            // A member whose sizes cannot be true is passed over as the engines would fail on it.
-            if (map_file_of(st.name) && zip_sizes_plausible(st, stamp.size))
-                add_map(*index, st.name, {static_cast<std::uint64_t>(i), st.size, true});
+            // A member whose sizes cannot be true is listed, but nothing of it is read.
+            if (map_file_of(st.name))
+                add_map(*index, st.name,
+                        {static_cast<std::uint64_t>(i), st.size, true, zip_sizes_plausible(st, stamp.size)});
         }
         keep_open_zip(path, stamp, std::move(z));
     } else if (format == ArchiveFormat::Pak) {
@@ -625,7 +627,7 @@ std::optional<std::string> read_archived_map_range(const std::string &path, std:
     if (it == index->by_name.end())
         return std::nullopt;
     const ArchivedMap &map = it->second;
-    if (offset > map.size || length > map.size - offset || offset + length > ArchivedMapReadLimit)
+    if (!map.plausible || offset > map.size || length > map.size - offset || offset + length > ArchivedMapReadLimit)
         return std::nullopt;
     if (map.zip)
         return zip_member_range(path, index->stamp, map.at, offset, length);
