@@ -218,8 +218,10 @@ void archive_growth(const QString &work, std::vector<Row> &rows)
     auto listing = [](const std::string &base, int entries) {
         return Side{[base, entries] {
             // A new time makes the directory be read again, as after the pak changed.
-            std::filesystem::last_write_time(base + "/pak0.pak", std::filesystem::file_time_type::clock::now());
-            if (corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi).size() != std::size_t(entries))
+            std::filesystem::last_write_time(base + "/pak0.pak",
+                                             std::filesystem::file_time_type::clock::now());
+            if (corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi).size() !=
+                std::size_t(entries))
                 throw std::runtime_error("the pak's maps are not all listed");
         }};
     };

@@ -75,7 +75,8 @@ std::optional<std::string_view> map_file_of(std::string_view name)
     if (!istarts_with(name, "maps/") || !iends_with(name, ".bsp"))
         return std::nullopt;
     const std::string_view file = name.substr(5);
-    if (file.size() <= 4 || file.find('/') != std::string_view::npos || file.find('\\') != std::string_view::npos)
+    if (file.size() <= 4 || file.find('/') != std::string_view::npos ||
+        file.find('\\') != std::string_view::npos)
         return std::nullopt;
     return file;
 }
@@ -149,14 +150,16 @@ std::optional<std::string> read_zip_member(zip_t *z, zip_uint64_t index, std::ui
 
 // The entries of a PAK's directory that lie inside the file, passed one by one, so that a
 // directory of any size needs no list of them all.
-template <typename Take> void for_each_pak_entry(std::string_view directory, std::uint64_t file_size, Take take)
+template <typename Take>
+void for_each_pak_entry(std::string_view directory, std::uint64_t file_size, Take take)
 {
     for (std::size_t at = 0; at + PakEntrySize <= directory.size(); at += PakEntrySize) {
         std::string_view name = directory.substr(at, PakNameSize);
         name = name.substr(0, std::min(name.find('\0'), name.size()));
         const std::uint32_t offset = little32(directory, at + PakNameSize);
         const std::uint32_t length = little32(directory, at + PakNameSize + 4);
-        if (name.empty() || offset > INT32_MAX || length > INT32_MAX || std::uint64_t(offset) + length > file_size)
+        if (name.empty() || offset > INT32_MAX || length > INT32_MAX ||
+            std::uint64_t(offset) + length > file_size)
             continue;
         take(name, offset, length);
     }
@@ -189,9 +192,10 @@ std::vector<ArchiveEntry> parse_pak_directory(std::string_view directory, std::u
 {
     std::vector<ArchiveEntry> entries;
     entries.reserve(directory.size() / PakEntrySize);
-    for_each_pak_entry(directory, file_size, [&](std::string_view name, std::uint32_t offset, std::uint32_t length) {
-        entries.push_back({std::string(name), offset, length});
-    });
+    for_each_pak_entry(directory, file_size,
+                       [&](std::string_view name, std::uint32_t offset, std::uint32_t length) {
+                           entries.push_back({std::string(name), offset, length});
+                       });
     return entries;
 }
 
@@ -392,17 +396,17 @@ std::optional<Stamp> stamp_of(const std::string &path)
 
 struct ArchivedMap
 {
-    std::uint64_t at = 0;     // a PAK member's offset in the file, a zip member's index
-    std::uint64_t size = 0;   // its size as the directory gives it
+    std::uint64_t at = 0;   // a PAK member's offset in the file, a zip member's index
+    std::uint64_t size = 0; // its size as the directory gives it
     bool zip = false;
-    bool plausible = true;    // its sizes can be true
+    bool plausible = true; // its sizes can be true
 };
 
 // The maps of one archive, found by name without reading its directory again.
 struct ArchiveIndex
 {
     Stamp stamp;
-    std::vector<std::string> maps; // in the directory's order, each once
+    std::vector<std::string> maps;                        // in the directory's order, each once
     std::unordered_map<std::string, ArchivedMap> by_name; // by the lower-case "<name>.bsp"
 };
 
@@ -473,9 +477,10 @@ std::shared_ptr<const ArchiveIndex> build_index(const std::string &path, const S
         std::string directory;
         std::uint64_t file_size = 0;
         if (read_pak_directory_bytes(path, directory, file_size, error))
-            for_each_pak_entry(directory, file_size, [&](std::string_view name, std::uint32_t offset, std::uint32_t length) {
-                add_map(*index, name, {offset, length, false});
-            });
+            for_each_pak_entry(directory, file_size,
+                               [&](std::string_view name, std::uint32_t offset, std::uint32_t length) {
+                                   add_map(*index, name, {offset, length, false});
+                               });
     }
     return index;
 }
@@ -627,7 +632,8 @@ std::optional<std::string> read_archived_map_range(const std::string &path, std:
     if (it == index->by_name.end())
         return std::nullopt;
     const ArchivedMap &map = it->second;
-    if (!map.plausible || offset > map.size || length > map.size - offset || offset + length > ArchivedMapReadLimit)
+    if (!map.plausible || offset > map.size || length > map.size - offset ||
+        offset + length > ArchivedMapReadLimit)
         return std::nullopt;
     if (map.zip)
         return zip_member_range(path, index->stamp, map.at, offset, length);

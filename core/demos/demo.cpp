@@ -244,7 +244,8 @@ std::optional<DemoSummary> read_demo_summary(const std::string &path, std::strin
             return std::nullopt;
         }
         const int first_byte = length > 0 && head.size() > 4 ? static_cast<unsigned char>(head[4]) : -1;
-        std::string_view part = std::string_view(head).substr(4, std::min<std::size_t>(head.size() - 4, length));
+        std::string_view part =
+            std::string_view(head).substr(4, std::min<std::size_t>(head.size() - 4, length));
         if (blocks.wants_whole(first_byte) && static_cast<std::size_t>(length) > part.size()) {
             if (!file.read_at(at, static_cast<std::size_t>(length), message)) {
                 why = file.error();

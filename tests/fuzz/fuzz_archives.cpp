@@ -13,10 +13,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -45,7 +45,8 @@ void check_files(std::string_view in)
         const std::string game = folder + "/" + std::to_string(run++);
         mkdir(game.c_str(), 0700);
         const std::string file = game + name;
-        std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.data(), static_cast<std::streamsize>(in.size()));
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(in.data(), static_cast<std::streamsize>(in.size()));
         std::string error;
         const auto entries = corvane::read_archive_directory(file, error);
         const std::uint64_t reads = corvane::archive_directory_reads();
@@ -62,7 +63,8 @@ void check_files(std::string_view in)
                 continue;
             const std::uint64_t inflated = corvane::archive_bytes_inflated();
             corvane::read_archived_map_title(file, m.name);
-            FUZZ_CHECK(corvane::archive_bytes_inflated() - inflated <= corvane::ArchivedMapReadLimit + (64u << 10));
+            FUZZ_CHECK(corvane::archive_bytes_inflated() - inflated <=
+                       corvane::ArchivedMapReadLimit + (64u << 10));
         }
         // One reading of the directory serves the list and every title.
         FUZZ_CHECK(corvane::archive_directory_reads() - reads <= 1);

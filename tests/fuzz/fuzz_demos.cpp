@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,7 +24,8 @@ void check_text(const std::string &text)
 
 std::string summary_text(const std::optional<corvane::DemoSummary> &d)
 {
-    return d ? d->game + "|" + d->title + "|" + d->map + "|" + d->player + "|" + std::to_string(d->seconds) : "-";
+    return d ? d->game + "|" + d->title + "|" + d->map + "|" + d->player + "|" + std::to_string(d->seconds)
+             : "-";
 }
 
 void check_file(std::string_view in, const std::optional<corvane::DemoSummary> &parsed)
@@ -36,7 +37,8 @@ void check_file(std::string_view in, const std::optional<corvane::DemoSummary> &
             close(fd);
         return std::string(name);
     }();
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(in.data(), static_cast<std::streamsize>(in.size()));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(in.data(), static_cast<std::streamsize>(in.size()));
     std::string why;
     const auto read = corvane::read_demo_summary(file, why);
     // Inputs this short stay within the limits: the file says what the bytes say.

@@ -350,7 +350,8 @@ void ReadersTest::largeArchiveReadOnce()
         QVERIFY(writeZipArchive(file, members));
     }
     QVERIFY(std::filesystem::create_directories(base + "/maps"));
-    const std::uint64_t directory = std::filesystem::file_size(file) - (archive.endsWith(".pak") ? map.size() : 0);
+    const std::uint64_t directory =
+        std::filesystem::file_size(file) - (archive.endsWith(".pak") ? map.size() : 0);
 
     const std::uint64_t before = bytesRead();
     const auto listed = corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi);
@@ -372,7 +373,8 @@ void ReadersTest::inflatedMapStaysBounded()
 {
     const std::string file = path(dir_, "bomb.pk3");
     std::string bomb = mapWithGap("Never Read", 40u << 20);
-    QVERIFY(writeZipArchive(file, {{"maps/bomb.bsp", bomb}, {"maps/real.bsp", mapWithGap("Far In", 6u << 20)}}));
+    QVERIFY(
+        writeZipArchive(file, {{"maps/bomb.bsp", bomb}, {"maps/real.bsp", mapWithGap("Far In", 6u << 20)}}));
     bomb = std::string();
     bomb.shrink_to_fit();
     QVERIFY(std::filesystem::file_size(file) < (1u << 20));
@@ -389,7 +391,8 @@ void ReadersTest::inflatedMapStaysBounded()
 void ReadersTest::sparseDemoReadInPart()
 {
     const std::string file = path(dir_, "sparse.dm2");
-    std::string demo = demoBlock(serverData(34, "baseq2", 0, "Outer Base") + configString(33, "maps/base1.bsp"));
+    std::string demo =
+        demoBlock(serverData(34, "baseq2", 0, "Outer Base") + configString(33, "maps/base1.bsp"));
     for (int f = 10; f <= 610; f += 10)
         demo += demoBlock(frame(f));
     QVERIFY(writeBytes(file, demo));

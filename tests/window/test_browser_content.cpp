@@ -204,7 +204,8 @@ void BrowserContentTest::hostileContentLeavesTheWindowFree()
     bomb.replace(8, 8, le32(160 + (40 << 20)) + le32(20));
     QVERIFY(writeZipArchive(base + "/bomb.pk3", {{"maps/a_bomb.bsp", bomb}}));
     bomb = std::string();
-    std::string demo = demoBlock(serverData(34, "baseq2", 0, "Outer Base") + configString(33, "maps/base1.bsp"));
+    std::string demo =
+        demoBlock(serverData(34, "baseq2", 0, "Outer Base") + configString(33, "maps/base1.bsp"));
     for (int f = 10; f <= 610; f += 10)
         demo += demoBlock(frame(f));
     const std::string sparse = base + "/demos/sparse.dm2";

@@ -14,9 +14,9 @@
 #include <QFont>
 #include <QHash>
 #include <QKeyEvent>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStringListModel>
-#include <QSet>
 #include <QStyle>
 #include <QThreadPool>
 #include <algorithm>
@@ -190,8 +190,8 @@ private:
         const int generation = generation_;
         readers_.start([self, generation, row, map, name, folder, archive, listed] {
             const Description d = describeFile(map, name, folder, archive, listed);
-            QMetaObject::invokeMethod(self, [self, generation, row, d] { self->take(generation, row, d); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self, [self, generation, row, d] { self->take(generation, row, d); }, Qt::QueuedConnection);
         });
         return nullptr;
     }
