@@ -8,6 +8,7 @@
 #include "bench/measure.h"
 #include "bench/plain_settings.h"
 #include "bench/plain_window.h"
+#include "core/archives/archive.h"
 #include "window/TForm_Zov.h"
 
 #include <QApplication>
@@ -193,6 +194,43 @@ std::vector<std::string> list_and_sort(const std::string &dir)
     return names;
 }
 
+// Listing the maps of a pak read anew (its time changed) grows with its entries, not faster:
+// ten times the entries take about ten times as long.
+void archive_growth(const QString &work, std::vector<Row> &rows)
+{
+    constexpr int Small = 16000, Large = 160000;
+    auto make = [&](int entries) {
+        const std::string base = local(work + QStringLiteral("/growth-%1/baseq2").arg(entries));
+        std::filesystem::create_directories(base + "/maps");
+        std::string pak = "PACK" + std::string("\x0c\0\0\0", 4);
+        const std::uint32_t length = static_cast<std::uint32_t>(entries) * 64;
+        for (int i = 0; i < 4; ++i)
+            pak += static_cast<char>((length >> (8 * i)) & 0xff);
+        for (int i = 0; i < entries; ++i) {
+            std::string name = "maps/m" + std::to_string(1000000 + i) + ".bsp";
+            name.resize(64, '\0'); // offset and length 0
+            pak += name;
+        }
+        bench::write_bytes(base + "/pak0.pak", pak);
+        return base;
+    };
+    const std::string small = make(Small), large = make(Large);
+    auto listing = [](const std::string &base, int entries) {
+        return Side{[base, entries] {
+            // A new time makes the directory be read again, as after the pak changed.
+            std::filesystem::last_write_time(base + "/pak0.pak",
+                                             std::filesystem::file_time_type::clock::now());
+            if (corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi).size() !=
+                std::size_t(entries))
+                throw std::runtime_error("the pak's maps are not all listed");
+        }};
+    };
+    const Medians m = bench::alternate(rounds(11), listing(large, Large), listing(small, Small));
+    rows.push_back(time_row("list the maps of a pak read anew, " + count(Large) + " against " + count(Small) +
+                                " entries",
+                            m, 15));
+}
+
 // A game whose 1,000 maps all sit in baseq2/pak0.pak...pak9.pak (the archives every engine
 // loads) against a game holding the same maps loose: reading the archives' directories is the
 // only work the archives add to a refresh.
@@ -244,6 +282,7 @@ void archive_lists(const QString &work, std::vector<Row> &rows)
     rows.push_back(time_row("refresh maps, " + count(Maps) + " in " + std::to_string(Paks) +
                                 " paks, against the same loose",
                             m, 2));
+    archive_growth(work, rows);
 }
 
 void lists(const QString &work, std::vector<Row> &rows)

@@ -5,13 +5,18 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace corvane {
@@ -23,6 +28,9 @@ constexpr std::size_t PakEntrySize = 64;
 constexpr std::size_t PakNameSize = 56;
 // A directory larger than this is no game archive (the engines stop at a few thousand files).
 constexpr std::uint32_t PakDirectoryLimit = 64u << 20;
+
+std::atomic<std::uint64_t> directory_reads{0};
+std::atomic<std::uint64_t> bytes_inflated{0};
 
 std::uint32_t little32(std::string_view b, std::size_t at)
 {
@@ -61,6 +69,18 @@ std::string lowered(std::string_view s)
     return out;
 }
 
+// "<name>.bsp" of a member "maps/<name>.bsp" directly in maps/ (letter case ignored).
+std::optional<std::string_view> map_file_of(std::string_view name)
+{
+    if (!istarts_with(name, "maps/") || !iends_with(name, ".bsp"))
+        return std::nullopt;
+    const std::string_view file = name.substr(5);
+    if (file.size() <= 4 || file.find('/') != std::string_view::npos ||
+        file.find('\\') != std::string_view::npos)
+        return std::nullopt;
+    return file;
+}
+
 struct ZipCloser
 {
     void operator()(zip_t *z) const { zip_discard(z); }
@@ -94,6 +114,7 @@ ZipHandle open_zip_file(const std::string &path, std::string &error)
         return nullptr;
     }
     int code = 0;
+    ++directory_reads; // opening a zip file reads its central directory
     ZipHandle z(zip_open(path.c_str(), ZIP_RDONLY, &code));
     if (!z) {
         zip_error_t e;
@@ -120,10 +141,39 @@ std::optional<std::string> read_zip_member(zip_t *z, zip_uint64_t index, std::ui
         }
         if (n == 0)
             break;
+        bytes_inflated += static_cast<std::uint64_t>(n);
         out.append(buffer, static_cast<std::size_t>(n));
     }
     zip_fclose(f);
     return out;
+}
+
+// The entries of a PAK's directory that lie inside the file, passed one by one, so that a
+// directory of any size needs no list of them all.
+template <typename Take>
+void for_each_pak_entry(std::string_view directory, std::uint64_t file_size, Take take)
+{
+    for (std::size_t at = 0; at + PakEntrySize <= directory.size(); at += PakEntrySize) {
+        std::string_view name = directory.substr(at, PakNameSize);
+        name = name.substr(0, std::min(name.find('\0'), name.size()));
+        const std::uint32_t offset = little32(directory, at + PakNameSize);
+        const std::uint32_t length = little32(directory, at + PakNameSize + 4);
+        if (name.empty() || offset > INT32_MAX || length > INT32_MAX ||
+            std::uint64_t(offset) + length > file_size)
+            continue;
+        take(name, offset, length);
+    }
+}
+
+// "pak0" to "pak99" in any letter case, as the numbered names are spelled.
+bool numbered_pak(std::string_view stem)
+{
+    if (stem.size() < 4 || stem.size() > 5 || !istarts_with(stem, "pak"))
+        return false;
+    const std::string_view digits = stem.substr(3);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return digits.size() == 1 || digits[0] != '0';
 }
 
 } // namespace
@@ -142,16 +192,10 @@ std::vector<ArchiveEntry> parse_pak_directory(std::string_view directory, std::u
 {
     std::vector<ArchiveEntry> entries;
     entries.reserve(directory.size() / PakEntrySize);
-    for (std::size_t at = 0; at + PakEntrySize <= directory.size(); at += PakEntrySize) {
-        std::string_view name = directory.substr(at, PakNameSize);
-        name = name.substr(0, std::min(name.find('\0'), name.size()));
-        const std::uint32_t offset = little32(directory, at + PakNameSize);
-        const std::uint32_t length = little32(directory, at + PakNameSize + 4);
-        if (name.empty() || offset > INT32_MAX || length > INT32_MAX ||
-            std::uint64_t(offset) + length > file_size)
-            continue;
-        entries.push_back({std::string(name), offset, length});
-    }
+    for_each_pak_entry(directory, file_size,
+                       [&](std::string_view name, std::uint32_t offset, std::uint32_t length) {
+                           entries.push_back({std::string(name), offset, length});
+                       });
     return entries;
 }
 
@@ -183,6 +227,38 @@ std::optional<ArchiveFormat> archive_format(std::string_view file_name)
     return std::nullopt;
 }
 
+namespace {
+
+// A PAK's directory bytes, read once.
+bool read_pak_directory_bytes(const std::string &path, std::string &bytes, std::uint64_t &file_size,
+                              std::string &error)
+{
+    RegularFileReader file(path);
+    if (!file.read_at(0, PakHeaderSize, bytes)) {
+        error = file.status() == FileRead::Missing ? "it is missing" : file.error();
+        return false;
+    }
+    const auto header = parse_pak_header(bytes);
+    if (!header) {
+        error = "it is not a PAK file";
+        return false;
+    }
+    if (header->directory_length > PakDirectoryLimit ||
+        std::uint64_t(header->directory_offset) + header->directory_length > file.size()) {
+        error = "its directory lies beyond its end";
+        return false;
+    }
+    ++directory_reads;
+    if (!file.read_at(header->directory_offset, header->directory_length, bytes)) {
+        error = file.error();
+        return false;
+    }
+    file_size = file.size();
+    return true;
+}
+
+} // namespace
+
 std::optional<std::vector<ArchiveEntry>> read_archive_directory(const std::string &path, std::string &error)
 {
     const auto format = archive_format(path);
@@ -196,27 +272,11 @@ std::optional<std::vector<ArchiveEntry>> read_archive_directory(const std::strin
             return std::nullopt;
         return zip_entries(z.get());
     }
-    RegularFileReader file(path);
     std::string bytes;
-    if (!file.read_at(0, PakHeaderSize, bytes)) {
-        error = file.status() == FileRead::Missing ? "it is missing" : file.error();
+    std::uint64_t file_size = 0;
+    if (!read_pak_directory_bytes(path, bytes, file_size, error))
         return std::nullopt;
-    }
-    const auto header = parse_pak_header(bytes);
-    if (!header) {
-        error = "it is not a PAK file";
-        return std::nullopt;
-    }
-    if (header->directory_length > PakDirectoryLimit ||
-        std::uint64_t(header->directory_offset) + header->directory_length > file.size()) {
-        error = "its directory lies beyond its end";
-        return std::nullopt;
-    }
-    if (!file.read_at(header->directory_offset, header->directory_length, bytes)) {
-        error = file.error();
-        return std::nullopt;
-    }
-    return parse_pak_directory(bytes, file.size());
+    return parse_pak_directory(bytes, file_size);
 }
 
 std::optional<std::string> read_archive_member(const std::string &path, std::string_view name,
@@ -252,26 +312,18 @@ std::optional<std::string> read_archive_member(const std::string &path, std::str
 
 std::vector<std::string> maps_in_directory(const std::vector<ArchiveEntry> &entries)
 {
-    std::vector<std::string> maps, seen;
-    for (const ArchiveEntry &e : entries) {
-        const std::string_view name = e.name;
-        if (!istarts_with(name, "maps/") || !iends_with(name, ".bsp"))
-            continue;
-        const std::string_view file = name.substr(5);
-        if (file.size() <= 4 || file.find('/') != std::string_view::npos || file.find('\\') != std::string_view::npos)
-            continue;
-        std::string key = lowered(file);
-        if (std::find(seen.begin(), seen.end(), key) != seen.end())
-            continue;
-        seen.push_back(std::move(key));
-        maps.emplace_back(file);
-    }
+    std::vector<std::string> maps;
+    std::unordered_set<std::string> seen;
+    for (const ArchiveEntry &e : entries)
+        if (const auto file = map_file_of(e.name); file && seen.insert(lowered(*file)).second)
+            maps.emplace_back(*file);
     return maps;
 }
 
 std::vector<std::string> loaded_archives(const std::vector<std::string> &names, Engine engine)
 {
-    auto present = [&](const std::string &n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+    const std::unordered_set<std::string> names_present(names.begin(), names.end());
+    auto present = [&](const std::string &n) { return names_present.count(n) != 0; };
     std::vector<std::string> order;
     switch (engine) {
     case Engine::Original:
@@ -292,10 +344,7 @@ std::vector<std::string> loaded_archives(const std::vector<std::string> &names, 
                 const std::string ext = std::string(".") + type;
                 if (n.size() <= ext.size() || n.compare(n.size() - ext.size(), ext.size(), ext) != 0)
                     continue;
-                bool numbered = false;
-                for (int i = 0; i < 100 && !numbered; ++i)
-                    numbered = iequals(n, "pak" + std::to_string(i) + ext);
-                if (!numbered)
+                if (!numbered_pak(std::string_view(n).substr(0, n.size() - ext.size())))
                     order.push_back(n);
             }
         break;
@@ -327,31 +376,182 @@ namespace corvane {
 
 namespace {
 
-struct CachedMaps
+// What a file was when its directory was read: a change of any of these reads it anew.
+struct Stamp
 {
-    std::uint64_t size = 0;
-    std::int64_t time = 0;
-    std::vector<std::string> maps;
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t seconds = 0, nanoseconds = 0;
+    bool operator==(const Stamp &) const = default;
 };
 
-// Archives do not change between two refreshes; their directories are read again only when
-// they do.
-const std::vector<std::string> &archive_maps_cached(const std::string &path)
+std::optional<Stamp> stamp_of(const std::string &path)
 {
-    static std::map<std::string, CachedMaps> cache;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    const auto time = ec ? std::filesystem::file_time_type() : std::filesystem::last_write_time(path, ec);
-    const std::int64_t stamp = time.time_since_epoch().count();
-    CachedMaps &entry = cache[path];
-    if (!ec && entry.size == size && entry.time == stamp && stamp != 0)
-        return entry.maps;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return Stamp{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                 static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                 static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+struct ArchivedMap
+{
+    std::uint64_t at = 0;   // a PAK member's offset in the file, a zip member's index
+    std::uint64_t size = 0; // its size as the directory gives it
+    bool zip = false;
+    bool plausible = true; // its sizes can be true
+};
+
+// The maps of one archive, found by name without reading its directory again.
+struct ArchiveIndex
+{
+    Stamp stamp;
+    std::vector<std::string> maps;                        // in the directory's order, each once
+    std::unordered_map<std::string, ArchivedMap> by_name; // by the lower-case "<name>.bsp"
+};
+
+void add_map(ArchiveIndex &index, std::string_view name, const ArchivedMap &map)
+{
+    const auto file = map_file_of(name);
+    if (file && index.by_name.emplace(lowered(*file), map).second)
+        index.maps.emplace_back(*file);
+}
+
+// A zip member's claimed size must fit what its stored bytes can give: stored as it is, or
+// deflated (deflate never packs more than 1032 bytes into one); the engines read no other method.
+bool zip_sizes_plausible(const zip_stat_t &st, std::uint64_t file_size)
+{
+    if (!(st.valid & ZIP_STAT_SIZE) || !(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD))
+        return false;
+    if (st.comp_size > file_size)
+        return false;
+    if (st.comp_method == ZIP_CM_STORE)
+        return st.size == st.comp_size;
+    return st.comp_method == ZIP_CM_DEFLATE && st.size / 1032 <= st.comp_size;
+}
+
+// Zip files kept open after their index was made: opening one reads its whole central
+// directory, so the rows of one archive share one opening. A few stay open at a time.
+constexpr std::size_t OpenZipLimit = 4;
+struct OpenZip
+{
+    std::string path;
+    Stamp stamp;
+    ZipHandle zip;
+};
+std::mutex open_zips_lock;
+std::vector<OpenZip> open_zips; // the most recently used last
+
+void keep_open_zip(const std::string &path, const Stamp &stamp, ZipHandle zip)
+{
+    const std::lock_guard<std::mutex> hold(open_zips_lock);
+    std::erase_if(open_zips, [&](const OpenZip &z) { return z.path == path; });
+    if (open_zips.size() >= OpenZipLimit)
+        open_zips.erase(open_zips.begin());
+    open_zips.push_back({path, stamp, std::move(zip)});
+}
+
+std::shared_ptr<const ArchiveIndex> build_index(const std::string &path, const Stamp &stamp)
+{
+    auto index = std::make_shared<ArchiveIndex>();
+    index->stamp = stamp;
+    const auto format = archive_format(path);
     std::string error;
-    const auto entries = read_archive_directory(path, error);
-    entry.size = ec ? 0 : size;
-    entry.time = ec ? 0 : stamp;
-    entry.maps = entries ? maps_in_directory(*entries) : std::vector<std::string>();
-    return entry.maps;
+    if (format == ArchiveFormat::Zip) {
+        ZipHandle z = open_zip_file(path, error);
+        if (!z)
+            return index;
+        const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(z.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !st.name)
+                continue;
+            // A member whose sizes cannot be true is listed, but nothing of it is read.
+            if (map_file_of(st.name))
+                add_map(*index, st.name,
+                        {static_cast<std::uint64_t>(i), st.size, true, zip_sizes_plausible(st, stamp.size)});
+        }
+        keep_open_zip(path, stamp, std::move(z));
+    } else if (format == ArchiveFormat::Pak) {
+        std::string directory;
+        std::uint64_t file_size = 0;
+        if (read_pak_directory_bytes(path, directory, file_size, error))
+            for_each_pak_entry(directory, file_size,
+                               [&](std::string_view name, std::uint32_t offset, std::uint32_t length) {
+                                   add_map(*index, name, {offset, length, false});
+                               });
+    }
+    return index;
+}
+
+// Archives do not change between two refreshes; their directories are read again only when
+// they do. Rows read titles from another thread than the refresh, hence the lock.
+constexpr std::size_t IndexLimit = 256;
+std::mutex indexes_lock;
+std::map<std::string, std::shared_ptr<const ArchiveIndex>> indexes;
+
+std::shared_ptr<const ArchiveIndex> archive_index(const std::string &path)
+{
+    const auto stamp = stamp_of(path);
+    if (!stamp)
+        return std::make_shared<ArchiveIndex>();
+    {
+        const std::lock_guard<std::mutex> hold(indexes_lock);
+        const auto it = indexes.find(path);
+        if (it != indexes.end() && it->second->stamp == *stamp)
+            return it->second;
+    }
+    auto index = build_index(path, *stamp);
+    const std::lock_guard<std::mutex> hold(indexes_lock);
+    if (indexes.size() >= IndexLimit)
+        indexes.clear();
+    indexes[path] = index;
+    return index;
+}
+
+// Reads [offset, offset + length) of a zip member, inflating through what lies before it.
+std::optional<std::string> zip_member_range(const std::string &path, const Stamp &stamp, std::uint64_t index,
+                                            std::uint64_t offset, std::uint64_t length)
+{
+    const std::lock_guard<std::mutex> hold(open_zips_lock);
+    auto it = std::find_if(open_zips.begin(), open_zips.end(),
+                           [&](const OpenZip &z) { return z.path == path && z.stamp == stamp; });
+    if (it == open_zips.end()) {
+        std::string error;
+        ZipHandle z = open_zip_file(path, error);
+        if (!z)
+            return std::nullopt;
+        std::erase_if(open_zips, [&](const OpenZip &o) { return o.path == path; });
+        if (open_zips.size() >= OpenZipLimit)
+            open_zips.erase(open_zips.begin());
+        open_zips.push_back({path, stamp, std::move(z)});
+        it = open_zips.end() - 1;
+    }
+    zip_file_t *f = zip_fopen_index(it->zip.get(), index, 0);
+    if (!f)
+        return std::nullopt;
+    std::string out;
+    char buffer[1 << 15];
+    std::uint64_t at = 0;
+    const std::uint64_t end = offset + length;
+    while (at < end) {
+        const zip_uint64_t want = std::min<std::uint64_t>(sizeof buffer, end - at);
+        const zip_int64_t n = zip_fread(f, buffer, want);
+        if (n <= 0)
+            break;
+        bytes_inflated += static_cast<std::uint64_t>(n);
+        const std::uint64_t got = static_cast<std::uint64_t>(n);
+        if (at + got > offset) {
+            const std::uint64_t from = at < offset ? offset - at : 0;
+            out.append(buffer + from, static_cast<std::size_t>(got - from));
+        }
+        at += got;
+    }
+    zip_fclose(f);
+    if (out.size() != length)
+        return std::nullopt;
+    return out;
 }
 
 std::vector<std::string> folder_names(const std::string &dir)
@@ -388,7 +588,8 @@ std::vector<MapSource> list_maps(const std::string &maps_dir, const std::vector<
         const std::vector<std::string> order = loaded_archives(folder_names(game_dir), engine);
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             const std::string archive = join_path(game_dir, *it);
-            for (const std::string &map : archive_maps_cached(archive))
+            const auto index = archive_index(archive);
+            for (const std::string &map : index->maps)
                 if (seen_any.insert(lowered(map)).second) {
                     seen_archived.insert(lowered(map));
                     out.push_back({map, game_dir, archive});
@@ -421,6 +622,36 @@ std::vector<MapSource> list_maps(const std::string &maps_dir, const std::vector<
         return list_order_less(a.name, b.name);
     });
     return out;
+}
+
+std::optional<std::string> read_archived_map_range(const std::string &path, std::string_view file,
+                                                   std::uint64_t offset, std::uint64_t length)
+{
+    const auto index = archive_index(path);
+    const auto it = index->by_name.find(lowered(file));
+    if (it == index->by_name.end())
+        return std::nullopt;
+    const ArchivedMap &map = it->second;
+    if (!map.plausible || offset > map.size || length > map.size - offset ||
+        offset + length > ArchivedMapReadLimit)
+        return std::nullopt;
+    if (map.zip)
+        return zip_member_range(path, index->stamp, map.at, offset, length);
+    RegularFileReader reader(path);
+    std::string bytes;
+    if (!reader.read_at(map.at + offset, static_cast<std::size_t>(length), bytes) || bytes.size() != length)
+        return std::nullopt;
+    return bytes;
+}
+
+std::uint64_t archive_directory_reads()
+{
+    return directory_reads;
+}
+
+std::uint64_t archive_bytes_inflated()
+{
+    return bytes_inflated;
 }
 
 } // namespace corvane

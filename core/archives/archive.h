@@ -52,8 +52,25 @@ std::optional<std::vector<ArchiveEntry>> read_archive_directory(const std::strin
 std::optional<std::string> read_archive_member(const std::string &path, std::string_view name,
                                                std::uint64_t limit);
 
+// Reading a map's title out of an archive: the largest number of a member's bytes inflated (or
+// read) to reach its entity lump. The engines' own limits keep a map's lumps well below it.
+constexpr std::uint64_t ArchivedMapReadLimit = 32u << 20;
+
+// The bytes [offset, offset + length) of the map "maps/<file>" (letter case ignored) of the
+// archive at `path`, found through the archive's index (its directory read once for as long as
+// its size and time stay the same). Nothing when the archive has no such map, the range lies
+// beyond the member's size, the member claims more than its stored bytes can hold, or the range
+// ends beyond ArchivedMapReadLimit; bytes before `offset` are passed over, not kept.
+std::optional<std::string> read_archived_map_range(const std::string &path, std::string_view file,
+                                                   std::uint64_t offset, std::uint64_t length);
+
+// How often an archive's directory was read from its file, and how many bytes of members were
+// inflated, since the program started: what the bounds above keep small.
+std::uint64_t archive_directory_reads();
+std::uint64_t archive_bytes_inflated();
+
 // The maps of a directory: members "maps/<name>.bsp" directly in maps/, letter case ignored,
-// given as "<name>.bsp" with the member's own spelling, each once.
+// given as "<name>.bsp" with the member's own spelling, each once. Linear in the entries.
 std::vector<std::string> maps_in_directory(const std::vector<ArchiveEntry> &entries);
 
 // The archive file names (no folder) of `names`, the files of one game folder in the order the

@@ -2,6 +2,7 @@
 
 #include "core/common/file_read.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace corvane {
@@ -12,7 +13,6 @@ constexpr unsigned char SvcServerData = 12, SvcConfigString = 13, SvcFrame = 20;
 constexpr int ConfigMapModel = 33;     // the world model: "maps/<name>.bsp"
 constexpr int ConfigPlayerSkins = 1312; // "name\model/skin" of player n at 1312 + n
 constexpr std::uint32_t BlockLimit = 1u << 20;
-constexpr std::uint64_t FileLimit = 1ull << 30;
 
 // A message read front to back; reading past its end fails every later read.
 class Message
@@ -81,21 +81,111 @@ std::string printable(std::string text)
 
 } // namespace
 
+namespace {
+
+// The summary built block by block, so that a file's blocks can be fed without holding it.
+class DemoBlocks
+{
+public:
+    // False when the demo cannot be read further; `why` then says why.
+    bool block(std::string_view message, std::string &why)
+    {
+        Message m(message);
+        if (first_) {
+            first_ = false;
+            if (m.byte() != SvcServerData) {
+                why = "it does not begin with the server's data";
+                return false;
+            }
+            const std::int32_t protocol = m.int32();
+            if (protocol < 26 || protocol > 34) {
+                why = "it was recorded in protocol " + std::to_string(protocol) + ", which this list cannot read";
+                return false;
+            }
+            m.int32(); // the server's spawn count
+            m.byte();  // attract loop
+            demo_.game = printable(m.string());
+            player_ = m.int16();
+            demo_.title = printable(m.string());
+            if (!m.ok()) {
+                why = "its first message is cut short";
+                return false;
+            }
+        } else if (m.peek() == SvcFrame) {
+            in_config_ = false;
+            m.byte();
+            const std::int32_t frame = m.int32();
+            if (m.ok()) {
+                if (first_frame_ < 0)
+                    first_frame_ = frame;
+                last_frame_ = frame;
+            }
+            return true;
+        }
+        // Config strings follow the server's data, in its block and those after it.
+        while (in_config_ && m.peek() == SvcConfigString) {
+            m.byte();
+            const std::int32_t index = m.int16();
+            std::string value = m.string();
+            if (!m.ok())
+                break;
+            if (index == ConfigMapModel)
+                map_model_ = std::move(value);
+            else if (player_ >= 0 && index == ConfigPlayerSkins + player_)
+                skins_ = std::move(value);
+        }
+        return true;
+    }
+
+    // Whether a block of this first byte needs its whole message; a frame needs only its first
+    // five bytes, and any block once the config strings are over none at all.
+    bool wants_whole(int first_byte) const { return first_ || (in_config_ && first_byte != SvcFrame); }
+    static constexpr std::size_t FramePrefix = 5;
+
+    std::optional<DemoSummary> end(std::string &why)
+    {
+        if (first_) {
+            why = "it is empty";
+            return std::nullopt;
+        }
+        // "maps/base1.bsp" names the map base1.
+        if (map_model_.rfind("maps/", 0) == 0 && map_model_.size() > 9 &&
+            map_model_.compare(map_model_.size() - 4, 4, ".bsp") == 0)
+            demo_.map = printable(map_model_.substr(5, map_model_.size() - 9));
+        demo_.player = printable(skins_.substr(0, skins_.find('\\')));
+        if (first_frame_ >= 0 && last_frame_ > first_frame_)
+            demo_.seconds = static_cast<int>((last_frame_ - first_frame_) / 10);
+        return demo_;
+    }
+
+    DemoSummary &summary() { return demo_; }
+
+private:
+    DemoSummary demo_;
+    bool first_ = true, in_config_ = true;
+    int player_ = -1;
+    std::string map_model_, skins_;
+    std::int64_t first_frame_ = -1, last_frame_ = -1;
+};
+
+std::int32_t block_length(std::string_view four)
+{
+    Message header(four);
+    return header.int32();
+}
+
+} // namespace
+
 std::optional<DemoSummary> parse_demo(std::string_view bytes, std::string &why)
 {
-    DemoSummary demo;
+    DemoBlocks blocks;
     std::size_t at = 0;
-    bool first = true, in_config = true;
-    int player = -1;
-    std::string map_model, skins;
-    std::int64_t first_frame = -1, last_frame = -1;
     while (at < bytes.size()) {
         if (bytes.size() - at < 4) {
             why = "it ends inside a block's length";
             return std::nullopt;
         }
-        Message header(bytes.substr(at, 4));
-        const std::int32_t length = header.int32();
+        const std::int32_t length = block_length(bytes.substr(at, 4));
         at += 4;
         if (length == -1)
             break;
@@ -107,75 +197,71 @@ std::optional<DemoSummary> parse_demo(std::string_view bytes, std::string &why)
             why = "it is cut short";
             return std::nullopt;
         }
-        Message m(bytes.substr(at, static_cast<std::size_t>(length)));
+        if (!blocks.block(bytes.substr(at, static_cast<std::size_t>(length)), why))
+            return std::nullopt;
         at += static_cast<std::size_t>(length);
-        if (first) {
-            first = false;
-            if (m.byte() != SvcServerData) {
-                why = "it does not begin with the server's data";
-                return std::nullopt;
-            }
-            const std::int32_t protocol = m.int32();
-            if (protocol < 26 || protocol > 34) {
-                why = "it was recorded in protocol " + std::to_string(protocol) + ", which this list cannot read";
-                return std::nullopt;
-            }
-            m.int32(); // the server's spawn count
-            m.byte();  // attract loop
-            demo.game = printable(m.string());
-            player = m.int16();
-            demo.title = printable(m.string());
-            if (!m.ok()) {
-                why = "its first message is cut short";
-                return std::nullopt;
-            }
-        } else if (m.peek() == SvcFrame) {
-            in_config = false;
-            m.byte();
-            const std::int32_t frame = m.int32();
-            if (m.ok()) {
-                if (first_frame < 0)
-                    first_frame = frame;
-                last_frame = frame;
-            }
-            continue;
-        }
-        // Config strings follow the server's data, in its block and those after it.
-        while (in_config && m.peek() == SvcConfigString) {
-            m.byte();
-            const std::int32_t index = m.int16();
-            std::string value = m.string();
-            if (!m.ok())
-                break;
-            if (index == ConfigMapModel)
-                map_model = std::move(value);
-            else if (player >= 0 && index == ConfigPlayerSkins + player)
-                skins = std::move(value);
-        }
     }
-    if (first) {
-        why = "it is empty";
-        return std::nullopt;
-    }
-    // "maps/base1.bsp" names the map base1.
-    if (map_model.rfind("maps/", 0) == 0 && map_model.size() > 9 &&
-        map_model.compare(map_model.size() - 4, 4, ".bsp") == 0)
-        demo.map = printable(map_model.substr(5, map_model.size() - 9));
-    demo.player = printable(skins.substr(0, skins.find('\\')));
-    if (first_frame >= 0 && last_frame > first_frame)
-        demo.seconds = static_cast<int>((last_frame - first_frame) / 10);
-    return demo;
+    return blocks.end(why);
 }
 
 std::optional<DemoSummary> read_demo_summary(const std::string &path, std::string &why)
 {
-    std::string bytes;
-    if (read_whole_file(path, bytes, why, FileLimit) != FileRead::Read) {
-        if (why.empty())
-            why = "it is missing";
+    RegularFileReader file(path);
+    if (file.status() != FileRead::Read) {
+        why = file.status() == FileRead::Missing ? "it is missing" : file.error();
         return std::nullopt;
     }
-    return parse_demo(bytes, why);
+    // The blocks are walked by their lengths: a frame gives its number from its first bytes,
+    // so only the server's data and the config strings are read whole.
+    DemoBlocks blocks;
+    const std::uint64_t size = file.size();
+    std::uint64_t at = 0, whole_bytes = 0, count = 0;
+    std::string head, message;
+    bool stopped = false;
+    while (at < size) {
+        if (++count > DemoBlockLimit || whole_bytes > DemoWholeReadLimit) {
+            stopped = true;
+            break;
+        }
+        if (!file.read_at(at, 4 + DemoBlocks::FramePrefix, head)) {
+            why = file.error();
+            return std::nullopt;
+        }
+        if (head.size() < 4) {
+            why = "it ends inside a block's length";
+            return std::nullopt;
+        }
+        const std::int32_t length = block_length(std::string_view(head).substr(0, 4));
+        at += 4;
+        if (length == -1)
+            break;
+        if (length < 0 || static_cast<std::uint32_t>(length) > BlockLimit) {
+            why = "a block has an impossible length";
+            return std::nullopt;
+        }
+        if (size - at < static_cast<std::uint64_t>(length)) {
+            why = "it is cut short";
+            return std::nullopt;
+        }
+        const int first_byte = length > 0 && head.size() > 4 ? static_cast<unsigned char>(head[4]) : -1;
+        std::string_view part =
+            std::string_view(head).substr(4, std::min<std::size_t>(head.size() - 4, length));
+        if (blocks.wants_whole(first_byte) && static_cast<std::size_t>(length) > part.size()) {
+            if (!file.read_at(at, static_cast<std::size_t>(length), message)) {
+                why = file.error();
+                return std::nullopt;
+            }
+            whole_bytes += message.size();
+            part = message;
+        }
+        if (!blocks.block(part, why))
+            return std::nullopt;
+        at += static_cast<std::uint64_t>(length);
+    }
+    auto demo = blocks.end(why);
+    if (demo)
+        demo->whole = !stopped;
+    return demo;
 }
 
 } // namespace corvane

@@ -92,8 +92,11 @@ std::vector<std::string> parse_steam_libraries(std::string_view vdf)
             continue;
         // The current form: "<n>" { "path" "<dir>" ... }; the older one: "<n>" "<dir>" at the
         // top level of "libraryfolders".
-        if ((depth == 2 && t[i].text == "path") || (depth == 1 && all_digits(t[i].text)))
+        if ((depth == 2 && t[i].text == "path") || (depth == 1 && all_digits(t[i].text))) {
             libraries.push_back(t[i + 1].text);
+            if (libraries.size() == SteamLibraryLimit)
+                break;
+        }
         ++i;
     }
     return libraries;
@@ -123,7 +126,7 @@ std::vector<GameDataFolder> game_data_candidates(const UserEnvironment &env)
         add_steam_library(libraries, steam);
         for (const char *list : {"steamapps/libraryfolders.vdf", "config/libraryfolders.vdf"}) {
             std::string text, error;
-            if (read_whole_file(join_path(steam, list), text, error, 1u << 20) == FileRead::Read)
+            if (read_whole_file(join_path(steam, list), text, error, SteamListLimit) == FileRead::Read)
                 for (const std::string &library : parse_steam_libraries(text))
                     add_steam_library(libraries, library);
         }

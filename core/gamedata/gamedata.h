@@ -11,8 +11,14 @@
 
 namespace corvane {
 
+// Steam's lists are read up to this size, and this many libraries from each: a player has a
+// handful, and each costs a look at the disk.
+constexpr std::size_t SteamListLimit = 1u << 20;
+constexpr std::size_t SteamLibraryLimit = 64;
+
 // The library folders listed in Steam's libraryfolders.vdf: each "path" value (and, in the
-// older form, each numbered key's value), unescaped, in the file's order.
+// older form, each numbered key's value), unescaped, in the file's order, the first
+// SteamLibraryLimit of them.
 std::vector<std::string> parse_steam_libraries(std::string_view vdf);
 
 enum class GameDataStore { Steam, Gog };

@@ -157,17 +157,18 @@ std::optional<std::string> read_map_title(const std::string &path)
 
 std::optional<std::string> read_archived_map_title(const std::string &archive, const std::string &file)
 {
-    const std::string member = "maps/" + file;
-    const auto header = read_archive_member(archive, member, BspHeaderSize);
+    // Only the header and the entity lump are read, through the archive's index; what lies
+    // between is passed over and never kept.
+    const auto header = read_archived_map_range(archive, file, 0, BspHeaderSize);
     if (!header)
         return std::nullopt;
-    const auto extent = bsp_title_extent(*header);
-    if (!extent)
+    const auto lump = bsp_entity_lump(*header);
+    if (!lump)
         return std::nullopt;
-    const auto bytes = read_archive_member(archive, member, *extent);
-    if (!bytes)
+    const auto entities = read_archived_map_range(archive, file, lump->offset, lump->length);
+    if (!entities)
         return std::nullopt;
-    return bsp_title(*bytes);
+    return worldspawn_message(*entities);
 }
 
 } // namespace corvane

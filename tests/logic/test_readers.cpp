@@ -3,12 +3,16 @@
 // tests make, good and broken.
 #include "core/archives/archive.h"
 #include "core/demos/demo.h"
+#include "core/gamedata/gamedata.h"
 #include "core/maps/bsp.h"
 #include "support/game_content.h"
 #include "support/qt_lists.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <filesystem>
 
 using namespace testing;
 
@@ -26,6 +30,11 @@ private slots:
     void mapsList();
     void demoSummary_data();
     void demoSummary();
+    void largeArchiveReadOnce_data();
+    void largeArchiveReadOnce();
+    void inflatedMapStaysBounded();
+    void sparseDemoReadInPart();
+    void steamListBounded();
 
 private:
     QTemporaryDir dir_;
@@ -38,6 +47,44 @@ namespace {
 std::string path(const QTemporaryDir &dir, const char *name)
 {
     return dir.filePath(QString::fromUtf8(name)).toStdString();
+}
+
+// Bytes this thread has read from files so far (the kernel's own count, cache or not).
+std::uint64_t bytesRead()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toULongLong();
+    return 0;
+}
+
+// The process's peak memory since the last reset, in KiB; resetting needs Linux 4.0.
+std::uint64_t peakKiB(bool reset)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toULongLong();
+    return 0;
+}
+
+// A map whose entity lump lies `gap` bytes after its header, as map compilers write it last.
+std::string mapWithGap(const std::string &title, std::size_t gap)
+{
+    const std::string entities = "{ \"message\" \"" + title + "\" }";
+    std::string b = minimalBsp(title).substr(0, 160);
+    b.replace(8, 8, le32(static_cast<int>(160 + gap)) + le32(static_cast<int>(entities.size())));
+    return b + std::string(gap, '\0') + entities;
 }
 
 } // namespace
@@ -258,6 +305,120 @@ void ReadersTest::demoSummary()
     QCOMPARE(QString::fromStdString(demo->map + "|" + demo->title + "|" + demo->player + "|" +
                                     std::to_string(demo->seconds)),
              summary);
+}
+
+void ReadersTest::largeArchiveReadOnce_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("maps");
+    QTest::newRow("PAK of 160,000 maps") << "pak0.pak" << 160000 << 160000;
+    QTest::newRow("PAK with a 60 MB directory") << "pak0.pak" << 983000 << 20;
+    QTest::newRow("pk3 of 160,000 maps") << "many.pk3" << 160000 << 160000;
+}
+
+// However many entries an archive has, listing its maps and titling the rows shown reads its
+// directory once, not once or twice more for each row.
+void ReadersTest::largeArchiveReadOnce()
+{
+    QFETCH(QString, archive);
+    QFETCH(int, entries);
+    QFETCH(int, maps);
+    QTemporaryDir game;
+    const std::string base = game.filePath(QStringLiteral("baseq2")).toStdString();
+    const std::string file = base + "/" + archive.toStdString();
+    const std::string map = minimalBsp("Outer Base");
+    auto nameOf = [&](int i) {
+        char name[40];
+        std::snprintf(name, sizeof name, i < maps ? "maps/m%06d.bsp" : "pics/p%06d.pcx", i);
+        return std::string(name);
+    };
+    if (archive.endsWith(QLatin1String(".pak"))) {
+        // Every entry shares the one map's bytes.
+        std::string pak = "PACK" + le32(12 + static_cast<int>(map.size())) + le32(entries * 64) + map;
+        pak.reserve(pak.size() + std::size_t(entries) * 64);
+        for (int i = 0; i < entries; ++i) {
+            std::string name = nameOf(i);
+            name.resize(56, '\0');
+            pak += name + le32(12) + le32(static_cast<int>(map.size()));
+        }
+        QVERIFY(writeBytes(file, pak));
+    } else {
+        Members members;
+        for (int i = 0; i < entries; ++i)
+            members.push_back({nameOf(i), i < 20 ? map : std::string()});
+        QVERIFY(writeZipArchive(file, members));
+    }
+    QVERIFY(std::filesystem::create_directories(base + "/maps"));
+    const std::uint64_t directory =
+        std::filesystem::file_size(file) - (archive.endsWith(".pak") ? map.size() : 0);
+
+    const std::uint64_t before = bytesRead();
+    const auto listed = corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi);
+    QCOMPARE(listed.size(), std::size_t(maps));
+    for (int row = 0; row < 20; ++row)
+        QCOMPARE(corvane::read_archived_map_title(file, listed[std::size_t(row)].name).value_or("<none>"),
+                 std::string("Outer Base"));
+    // A second refresh of an archive that did not change reads nothing of it.
+    QCOMPARE(corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi).size(), std::size_t(maps));
+    const std::uint64_t read = bytesRead() - before;
+    QVERIFY2(read < directory + directory / 2 + (1u << 20),
+             qPrintable(QStringLiteral("%1 bytes read for a directory of %2").arg(read).arg(directory)));
+}
+
+// A pk3 whose map claims its entity lump 40 MB in (its bytes are zeros that deflate to next to
+// nothing) is not inflated that far, nor held in memory; a real map's title, however far in
+// its lump lies within the limit, is read.
+void ReadersTest::inflatedMapStaysBounded()
+{
+    const std::string file = path(dir_, "bomb.pk3");
+    std::string bomb = mapWithGap("Never Read", 40u << 20);
+    QVERIFY(
+        writeZipArchive(file, {{"maps/bomb.bsp", bomb}, {"maps/real.bsp", mapWithGap("Far In", 6u << 20)}}));
+    bomb = std::string();
+    bomb.shrink_to_fit();
+    QVERIFY(std::filesystem::file_size(file) < (1u << 20));
+
+    const std::uint64_t peak = peakKiB(true);
+    QVERIFY(!corvane::read_archived_map_title(file, "bomb.bsp"));
+    const std::uint64_t grown = peakKiB(false) - std::min(peak, peakKiB(false));
+    QVERIFY2(grown < 8 * 1024, qPrintable(QStringLiteral("memory grew by %1 KiB").arg(grown)));
+    QCOMPARE(corvane::read_archived_map_title(file, "real.bsp").value_or("<none>"), std::string("Far In"));
+}
+
+// A demo of 1 GB, nearly all of it a hole, is read in part: its beginning, then block lengths
+// until a limit, not the whole gigabyte.
+void ReadersTest::sparseDemoReadInPart()
+{
+    const std::string file = path(dir_, "sparse.dm2");
+    std::string demo =
+        demoBlock(serverData(34, "baseq2", 0, "Outer Base") + configString(33, "maps/base1.bsp"));
+    for (int f = 10; f <= 610; f += 10)
+        demo += demoBlock(frame(f));
+    QVERIFY(writeBytes(file, demo));
+    std::filesystem::resize_file(file, 1ull << 30);
+
+    const std::uint64_t before = bytesRead();
+    std::string why;
+    const auto summary = corvane::read_demo_summary(file, why);
+    const std::uint64_t read = bytesRead() - before;
+    QVERIFY2(read < (32u << 20), qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+    QVERIFY2(summary, why.c_str());
+    QCOMPARE(summary->map, std::string("base1"));
+    QCOMPARE(summary->seconds, 60);
+    std::filesystem::remove(file);
+}
+
+// A 1 MB libraryfolders.vdf listing 59,000 libraries gives a player's handful, not all of them.
+void ReadersTest::steamListBounded()
+{
+    std::string vdf = "\"libraryfolders\"\n{\n";
+    for (int i = 0; vdf.size() < (1u << 20) - 40; ++i)
+        vdf += "\"" + std::to_string(i) + "\" { \"path\" \"/l/" + std::to_string(i) + "\" }\n";
+    vdf += "}\n";
+    const auto libraries = corvane::parse_steam_libraries(vdf);
+    QCOMPARE(libraries.size(), corvane::SteamLibraryLimit);
+    QCOMPARE(libraries.front(), std::string("/l/0"));
 }
 
 QTEST_GUILESS_MAIN(ReadersTest)

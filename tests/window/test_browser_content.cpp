@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <filesystem>
+
 using corvane::seams::Answer;
 using corvane::seams::BoxKind;
 
@@ -21,6 +23,7 @@ private slots:
     void listFollowsTheEngine_data();
     void listFollowsTheEngine();
     void demosTellWhatTheyHold();
+    void hostileContentLeavesTheWindowFree();
 
 private:
     QByteArray home_;
@@ -28,9 +31,14 @@ private:
 
 namespace {
 
+// A row's text once what its file holds has been read, which happens off the window's thread.
 QString text(const TFileListBox *list, int row, int role = Qt::DisplayRole)
 {
-    return list->model()->index(row, 0).data(role).toString();
+    const QModelIndex index = list->model()->index(row, 0);
+    index.data(Qt::ToolTipRole);
+    if (!QTest::qWaitFor([&] { return list->rowRead(row); }, 10000))
+        return QStringLiteral("<row %1 never read>").arg(row);
+    return index.data(role).toString();
 }
 
 int rowOf(const TFileListBox *list, const QString &name)
@@ -43,6 +51,18 @@ void markYamagi(const QString &exe)
     QFile f(exe);
     if (!f.open(QIODevice::Append) || f.write("\nYamagi Quake II v8.20\n") <= 0)
         qFatal("cannot mark the stand-in game");
+}
+
+// Bytes this thread has read from files so far.
+quint64 bytesRead()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toULongLong();
+    return 0;
 }
 
 } // namespace
@@ -156,6 +176,66 @@ void BrowserContentTest::demosTellWhatTheyHold()
     QVERIFY(text(demos, 0, Qt::ToolTipRole).startsWith("Cannot read this demo: it is cut short"));
     QVERIFY(text(demos, 1, Qt::ToolTipRole).startsWith("Cannot read this demo"));
     QCOMPARE(text(demos, 2), QStringLiteral("good.dm2"));
+}
+
+// An archive of 160,000 maps, a pk3 whose map claims its title 40 MB in, and a demo of 1 GB,
+// nearly all a hole: the window lists them, and showing their rows reads nothing of them on
+// the window's thread; what the rows hold arrives afterwards, read within its limits.
+void BrowserContentTest::hostileContentLeavesTheWindowFree()
+{
+    using namespace testing;
+    StartFolder start;
+    Seams seams;
+    const QString home = start.file(QStringLiteral("home"));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString root = start.file(QStringLiteral("game"));
+    const QString exe = makeGameTree(root);
+    markYamagi(exe);
+    const std::string base = (root + QStringLiteral("/baseq2")).toStdString();
+    const std::string map = minimalBsp("Outer Base");
+    std::string pak = "PACK" + le32(12 + static_cast<int>(map.size())) + le32(160000 * 64) + map;
+    for (int i = 0; i < 160000; ++i) {
+        std::string name = "maps/m" + std::to_string(100000 + i) + ".bsp";
+        name.resize(56, '\0');
+        pak += name + le32(12) + le32(static_cast<int>(map.size()));
+    }
+    QVERIFY(writeBytes(base + "/pak0.pak", pak));
+    std::string bomb = map.substr(0, 160) + std::string(40u << 20, '\0') + "{ \"message\" \"Never\" }";
+    bomb.replace(8, 8, le32(160 + (40 << 20)) + le32(20));
+    QVERIFY(writeZipArchive(base + "/bomb.pk3", {{"maps/a_bomb.bsp", bomb}}));
+    bomb = std::string();
+    std::string demo =
+        demoBlock(serverData(34, "baseq2", 0, "Outer Base") + configString(33, "maps/base1.bsp"));
+    for (int f = 10; f <= 610; f += 10)
+        demo += demoBlock(frame(f));
+    const std::string sparse = base + "/demos/sparse.dm2";
+    QVERIFY(writeBytes(sparse, demo));
+    std::filesystem::resize_file(sparse, 1ull << 30);
+
+    seams.dialogAnswers.push_back(exe);
+    auto form = makeForm();
+    form->show();
+    TFileListBox *maps = form->map_FileListBox;
+    TFileListBox *demos = form->demo_FileListBox;
+    QCOMPARE(maps->count(), 160001);
+    QCOMPARE(demos->items(), QStringList{"sparse.dm2"});
+    QCOMPARE(maps->items().first(), QStringLiteral("a_bomb.bsp"));
+
+    const quint64 before = bytesRead();
+    for (int row = 0; row < 40; ++row) {
+        maps->model()->index(row, 0).data(Qt::DisplayRole);
+        maps->model()->index(row, 0).data(Qt::ToolTipRole);
+    }
+    demos->model()->index(0, 0).data(Qt::ToolTipRole);
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const quint64 read = bytesRead() - before;
+    QVERIFY2(read < (1u << 20), qPrintable(QStringLiteral("%1 bytes read on the window's thread").arg(read)));
+
+    QCOMPARE(text(maps, 0), QStringLiteral("a_bomb.bsp"));
+    QCOMPARE(text(maps, 1), QStringLiteral("m100000.bsp  \u2014 Outer Base"));
+    QCOMPARE(text(demos, 0, Qt::ToolTipRole),
+             QStringLiteral("Map: base1 (Outer Base)\nRecorded by the server\nLength: at least 1:00"));
+    std::filesystem::remove(sparse);
 }
 
 QTEST_MAIN(BrowserContentTest)

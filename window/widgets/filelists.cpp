@@ -14,9 +14,11 @@
 #include <QFont>
 #include <QHash>
 #include <QKeyEvent>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QStyle>
+#include <QThreadPool>
 #include <algorithm>
 #include <filesystem>
 
@@ -43,12 +45,70 @@ QString shown(const QString &name)
 
 } // namespace
 
-// The rows' names, and what each file holds, read when a row is first shown.
+namespace {
+
+struct Description
+{
+    QString title, tip;
+};
+
+// What a row's file holds: the level's title of a map (`listed` is the title a maps.lst gives
+// it, if any), or a demo's map, player and length. Reads the file, so it runs off the window's
+// thread; the readers keep to their own limits whatever the file holds.
+Description describeFile(bool map, const QString &name, const QString &folder, const QString &archive,
+                         const QString &listed)
+{
+    Description d;
+    const std::string file = local(name);
+    if (map) {
+        d.title = listed;
+        if (d.title.isEmpty()) {
+            const auto title = archive.isEmpty() ? corvane::read_map_title(join_path(local(folder), file))
+                                                 : corvane::read_archived_map_title(local(archive), file);
+            d.title = title ? fromLocal(*title) : QString();
+        }
+        d.tip = d.title.isEmpty() ? shown(name) : shown(d.title);
+        if (!archive.isEmpty())
+            d.tip += QStringLiteral("\nIn %1; it cannot be deleted on its own.")
+                         .arg(shown(archive.mid(archive.lastIndexOf(QLatin1Char('/')) + 1)));
+        return d;
+    }
+    std::string why;
+    const auto demo = corvane::read_demo_summary(join_path(local(folder), file), why);
+    if (!demo) {
+        d.tip = QStringLiteral("Cannot read this demo: %1.").arg(QString::fromStdString(why));
+        return d;
+    }
+    d.tip = QStringLiteral("Map: %1").arg(QString::fromStdString(demo->map));
+    if (!demo->title.empty())
+        d.tip += QStringLiteral(" (%1)").arg(QString::fromStdString(demo->title));
+    d.tip += demo->player.empty() ? QStringLiteral("\nRecorded by the server")
+                                  : QStringLiteral("\nPlayer: %1").arg(QString::fromStdString(demo->player));
+    d.tip += QStringLiteral("\nLength: %1%2:%3")
+                 .arg(demo->whole ? QString() : QStringLiteral("at least "))
+                 .arg(demo->seconds / 60)
+                 .arg(demo->seconds % 60, 2, 10, QLatin1Char('0'));
+    return d;
+}
+
+} // namespace
+
+// The rows' names, and what each file holds, read when a row is first shown: on a thread of
+// its own, so that no file, however large or strange, holds up the window; the row shows its
+// name alone until then.
 class FileNameModel : public QStringListModel
 {
 public:
     enum class Kind { Other, Maps, Demos };
-    FileNameModel(Kind kind, QObject *parent) : QStringListModel(parent), kind_(kind) {}
+    FileNameModel(Kind kind, QObject *parent) : QStringListModel(parent), kind_(kind)
+    {
+        readers_.setMaxThreadCount(1);
+    }
+    ~FileNameModel() override
+    {
+        readers_.clear();
+        readers_.waitForDone();
+    }
 
     // Rows with their folders and archives (empty: the row's file lies in `folder` itself).
     void setRows(const QStringList &names, const QString &folder, const QStringList &folders,
@@ -59,6 +119,7 @@ public:
         archives_ = archives;
         described_.clear();
         lists_.clear();
+        startOver();
         setStringList(names);
     }
     void copyRows(const FileNameModel &other)
@@ -68,22 +129,27 @@ public:
         archives_ = other.archives_;
         described_ = other.described_;
         lists_ = other.lists_;
+        startOver();
         setStringList(other.stringList());
     }
     QString archive(int row) const { return archives_.isEmpty() ? QString() : archives_.at(row); }
     QString folder(int row) const { return folders_.isEmpty() ? folder_ : folders_.at(row); }
+    bool described(int row) const { return kind_ == Kind::Other || described_.contains(row); }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::DisplayRole) {
             QString text = shown(QStringListModel::data(index, role).toString());
             if (kind_ == Kind::Maps)
-                if (const QString title = describe(index.row()).title; !title.isEmpty())
-                    text += QStringLiteral("  \u2014 ") + shown(title);
+                if (const Description *d = describe(index.row()); d && !d->title.isEmpty())
+                    text += QStringLiteral("  \u2014 ") + shown(d->title);
             return text;
         }
-        if (role == Qt::ToolTipRole && kind_ != Kind::Other)
-            return describe(index.row()).tip;
+        if (role == Qt::ToolTipRole && kind_ != Kind::Other) {
+            if (const Description *d = describe(index.row()))
+                return d->tip;
+            return shown(QStringListModel::data(index, Qt::DisplayRole).toString());
+        }
         if (role == Qt::FontRole && !archive(index.row()).isEmpty()) {
             QFont font;
             font.setItalic(true); // a file inside an archive: no file of its own to delete
@@ -93,54 +159,51 @@ public:
     }
 
 private:
-    struct Description
+    // Rows asked for before a new list came are read no more, and their answers dropped.
+    void startOver()
     {
-        QString title, tip;
-    };
+        readers_.clear();
+        pending_.clear();
+        ++generation_;
+    }
 
-    const Description &describe(int row) const
+    // The row's description once read; the first ask starts reading it.
+    const Description *describe(int row) const
     {
-        const QString name = stringList().at(row);
         const auto found = described_.constFind(row);
         if (found != described_.constEnd())
-            return *found;
-        Description d;
-        const std::string file = local(name);
-        if (kind_ == Kind::Maps) {
-            const QString archive = this->archive(row);
-            const QString folder = this->folder(row);
+            return &*found;
+        if (pending_.contains(row) || row < 0 || row >= stringList().size())
+            return nullptr;
+        pending_.insert(row);
+        const QString name = stringList().at(row);
+        const QString archive = this->archive(row);
+        const QString folder = this->folder(row);
+        const bool map = kind_ == Kind::Maps;
+        QString listed;
+        if (map) {
             // A mod's maps.lst names its own maps; the level's own title otherwise.
             const QString game = archive.isEmpty() ? folder.section(QLatin1Char('/'), 0, -2) : folder;
-            const QString stem = name.left(name.size() - 4);
-            d.title = mapsList(game).value(stem.toLower());
-            if (d.title.isEmpty()) {
-                const auto title = archive.isEmpty()
-                                       ? corvane::read_map_title(join_path(local(folder), file))
-                                       : corvane::read_archived_map_title(local(archive), file);
-                d.title = title ? fromLocal(*title) : QString();
-            }
-            d.tip = d.title.isEmpty() ? shown(name) : shown(d.title);
-            if (!archive.isEmpty())
-                d.tip += QStringLiteral("\nIn %1; it cannot be deleted on its own.")
-                             .arg(shown(archive.mid(archive.lastIndexOf(QLatin1Char('/')) + 1)));
-        } else {
-            std::string why;
-            const auto demo = corvane::read_demo_summary(join_path(local(folder(row)), file), why);
-            if (!demo) {
-                d.tip = QStringLiteral("Cannot read this demo: %1.").arg(QString::fromStdString(why));
-            } else {
-                d.tip = QStringLiteral("Map: %1").arg(QString::fromStdString(demo->map));
-                if (!demo->title.empty())
-                    d.tip += QStringLiteral(" (%1)").arg(QString::fromStdString(demo->title));
-                d.tip += demo->player.empty()
-                             ? QStringLiteral("\nRecorded by the server")
-                             : QStringLiteral("\nPlayer: %1").arg(QString::fromStdString(demo->player));
-                d.tip += QStringLiteral("\nLength: %1:%2")
-                             .arg(demo->seconds / 60)
-                             .arg(demo->seconds % 60, 2, 10, QLatin1Char('0'));
-            }
+            listed = mapsList(game).value(name.left(name.size() - 4).toLower());
         }
-        return *described_.insert(row, d);
+        auto *self = const_cast<FileNameModel *>(this);
+        const int generation = generation_;
+        readers_.start([self, generation, row, map, name, folder, archive, listed] {
+            const Description d = describeFile(map, name, folder, archive, listed);
+            QMetaObject::invokeMethod(
+                self, [self, generation, row, d] { self->take(generation, row, d); }, Qt::QueuedConnection);
+        });
+        return nullptr;
+    }
+
+    void take(int generation, int row, const Description &d)
+    {
+        if (generation != generation_ || row >= rowCount())
+            return;
+        pending_.remove(row);
+        described_.insert(row, d);
+        const QModelIndex at = index(row);
+        emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole});
     }
 
     // The titles of a game folder's maps.lst, by lower-case name; read once per list read.
@@ -162,7 +225,10 @@ private:
     QString folder_;
     QStringList folders_, archives_;
     mutable QHash<int, Description> described_;
+    mutable QSet<int> pending_;
     mutable QHash<QString, QHash<QString, QString>> lists_;
+    int generation_ = 0;
+    mutable QThreadPool readers_;
 };
 
 TListBox::TListBox(QWidget *parent) : TPickList<QListWidget>(parent) {}
@@ -266,6 +332,11 @@ void TFileListBox::showListOf(const TFileListBox &other)
     rowFolders_ = other.rowFolders_;
     const FromCode fromCode(*this);
     model_->copyRows(*other.model_);
+}
+
+bool TFileListBox::rowRead(int row) const
+{
+    return row >= 0 && row < count() && model_->described(row);
 }
 
 QString TFileListBox::archiveOf(int row) const

@@ -55,11 +55,14 @@ public:
     // A map list also shows the maps inside the archives this engine loads from the game
     // folder above each of its folders, from the next read on; each row shows the level's
     // title beside its name, and a demo row tells what the demo holds in its tooltip. Both are
-    // read when a row is first shown, and kept until the list is read again.
+    // read off the window's thread when a row is first shown (the row shows its name alone
+    // until then), and kept until the list is read again.
     void setArchiveEngine(corvane::Engine engine) { engine_ = engine; }
     corvane::Engine archiveEngine() const { return engine_; }
     // The archive the row's file lies in; empty for a file of its own.
     QString archiveOf(int row) const;
+    // What the row's file holds has been read (always, for a list of other files).
+    bool rowRead(int row) const;
 
     QStringList items() const;
     int count() const;
