@@ -83,7 +83,7 @@ public:
             return text;
         }
         if (role == Qt::ToolTipRole && kind_ != Kind::Other)
-            return describe(index.row()).tip;
+            return plainToolTip(describe(index.row()).tip);
         if (role == Qt::FontRole && !archive(index.row()).isEmpty()) {
             QFont font;
             font.setItalic(true); // a file inside an archive: no file of its own to delete
