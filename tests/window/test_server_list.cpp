@@ -637,6 +637,7 @@ void ServerListTest::keyboardAlone()
 
     // A filter, Tab into the rows, the arrows along them; Tab leaves the table and Shift+Tab
     // comes back.
+    const auto clear = qScopeGuard([search] { search->clear(); });
     QTest::keyClicks(search, QStringLiteral("smallarena"));
     QCOMPARE(view->model()->rowCount(), 2);
     key(Qt::Key_Tab);
@@ -651,8 +652,9 @@ void ServerListTest::keyboardAlone()
     QVERIFY(QApplication::focusWidget() != view);
     key(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), view);
-    if (view->currentIndex().siblingAtColumn(C::Address).data().toString() != QStringLiteral("127.0.0.3:27911"))
-        key(Qt::Key_Down);
+    const int bravo = rowOf(QStringLiteral("127.0.0.3:27911")).row();
+    while (view->currentIndex().row() != bravo && view->currentIndex().row() >= 0)
+        key(view->currentIndex().row() < bravo ? Qt::Key_Down : Qt::Key_Up);
     QCOMPARE(view->currentIndex().siblingAtColumn(C::Address).data().toString(), QStringLiteral("127.0.0.3:27911"));
 
     // Enter joins.
@@ -669,7 +671,6 @@ void ServerListTest::keyboardAlone()
     QTest::keyClick(list_, Qt::Key_Escape);
     QVERIFY(!list_->isVisible());
     game_->form->Menu_ComLn_Servers->trigger();
-    search->clear();
 }
 
 void ServerListTest::serverTextIsPlain()
