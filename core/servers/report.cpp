@@ -32,7 +32,8 @@ std::string format(const char *pattern, auto... values)
 {
     char buffer[512];
     const int n = std::snprintf(buffer, sizeof buffer, pattern, values...);
-    return std::string(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+    return std::string(buffer,
+                       static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
 }
 
 } // namespace
@@ -69,7 +70,8 @@ bool passes(const ServerEntry &server, const ReportOptions &options)
     return options.mod.empty() || same_word(shown_mod(s), options.mod);
 }
 
-std::vector<const ServerEntry *> select_servers(const std::vector<ServerEntry> &servers, const ReportOptions &options)
+std::vector<const ServerEntry *> select_servers(const std::vector<ServerEntry> &servers,
+                                                const ReportOptions &options)
 {
     std::vector<const ServerEntry *> shown;
     for (const ServerEntry &e : servers)
@@ -101,7 +103,8 @@ std::vector<const ServerEntry *> select_servers(const std::vector<ServerEntry> &
 
 std::string text_heading()
 {
-    return format("%-21s %7s %-7s %-16s %-10s %-4s %s\n", "ADDRESS", "PING", "PLAYERS", "MAP", "MOD", "PASS", "HOST");
+    return format("%-21s %7s %-7s %-16s %-10s %-4s %s\n", "ADDRESS", "PING", "PLAYERS", "MAP", "MOD", "PASS",
+                  "HOST");
 }
 
 std::string text_server(const ServerEntry &server, bool players)
@@ -111,8 +114,9 @@ std::string text_server(const ServerEntry &server, bool players)
         return format("%-21s no reply\n", address.c_str());
     const ServerSummary &s = server.summary;
     const std::string count = std::to_string(s.players) + '/' + std::to_string(s.max_players);
-    std::string out = format("%-21s %4d ms %-7s %-16s %-10s %-4s ", address.c_str(), server.ping_ms, count.c_str(),
-                             s.map.c_str(), shown_mod(s).c_str(), s.needs_password ? "yes" : "no");
+    std::string out =
+        format("%-21s %4d ms %-7s %-16s %-10s %-4s ", address.c_str(), server.ping_ms, count.c_str(),
+               s.map.c_str(), shown_mod(s).c_str(), s.needs_password ? "yes" : "no");
     // The host name goes last and whole: it may hold blanks and be long.
     out += s.host;
     out += '\n';
@@ -203,8 +207,9 @@ std::optional<std::string> address_problem(std::string_view text)
         return quoted + ": IPv6 addresses are not supported; give an IPv4 address or a host name";
     if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
         const std::string_view port = text.substr(colon + 1);
-        const bool digits = !port.empty() && port.size() <= 5 &&
-                            std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits =
+            !port.empty() && port.size() <= 5 &&
+            std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits || std::stoi(std::string(port)) < 1 || std::stoi(std::string(port)) > 65535)
             return quoted + ": the port must be a number from 1 to 65535";
         if (colon == 0)

@@ -20,12 +20,12 @@ std::optional<SortKey> parse_sort_key(std::string_view word);
 struct ReportOptions
 {
     SortKey sort = SortKey::Ping;
-    bool players = false;     // each server's players under its line
+    bool players = false; // each server's players under its line
     bool json = false;
     bool not_empty = false;
     bool not_full = false;
     bool no_password = false;
-    std::string mod;          // only servers running this game folder (baseq2 for the game's own)
+    std::string mod; // only servers running this game folder (baseq2 for the game's own)
 };
 
 // The game folder a server runs as shown: "baseq2" when it names none.
@@ -37,7 +37,8 @@ bool passes(const ServerEntry &server, const ReportOptions &options);
 
 // The servers shown, in the order asked: those that answered first (players most first, the
 // others smallest first, ties by address), then those that did not, by address.
-std::vector<const ServerEntry *> select_servers(const std::vector<ServerEntry> &servers, const ReportOptions &options);
+std::vector<const ServerEntry *> select_servers(const std::vector<ServerEntry> &servers,
+                                                const ReportOptions &options);
 
 // The text table's heading line.
 std::string text_heading();
