@@ -13,10 +13,23 @@ const QList<OptionSet> &option_sets()
         // Answered before anything else by window/servers/servers_command.h; listed here for --help.
         {{QCommandLineOption(QStringLiteral("servers"),
                              QStringLiteral("Print the servers at the addresses given (host[:port]) and those "
-                                            "the masters list, one line each, then exit; no window.")),
+                                            "the masters list, one line each, then exit; no window. Exit code 0 when "
+                                            "a server answered, 1 when none did, 2 for a wrong option.")),
           QCommandLineOption(QStringLiteral("master"),
                              QStringLiteral("With --servers: ask this master list (host[:port], port 27900)."),
-                             QStringLiteral("ADDRESS"))},
+                             QStringLiteral("ADDRESS")),
+          QCommandLineOption(QStringLiteral("players"), QStringLiteral("With --servers: each server's players (name, frags, ping).")),
+          QCommandLineOption(QStringLiteral("json"),
+                             QStringLiteral("With --servers: one JSON array, an object per server with every info pair.")),
+          QCommandLineOption(QStringLiteral("sort"),
+                             QStringLiteral("With --servers: sort by ping (the default), players, map, host or address."),
+                             QStringLiteral("KEY")),
+          QCommandLineOption(QStringLiteral("not-empty"), QStringLiteral("With --servers: only servers with players.")),
+          QCommandLineOption(QStringLiteral("not-full"), QStringLiteral("With --servers: only servers with a free place.")),
+          QCommandLineOption(QStringLiteral("no-password"),
+                             QStringLiteral("With --servers: only servers that need no password.")),
+          QCommandLineOption(QStringLiteral("mod"), QStringLiteral("With --servers: only servers running this game folder."),
+                             QStringLiteral("NAME"))},
          nullptr},
     };
     return sets;

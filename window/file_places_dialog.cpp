@@ -23,6 +23,7 @@ FilePlacesDialog::FilePlacesDialog(const QString &title, const std::vector<Place
         auto *what = new QLabel(place.what, this);
         const QString shown = corvane::ui::shownText(QDir::toNativeSeparators(place.folder));
         auto *where = new QLabel(shown, this);
+        where->setTextFormat(Qt::PlainText);
         where->setTextInteractionFlags(Qt::TextSelectableByMouse);
         where->setAccessibleName(place.what + QStringLiteral(": ") + shown);
         auto *open = new QPushButton(QStringLiteral("Open"), this);

@@ -234,8 +234,8 @@ void TForm_Zov::sound_play()
         sample_failure_told_ = true;
         throw std::runtime_error(text.toStdString());
     }
-    Frame_quality->setToolTip(text);
-    QToolTip::showText(QCursor::pos(), text, Frame_quality);
+    Frame_quality->setToolTip(corvane::ui::plainToolTip(text));
+    QToolTip::showText(QCursor::pos(), corvane::ui::plainToolTip(text), Frame_quality);
 }
 
 void TForm_Zov::sound_8bitMouseUp()

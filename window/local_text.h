@@ -21,4 +21,8 @@ QString fromLocal(const std::string &text);
 // text itself stays exact wherever it is used as a name.
 QString shownText(const QString &text);
 
+// A tooltip that shows `text` as the characters it holds: a tooltip is read as markup whenever
+// it looks like markup, and names from files and servers may.
+QString plainToolTip(const QString &text);
+
 } // namespace corvane::ui

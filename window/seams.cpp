@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLibrary>
 #include <QMessageBox>
 #include <QPointer>
@@ -52,25 +53,20 @@ Answer showBox(const Box &box)
 {
     if (boxScript)
         return boxScript(box);
-    QWidget *parent = dialogParent.data();
-    switch (box.kind) {
-    case BoxKind::Information:
-        QMessageBox::information(parent, box.title, box.text);
+    // The texts name files, servers and what they said: shown as the characters they are, never
+    // read as markup (a server's name must not dress a box as something else).
+    static const QMessageBox::Icon Icons[] = {QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical,
+                                              QMessageBox::Question};
+    const bool question = box.kind == BoxKind::Confirmation;
+    QMessageBox dialog(Icons[static_cast<int>(box.kind)], box.title, box.text,
+                       question ? QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel : QMessageBox::Ok,
+                       dialogParent.data());
+    dialog.setTextFormat(Qt::PlainText);
+    dialog.setDefaultButton(question ? QMessageBox::Cancel : QMessageBox::Ok);
+    const int b = dialog.exec();
+    if (!question)
         return Answer::Ok;
-    case BoxKind::Warning:
-        QMessageBox::warning(parent, box.title, box.text);
-        return Answer::Ok;
-    case BoxKind::Error:
-        QMessageBox::critical(parent, box.title, box.text);
-        return Answer::Ok;
-    case BoxKind::Confirmation: {
-        const auto b = QMessageBox::question(parent, box.title, box.text,
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                             QMessageBox::Cancel);
-        return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
-    }
-    }
-    return Answer::Ok;
+    return b == QMessageBox::Yes ? Answer::Yes : b == QMessageBox::No ? Answer::No : Answer::Cancel;
 }
 
 QString appTitle()
@@ -131,14 +127,20 @@ std::optional<QString> askText(const TextRequest &r)
 {
     if (textScript)
         return textScript(r);
-    bool ok = false;
-    QString text;
+    QInputDialog dialog(dialogParent.data());
+    dialog.setWindowTitle(r.title);
+    dialog.setLabelText(r.label);
+    // The label may name a server: its characters, never markup.
+    if (auto *label = dialog.findChild<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
     if (r.kind == TextKind::Lines)
-        text = QInputDialog::getMultiLineText(dialogParent.data(), r.title, r.label, r.text, &ok);
-    else
-        text = QInputDialog::getText(dialogParent.data(), r.title, r.label,
-                                     r.kind == TextKind::Secret ? QLineEdit::Password : QLineEdit::Normal, r.text, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+        dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    else if (r.kind == TextKind::Secret)
+        dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setTextValue(r.text);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 void setTextScript(std::function<std::optional<QString>(const TextRequest &)> script)
@@ -391,6 +393,21 @@ void setShowDialogScript(std::function<void(QDialog &)> script)
 void setDialogParent(QWidget *parent)
 {
     dialogParent = parent;
+}
+
+QWidget *dialogParentWindow()
+{
+    return dialogParent.data();
+}
+
+DialogOwner::DialogOwner(QWidget *parent) : before_(dialogParent.data())
+{
+    dialogParent = parent;
+}
+
+DialogOwner::~DialogOwner()
+{
+    dialogParent = before_;
 }
 
 void resetAll()

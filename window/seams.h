@@ -109,6 +109,21 @@ void setShowDialogScript(std::function<void(QDialog &)> script);
 
 // The window that boxes and dialogs belong to.
 void setDialogParent(QWidget *parent);
+// While one lives, boxes and dialogs belong to (and are centred on) `parent`, a window of the
+// program's own such as the server list; then to the window before.
+class DialogOwner
+{
+public:
+    explicit DialogOwner(QWidget *parent);
+    ~DialogOwner();
+    DialogOwner(const DialogOwner &) = delete;
+    DialogOwner &operator=(const DialogOwner &) = delete;
+
+private:
+    QWidget *before_;
+};
+// The window boxes and dialogs belong to now; null when none is set.
+QWidget *dialogParentWindow();
 
 // Back to the real seams.
 void resetAll();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <filesystem>
@@ -168,9 +169,22 @@ void BrowserContentTest::demosTellWhatTheyHold()
     QVERIFY(writeBytes(g.baseq2("demos/good.dm2").toStdString(), demo));
     QVERIFY(writeBytes(g.baseq2("demos/cut.dm2").toStdString(), demo.substr(0, demo.size() / 2 + 1)));
     QVERIFY(writeBytes(g.baseq2("demos/garbage.dm2").toStdString(), "not a demo"));
+    // A level title that is markup: its tooltip shows the characters.
+    const std::string markup = "<h2 style=color:red>Big</h2><img src=/etc/x.png>";
+    QVERIFY(writeBytes(g.baseq2("demos/rich.dm2").toStdString(),
+                       demoBlock(serverData(34, "baseq2", 1, markup) + configString(33, "maps/base1.bsp")) + frames +
+                           demoEnd()));
     g.form->refresh_list->click();
     TFileListBox *demos = g.form->demo_FileListBox;
-    QCOMPARE(demos->items(), (QStringList{"cut.dm2", "garbage.dm2", "good.dm2"}));
+    QCOMPARE(demos->items(), (QStringList{"cut.dm2", "garbage.dm2", "good.dm2", "rich.dm2"}));
+    const QString tip = text(demos, 3, Qt::ToolTipRole);
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip))
+        shown.setHtml(tip);
+    else
+        shown.setPlainText(tip);
+    QVERIFY2(shown.toPlainText().startsWith(QStringLiteral("Map: base1 (") + QString::fromStdString(markup) + ')'),
+             qPrintable(shown.toPlainText()));
     QCOMPARE(text(demos, 2, Qt::ToolTipRole),
              QStringLiteral("Map: base1 (Outer Base)\nPlayer: Ranger\nLength: 1:15"));
     QVERIFY(text(demos, 0, Qt::ToolTipRole).startsWith("Cannot read this demo: it is cut short"));

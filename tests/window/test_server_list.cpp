@@ -6,11 +6,25 @@
 #include "support/yamagi_server.h"
 
 #include "core/servers/lists.h"
+#include "core/servers/packets.h"
+#include "window/seams.h"
 #include "window/servers/server_list_window.h"
 #include "window/servers/server_model.h"
 #include "window/servers/server_query.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QLabel>
@@ -76,6 +90,97 @@ QString routeBroadcastsToLoopback(unsigned long request = SIOCADDRT)
     return added ? QString() : QStringLiteral("cannot route broadcasts to the loopback (%1)").arg(qt_error_string(error));
 }
 
+// What a label shows: its characters, or what is left of them when they are read as markup.
+QString shownBy(const QLabel *label)
+{
+    const Qt::TextFormat format = label->textFormat();
+    if (format == Qt::PlainText || (format != Qt::RichText && !Qt::mightBeRichText(label->text())))
+        return label->text();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+// What a tooltip shows: it is read as markup whenever it looks like markup.
+QString shownByToolTip(const QString &tip)
+{
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+// The first label of a dialog that holds `words`.
+const QLabel *labelWith(const QWidget *dialog, const QString &words)
+{
+    for (const QLabel *l : dialog->findChildren<QLabel *>())
+        if (l->text().contains(words))
+            return l;
+    return nullptr;
+}
+
+// Hands the next modal dialog to `act` as soon as it shows; the real dialogs' event loops run
+// meanwhile, as with a person at the keyboard.
+void onNextDialog(std::function<void(QWidget *)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        }
+    });
+    poll->start();
+}
+
+// A server's own answer to "status", asked directly.
+std::optional<corvane::servers::ServerStatus> statusOf(const char *ip, quint16 port)
+{
+    QUdpSocket socket;
+    socket.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    socket.writeDatagram(FF + "status\n", QHostAddress(QString::fromLatin1(ip)), port);
+    if (!socket.waitForReadyRead(3000))
+        return std::nullopt;
+    QByteArray reply(8192, 0);
+    reply.resize(socket.readDatagram(reply.data(), reply.size()));
+    return corvane::servers::parse_status_reply(reply.toStdString());
+}
+
+struct CommandRun
+{
+    int exitCode = -1;
+    QString out, err;
+};
+
+// The real program's --servers, run while this process's event loop answers as the test master.
+CommandRun runCommand(const QStringList &arguments)
+{
+    QProcess corvane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    corvane.setProcessEnvironment(env);
+    corvane.start(QStringLiteral(CORVANE_PROGRAM), QStringList{"--servers"} + arguments);
+    QElapsedTimer clock;
+    clock.start();
+    while (corvane.state() != QProcess::NotRunning && clock.elapsed() < 20000)
+        QTest::qWait(20);
+    CommandRun run;
+    if (corvane.state() != QProcess::NotRunning || corvane.exitStatus() != QProcess::NormalExit) {
+        corvane.kill();
+        corvane.waitForFinished();
+        return run;
+    }
+    run.exitCode = corvane.exitCode();
+    run.out = QString::fromUtf8(corvane.readAllStandardOutput());
+    run.err = QString::fromUtf8(corvane.readAllStandardError());
+    return run;
+}
+
 } // namespace
 
 class ServerListTest : public QObject
@@ -87,6 +192,11 @@ private slots:
     void filtersAndSorts();
     void joinsWithModAndPassword();
     void commandLine();
+    void commandLineJson();
+    void commandLineRefusals_data();
+    void commandLineRefusals();
+    void keyboardAlone();
+    void serverTextIsPlain();
     void localNetworkWithoutDefaultRoute();
     void cleanupTestCase();
 
@@ -212,7 +322,7 @@ void ServerListTest::initTestCase()
     QDir(game_->root).mkpath(QStringLiteral("ctf"));
     corvane::servers::write_server_lists(
         game_->form->SettingsPath.toStdString(),
-        {{"127.0.0.9:27900", "http://127.0.0.9:8080/list", "127.0.0.10:27900"}, {"127.0.0.4:27912"}});
+        {{"127.0.0.9:27900", "http://127.0.0.9:8080/list", "127.0.0.10:27900", "nowhere.invalid"}, {"127.0.0.4:27912"}});
     // Nothing is asked before the list is opened.
     QTest::qWait(200);
     QCOMPARE(masterQueries_, 0);
@@ -225,7 +335,9 @@ void ServerListTest::fillsFromMastersAndFavourites()
     list_ = game_->form->server_list();
     QVERIFY(list_);
     QVERIFY(list_->isVisible());
-    QVERIFY(list_->findChild<QLabel *>(QStringLiteral("destinations"))->text().contains(QStringLiteral("127.0.0.9:27900")));
+    const QString destinations = list_->findChild<QLabel *>(QStringLiteral("destinations"))->text();
+    QVERIFY(destinations.contains(QStringLiteral("127.0.0.9:27900")));
+    QVERIFY2(destinations.contains(QStringLiteral(", 1 favourite server,")), qPrintable(destinations));
     QTRY_VERIFY_WITH_TIMEOUT(!list_->query()->running(), 20000);
     QVERIFY(masterQueries_ >= 1);
     QCOMPARE(httpQueries_, 1);
@@ -256,6 +368,13 @@ void ServerListTest::fillsFromMastersAndFavourites()
     QVERIFY2(status.contains(QStringLiteral("127.0.0.10:27900: no answer")), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("http://127.0.0.9:8080/list: 2 servers")), qPrintable(status));
     QVERIFY2(status.contains(QStringLiteral("4 of 5 servers answered")), qPrintable(status));
+    // A master whose name is not found is said once, as not found.
+    QVERIFY2(status.contains(QStringLiteral("nowhere.invalid: not found")) && status.count(QStringLiteral("nowhere.invalid")) == 1,
+             qPrintable(status));
+    QCOMPARE(list_->findChild<QProgressBar *>(QStringLiteral("progress"))->text(), QStringLiteral("5 of 5"));
+    // The favourite is marked, and only it.
+    QCOMPARE(cell("127.0.0.4:27912", C::Favourite), QStringLiteral("\u2605"));
+    QCOMPARE(cell("127.0.0.2:27910", C::Favourite), QString());
 
     // The details: every info pair and the players.
     view->setCurrentIndex(rowOf(QStringLiteral("127.0.0.2:27910")));
@@ -289,6 +408,24 @@ void ServerListTest::filtersAndSorts()
     QCOMPARE(view->model()->rowCount(), 1);
     list_->findChild<QLineEdit *>(QStringLiteral("search"))->clear();
     QCOMPARE(view->model()->rowCount(), 5);
+    // A server that did not answer comes last whatever the column and the order, and every
+    // filter hides it.
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+        for (const int column : {C::Players, C::Ping, C::Host, C::Map, C::Password}) {
+            view->sortByColumn(column, order);
+            QVERIFY2(view->model()->index(4, C::Address).data().toString() == QStringLiteral("127.0.0.5:27910"),
+                     qPrintable(QStringLiteral("column %1 order %2").arg(column).arg(order)));
+        }
+    for (const char *name : {"hideEmpty", "hideFull", "hidePassword"}) {
+        auto *box = list_->findChild<QCheckBox *>(QLatin1String(name));
+        box->setChecked(true);
+        QVERIFY2(!rowOf("127.0.0.5:27910").isValid(), name);
+        box->setChecked(false);
+    }
+    list_->findChild<QLineEdit *>(QStringLiteral("modFilter"))->setText(QStringLiteral("baseq2"));
+    QCOMPARE(view->model()->rowCount(), 3); // Alpha, Charlie and Delta run the game's own
+    list_->findChild<QLineEdit *>(QStringLiteral("modFilter"))->clear();
+    view->sortByColumn(C::Ping, Qt::AscendingOrder);
     for (QWidget *w : list_->findChildren<QWidget *>())
         if (w->focusPolicy() != Qt::NoFocus && (qobject_cast<QPushButton *>(w) || qobject_cast<QCheckBox *>(w) ||
                                                 qobject_cast<QLineEdit *>(w) || qobject_cast<QTableView *>(w)))
@@ -338,31 +475,285 @@ void ServerListTest::joinsWithModAndPassword()
 
 void ServerListTest::commandLine()
 {
-    QProcess corvane;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    corvane.setProcessEnvironment(env);
-    corvane.start(QStringLiteral(CORVANE_PROGRAM),
-                  {"--servers", "--master", "127.0.0.9", "127.0.0.4:27912", "127.0.0.7"});
-    // The test master answers from this process's event loop, which must run meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(corvane.state() == QProcess::NotRunning, 20000);
-    QCOMPARE(corvane.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(corvane.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(corvane.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const CommandRun run = runCommand({"--master", "127.0.0.9", "127.0.0.4:27912", "127.0.0.7"});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
     auto line = [&lines](const QString &address) {
         for (const QString &l : lines)
             if (l.startsWith(address + ' '))
                 return l.simplified();
         return QString();
     };
-    const QRegularExpression alpha(QStringLiteral("^127\\.0\\.0\\.2:27910 \\d+ ms 1/8 smallarena Alpha Base$"));
-    QVERIFY2(alpha.match(line("127.0.0.2:27910")).hasMatch(), qPrintable(lines.join('\n')));
-    QVERIFY2(line("127.0.0.4:27912").endsWith(QStringLiteral("0/8 tinyhall Charlie")), qPrintable(lines.join('\n')));
-    QCOMPARE(line("127.0.0.7:27910"), QStringLiteral("127.0.0.7:27910 no reply"));
-    QCOMPARE(line("127.0.0.5:27910"), QStringLiteral("127.0.0.5:27910 no reply"));
-    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.value(0).simplified(), QStringLiteral("ADDRESS PING PLAYERS MAP MOD PASS HOST"));
+    const QRegularExpression alpha(QStringLiteral("^127\\.0\\.0\\.2:27910 \\d+ ms 1/8 smallarena baseq2 no Alpha Base$"));
+    QVERIFY2(alpha.match(line("127.0.0.2:27910")).hasMatch(), qPrintable(run.out));
+    QVERIFY2(line("127.0.0.3:27911").endsWith(QStringLiteral("0/8 smallarena ctf no Bravo")), qPrintable(run.out));
+    QVERIFY2(line("127.0.0.4:27912").endsWith(QStringLiteral("0/8 tinyhall baseq2 yes Charlie")), qPrintable(run.out));
+    // Those that did not answer come last.
+    QCOMPARE(lines.value(4).simplified(), QStringLiteral("127.0.0.5:27910 no reply"));
+    QCOMPARE(lines.value(5).simplified(), QStringLiteral("127.0.0.7:27910 no reply"));
+    QCOMPARE(lines.size(), 6);
+    QVERIFY2(run.err.contains(QStringLiteral("master 127.0.0.9 listed 4 servers")), qPrintable(run.err));
+
+    // The players, the filters and a sort.
+    const CommandRun players = runCommand({"--players", "--sort", "host", "--not-empty", "--master=127.0.0.9"});
+    QCOMPARE(players.exitCode, 0);
+    const QStringList shown = players.out.split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(shown.size(), 3);
+    QVERIFY2(shown[1].startsWith(QStringLiteral("127.0.0.2:27910 ")), qPrintable(players.out));
+    QVERIFY2(QRegularExpression(QStringLiteral("^ +\\d+ frags +\\d+ ms  Visitor$")).match(shown[2]).hasMatch(),
+             qPrintable(players.out));
+    const CommandRun sorted = runCommand({"--sort=host", "--mod", "BASEQ2", "--no-password", "--master", "127.0.0.9"});
+    QCOMPARE(sorted.out.split('\n', Qt::SkipEmptyParts).size(), 2);
+    QVERIFY2(sorted.out.contains(QStringLiteral("Alpha Base")), qPrintable(sorted.out));
+
+    // Nothing answered: exit code 1.
+    const CommandRun nobody = runCommand({"127.0.0.7", "127.0.0.8:27915"});
+    QCOMPARE(nobody.exitCode, 1);
+    QVERIFY2(nobody.out.simplified().endsWith(QStringLiteral("127.0.0.7:27910 no reply 127.0.0.8:27915 no reply")),
+             qPrintable(nobody.out));
+}
+
+void ServerListTest::commandLineJson()
+{
+    const CommandRun run = runCommand({"--json", "127.0.0.2:27910", "127.0.0.4:27912", "127.0.0.3:27911", "127.0.0.7"});
+    QCOMPARE(run.exitCode, 0);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    QVERIFY2(error.error == QJsonParseError::NoError && doc.isArray(), qPrintable(run.out));
+    const QJsonArray list = doc.array();
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(list[3].toObject()["address"].toString(), QStringLiteral("127.0.0.7:27910"));
+    QCOMPARE(list[3].toObject()["answered"].toBool(true), false);
+    int compared = 0;
+    for (const QJsonValue &v : list) {
+        const QJsonObject s = v.toObject();
+        if (!s["answered"].toBool())
+            continue;
+        const QStringList where = s["address"].toString().split(':');
+        const auto own = statusOf(qPrintable(where[0]), where[1].toUShort());
+        QVERIFY2(own, qPrintable(s["address"].toString()));
+        // Every info pair the server gives, and nothing else.
+        QJsonObject info;
+        for (const auto &[key, value] : own->info)
+            info.insert(QString::fromStdString(key), QString::fromStdString(value));
+        QCOMPARE(s["info"].toObject(), info);
+        QCOMPARE(s["host"].toString(), QString::fromStdString(own->value("hostname")));
+        QCOMPARE(s["map"].toString(), QString::fromStdString(own->value("mapname")));
+        QCOMPARE(s["max_players"].toInt(), QString::fromStdString(own->value("maxclients")).toInt());
+        QCOMPARE(s["version"].toString(), QString::fromStdString(own->value("version")));
+        QCOMPARE(s["password"].toBool(), own->value("needpass") == "1");
+        const QString mod = QString::fromStdString(corvane::servers::summarize(*own).mod);
+        QCOMPARE(s["mod"].toString(), mod.isEmpty() ? QStringLiteral("baseq2") : mod);
+        QCOMPARE(s["players"].toInt(), int(own->players.size()));
+        const QJsonArray players = s["player_list"].toArray();
+        QCOMPARE(players.size(), int(own->players.size()));
+        for (qsizetype i = 0; i < players.size(); ++i) {
+            QCOMPARE(players[i].toObject()["name"].toString(), QString::fromStdString(own->players[std::size_t(i)].name));
+            QCOMPARE(players[i].toObject()["score"].toInt(), own->players[std::size_t(i)].frags);
+            QVERIFY(players[i].toObject()["ping"].isDouble());
+        }
+        QVERIFY(s["ping"].toInt(-1) >= 0);
+        ++compared;
+    }
+    QCOMPARE(compared, 3);
+    QCOMPARE(list[0].toObject()["player_list"].toArray().size() + list[1].toObject()["player_list"].toArray().size() +
+                 list[2].toObject()["player_list"].toArray().size(),
+             1); // the visitor on Alpha
+}
+
+void ServerListTest::commandLineRefusals_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("named"); // what the message must name
+
+    QTest::newRow("port a word") << QStringList{"foo:bar"} << "\"foo:bar\": the port";
+    QTest::newRow("port too large") << QStringList{"127.0.0.1:99999"} << "\"127.0.0.1:99999\": the port";
+    QTest::newRow("IPv6") << QStringList{"[::1]:27910"} << "\"[::1]:27910\": IPv6";
+    QTest::newRow("master's port") << QStringList{"--master", "127.0.0.9:0"} << "127.0.0.9:0";
+    QTest::newRow("sort key") << QStringList{"--sort", "frags"} << "\"frags\"";
+    QTest::newRow("sort without key") << QStringList{"--sort"} << "--sort";
+    QTest::newRow("unknown option") << QStringList{"--fast"} << "\"--fast\"";
+    QTest::newRow("flag with value") << QStringList{"--json=yes"} << "--json";
+}
+
+void ServerListTest::commandLineRefusals()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    const CommandRun run = runCommand(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(named) && run.err.contains(QStringLiteral("usage: corvane --servers")), qPrintable(run.err));
+    QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+}
+
+void ServerListTest::keyboardAlone()
+{
+    QVERIFY2(list_, "the list is filled by fillsFromMastersAndFavourites");
+    using C = corvane::ui::ServerTableModel;
+    auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
+    auto *search = list_->findChild<QLineEdit *>(QStringLiteral("search"));
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : QApplication::activeWindow(), k, modifiers);
+    };
+
+    // Every button and box has its own accelerator, and so has each field through its label.
+    QString letters;
+    for (const QAbstractButton *b : list_->findChildren<QAbstractButton *>())
+        if (b->isVisibleTo(list_) && b->focusPolicy() != Qt::NoFocus) {
+            const qsizetype amp = b->text().indexOf('&');
+            QVERIFY2(amp >= 0 && amp + 1 < b->text().size(), qPrintable(b->text()));
+            letters += b->text().at(amp + 1).toLower();
+        }
+    for (const QLabel *l : list_->findChildren<QLabel *>())
+        if (l->buddy())
+            letters += l->text().at(l->text().indexOf('&') + 1).toLower();
+    for (const QChar c : letters)
+        QVERIFY2(letters.count(c) == 1, qPrintable(letters));
+
+    // Escape closes; the menu opens it again with the search field ready.
+    list_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list_));
+    key(Qt::Key_Escape);
+    QVERIFY(!list_->isVisible());
+    game_->form->Menu_ComLn_Servers->trigger();
+    QVERIFY(QTest::qWaitForWindowActive(list_));
+    QCOMPARE(QApplication::focusWidget(), search);
+
+    // It fits the screen it opens on, and every column shows its heading and its cells whole.
+    const QRect area = list_->screen()->availableGeometry();
+    QVERIFY2(area.contains(list_->frameGeometry()),
+             qPrintable(QStringLiteral("%1x%2+%3+%4 on %5x%6")
+                            .arg(list_->frameGeometry().width()).arg(list_->frameGeometry().height())
+                            .arg(list_->frameGeometry().x()).arg(list_->frameGeometry().y())
+                            .arg(area.width()).arg(area.height())));
+    for (int c = 0; c < C::Host; ++c) {
+        const int width = view->horizontalHeader()->sectionSize(c);
+        QVERIFY2(width >= view->horizontalHeader()->sectionSizeHint(c) && width >= static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c),
+                 qPrintable(view->model()->headerData(c, Qt::Horizontal).toString()));
+    }
+    QCOMPARE(view->horizontalScrollBar()->value(), 0);
+
+    // A filter, Tab into the rows, the arrows along them; Tab leaves the table and Shift+Tab
+    // comes back.
+    const auto clear = qScopeGuard([search] { search->clear(); });
+    QTest::keyClicks(search, QStringLiteral("smallarena"));
+    QCOMPARE(view->model()->rowCount(), 2);
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), view);
+    const int start = view->currentIndex().row();
+    QVERIFY(start == 0 || start == 1);
+    key(start == 0 ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(view->currentIndex().row(), 1 - start);
+    key(start == 0 ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(view->currentIndex().row(), start);
+    key(Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != view);
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), view);
+    const int bravo = rowOf(QStringLiteral("127.0.0.3:27911")).row();
+    while (view->currentIndex().row() != bravo && view->currentIndex().row() >= 0)
+        key(view->currentIndex().row() < bravo ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(view->currentIndex().siblingAtColumn(C::Address).data().toString(), QStringLiteral("127.0.0.3:27911"));
+
+    // Enter joins.
+    const QString record = QFileInfo(game_->exe).canonicalFilePath() + QStringLiteral(".record");
+    QFile::remove(record);
+    key(Qt::Key_Return);
+    const auto run = testing::waitForGame(game_->exe);
+    QVERIFY(run);
+    QVERIFY2(run->arguments.join(' ').endsWith(QStringLiteral("+set game ctf +connect 127.0.0.3:27911")),
+             qPrintable(run->arguments.join(' ')));
+
+    list_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list_));
+    QTest::keyClick(list_, Qt::Key_Escape);
+    QVERIFY(!list_->isVisible());
+    game_->form->Menu_ComLn_Servers->trigger();
+}
+
+void ServerListTest::serverTextIsPlain()
+{
+    QVERIFY2(list_, "the list is filled by fillsFromMastersAndFavourites");
+    using C = corvane::ui::ServerTableModel;
+    // A server whose name is markup, which runs a mod the player lacks and asks a password.
+    const QString rich = QStringLiteral("<h2 style=color:red>Big</h2><a href=http://x/>link</a><img src=/etc/x.png>");
+    auto *dressed = udpAt(this, "127.0.0.11", 27910);
+    connect(dressed, &QUdpSocket::readyRead, this, [dressed, rich] {
+        while (dressed->hasPendingDatagrams()) {
+            QHostAddress from;
+            quint16 port = 0;
+            QByteArray query(2048, 0);
+            query.resize(dressed->readDatagram(query.data(), query.size(), &from, &port));
+            dressed->writeDatagram(FF + "print\n\\hostname\\" + rich.toLatin1() +
+                                       "\\mapname\\q2dm1\\maxclients\\8\\gamedir\\rocketarena\\needpass\\1\n",
+                                   from, port);
+        }
+    });
+    // The real boxes and dialogs, as a person sees them.
+    corvane::seams::setBoxScript(nullptr);
+    corvane::seams::setTextScript(nullptr);
+    const auto restore = qScopeGuard([this] {
+        auto &seams = game_->seams;
+        corvane::seams::setBoxScript([&seams](const corvane::seams::Box &box) {
+            seams.boxes.push_back(box);
+            return box.kind == corvane::seams::BoxKind::Confirmation ? corvane::seams::Answer::Cancel
+                                                                     : corvane::seams::Answer::Ok;
+        });
+    });
+
+    // Added as a favourite from the keyboard, in a dialog over the list (not over the main
+    // window, which would come to the front when it closes).
+    list_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list_));
+    QWidget *addParent = nullptr;
+    onNextDialog([&addParent](QWidget *dialog) {
+        addParent = dialog->parentWidget();
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(), QStringLiteral("127.0.0.11:27910"));
+        QTest::keyClick(dialog->findChild<QLineEdit *>(), Qt::Key_Return);
+    });
+    list_->addFavouriteClick();
+    QCOMPARE(addParent, list_);
+    QCOMPARE(list_->lists().favourites.back(), std::string("127.0.0.11:27910"));
+
+    list_->findChild<QCheckBox *>(QStringLiteral("useMasters"))->setChecked(false);
+    list_->refreshClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!list_->query()->running(), 20000);
+    QTest::qWait(200);
+    list_->findChild<QCheckBox *>(QStringLiteral("useMasters"))->setChecked(true);
+    // The table shows the characters; so does the tooltip.
+    const QModelIndex row = rowOf(QStringLiteral("127.0.0.11:27910"));
+    QVERIFY(row.isValid());
+    QCOMPARE(row.siblingAtColumn(C::Host).data().toString(), rich);
+    QCOMPARE(shownByToolTip(row.siblingAtColumn(C::Host).data(Qt::ToolTipRole).toString()), rich);
+    QCOMPARE(cell(QStringLiteral("127.0.0.11:27910"), C::Favourite), QStringLiteral("\u2605"));
+
+    // Join: the question about the mod and the password prompt show the name as it is, over
+    // the list.
+    QString question, prompt;
+    QWidget *questionParent = nullptr, *promptParent = nullptr;
+    onNextDialog([&](QWidget *box) {
+        questionParent = box->parentWidget();
+        if (const QLabel *l = labelWith(box, QStringLiteral("rocketarena")))
+            question = shownBy(l);
+        onNextDialog([&](QWidget *dialog) {
+            promptParent = dialog->parentWidget();
+            if (const QLabel *l = labelWith(dialog, QStringLiteral("password")))
+                prompt = shownBy(l);
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click();
+    });
+    const std::size_t processes = game_->seams.processes.size();
+    auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
+    view->setCurrentIndex(row);
+    list_->joinClick();
+    QVERIFY2(question.contains(QStringLiteral("The server ") + rich + QStringLiteral(" runs the mod")), qPrintable(question));
+    QVERIFY2(prompt.contains(QStringLiteral("The server ") + rich + QStringLiteral(" needs a password")), qPrintable(prompt));
+    QCOMPARE(questionParent, list_);
+    QCOMPARE(promptParent, list_);
+    QCOMPARE(game_->seams.processes.size(), processes); // cancelled at the password
 }
 
 // Runs `ip` in this test's private network, where its changes stay.
@@ -411,6 +802,7 @@ void ServerListTest::localNetworkWithoutDefaultRoute()
     QVERIFY2(status->text().contains(QStringLiteral("local network: no broadcast could be sent (")),
              qPrintable(status->text()));
     QVERIFY2(status->text().contains(QStringLiteral("0 of 0 servers answered")), qPrintable(status->text()));
+    QCOMPARE(list_->findChild<QProgressBar *>(QStringLiteral("progress"))->text(), QStringLiteral("0 of 0"));
 }
 
 void ServerListTest::cleanupTestCase()

@@ -55,8 +55,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitScreen();
+    void fitColumns();
+    void markFavourites();
     void showDetails();
     void showProgress();
     void showDestinations();
@@ -70,6 +74,7 @@ private:
     ServerTableModel *model_;
     ServerFilterModel *filter_;
     bool opened_ = false;
+    int favouriteLookups_ = 0;
     // Replies come by the hundred a second: the rows are shown anew at most this often.
     QTimer *repaint_;
     void showRows();

@@ -1,4 +1,7 @@
 #include "window/servers/server_model.h"
+#include "window/local_text.h"
+
+#include "core/servers/report.h"
 
 namespace corvane::ui {
 
@@ -42,6 +45,15 @@ const servers::ServerEntry *ServerTableModel::entry(int row) const
     return &scan_->servers()[static_cast<std::size_t>(row)];
 }
 
+void ServerTableModel::setFavourites(std::set<servers::Endpoint> favourites)
+{
+    if (favourites == favourites_)
+        return;
+    favourites_ = std::move(favourites);
+    if (rows_ > 0)
+        emit dataChanged(index(0, Favourite), index(rows_ - 1, Favourite));
+}
+
 int ServerTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : rows_;
@@ -55,21 +67,36 @@ int ServerTableModel::columnCount(const QModelIndex &parent) const
 QVariant ServerTableModel::data(const QModelIndex &index, int role) const
 {
     const servers::ServerEntry *e = entry(index.row());
-    if (!e || (role != Qt::DisplayRole && role != SortRole && role != Qt::TextAlignmentRole))
+    if (!e)
         return {};
     const auto &s = e->summary;
     const bool answered = e->state == servers::ReplyState::Answered;
     const int column = index.column();
+    if (column == Favourite) {
+        const bool favourite = favourites_.count(e->endpoint) > 0;
+        if (role == Qt::DisplayRole)
+            return favourite ? QStringLiteral("\u2605") : QString();
+        if (role == SortRole)
+            return favourite ? 1 : 0;
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+            return favourite ? QStringLiteral("Favourite") : QString();
+        return role == Qt::TextAlignmentRole ? QVariant(Qt::AlignCenter) : QVariant();
+    }
+    // The whole host name, which the column may cut: as its characters, never as markup.
+    if (role == Qt::ToolTipRole && column == Host && answered)
+        return plainToolTip(text(s.host));
+    if (role != Qt::DisplayRole && role != SortRole && role != Qt::TextAlignmentRole)
+        return {};
     if (role == Qt::TextAlignmentRole)
         return (column == Players || column == Ping) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    if (column == Address)
+    if (column == Address) {
+        if (role == SortRole) // by number, not as text
+            return (qulonglong(e->endpoint.ip) << 16) | e->endpoint.port;
         return text(servers::endpoint_text(e->endpoint));
+    }
     if (!answered) {
         if (column == Host)
             return e->state == servers::ReplyState::Waiting ? QStringLiteral("(asking)") : QStringLiteral("(no reply)");
-        // Servers that did not answer sort after every one that did.
-        if (role == SortRole && (column == Ping || column == Players))
-            return column == Ping ? 100000 : -1;
         return {};
     }
     switch (column) {
@@ -98,10 +125,14 @@ QVariant ServerTableModel::data(const QModelIndex &index, int role) const
 
 QVariant ServerTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal)
         return {};
-    static const char *const Titles[] = {"Address", "Host name", "Map", "Players", "Ping", "Mod", "Password", "Version"};
-    return section >= 0 && section < ColumnCount ? QString::fromLatin1(Titles[section]) : QVariant();
+    if (section == Favourite && (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole))
+        return QStringLiteral("Favourite");
+    if (role != Qt::DisplayRole)
+        return {};
+    static const char *const Titles[] = {"\u2605", "Address", "Ping", "Players", "Map", "Mod", "Password", "Version", "Host name"};
+    return section >= 0 && section < ColumnCount ? QString::fromUtf8(Titles[section]) : QVariant();
 }
 
 ServerFilterModel::ServerFilterModel(QObject *parent) : QSortFilterProxyModel(parent)
@@ -149,15 +180,15 @@ bool ServerFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) con
         return false;
     const auto &s = e->summary;
     const bool answered = e->state == servers::ReplyState::Answered;
-    if (answered) {
-        if (hideEmpty_ && s.players == 0)
-            return false;
-        if (hideFull_ && s.max_players > 0 && s.players >= s.max_players)
-            return false;
-        if (hidePassword_ && s.needs_password)
-            return false;
-    }
-    if (!mod_.isEmpty() && !QString::fromStdString(s.mod).contains(mod_, Qt::CaseInsensitive))
+    if (!answered && (hideEmpty_ || hideFull_ || hidePassword_ || !mod_.isEmpty()))
+        return false;
+    if (hideEmpty_ && s.players == 0)
+        return false;
+    if (hideFull_ && s.max_players > 0 && s.players >= s.max_players)
+        return false;
+    if (hidePassword_ && s.needs_password)
+        return false;
+    if (!mod_.isEmpty() && !QString::fromStdString(servers::shown_mod(s)).contains(mod_, Qt::CaseInsensitive))
         return false;
     if (!text_.isEmpty()) {
         const QString haystack = QString::fromStdString(servers::endpoint_text(e->endpoint) + ' ' + s.host + ' ' + s.map);
@@ -165,6 +196,20 @@ bool ServerFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &) con
             return false;
     }
     return true;
+}
+
+bool ServerFilterModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const auto *model = static_cast<const ServerTableModel *>(sourceModel());
+    const servers::ServerEntry *a = model->entry(left.row());
+    const servers::ServerEntry *b = model->entry(right.row());
+    const bool aAnswered = a && a->state == servers::ReplyState::Answered;
+    const bool bAnswered = b && b->state == servers::ReplyState::Answered;
+    if (aAnswered != bAnswered) // a descending sort reads "less" the other way round
+        return sortOrder() == Qt::AscendingOrder ? aAnswered : bAnswered;
+    if (!aAnswered && a && b && left.column() != ServerTableModel::Address && left.column() != ServerTableModel::Favourite)
+        return sortOrder() == Qt::AscendingOrder ? a->endpoint < b->endpoint : b->endpoint < a->endpoint;
+    return QSortFilterProxyModel::lessThan(left, right);
 }
 
 } // namespace corvane::ui

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>
+#include <set>
 
 namespace corvane::ui {
 
@@ -12,7 +13,7 @@ class ServerTableModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { Address, Host, Map, Players, Ping, Mod, Password, Version, ColumnCount };
+    enum Column { Favourite, Address, Ping, Players, Map, Mod, Password, Version, Host, ColumnCount };
     // What sorting and the filter read: numbers as numbers.
     static constexpr int SortRole = Qt::UserRole;
 
@@ -23,6 +24,9 @@ public:
     void reset(const servers::ServerScan *scan);
     void refresh();
     const servers::ServerEntry *entry(int row) const;
+    // The servers marked as the player's favourites.
+    void setFavourites(std::set<servers::Endpoint> favourites);
+    const std::set<servers::Endpoint> &favourites() const { return favourites_; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -32,6 +36,7 @@ public:
 private:
     const servers::ServerScan *scan_ = nullptr;
     int rows_ = 0;
+    std::set<servers::Endpoint> favourites_;
 };
 
 class ServerFilterModel : public QSortFilterProxyModel
@@ -49,7 +54,10 @@ public:
     void setText(const QString &text);
 
 protected:
+    // A server that has not answered is hidden by every filter: nothing is known of it.
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    // Servers that have not answered come last, whichever the column and the order.
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
     bool hideEmpty_ = false, hideFull_ = false, hidePassword_ = false;

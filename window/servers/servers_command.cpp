@@ -4,10 +4,13 @@
 #include "window/settings_home.h"
 
 #include "core/servers/lists.h"
+#include "core/servers/report.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstring>
@@ -17,19 +20,21 @@ namespace corvane::ui {
 
 namespace {
 
-const char Usage[] = "usage: corvane --servers [--master ADDRESS]... [ADDRESS]...\n";
+const char Usage[] =
+    "usage: corvane --servers [--master ADDRESS]... [--players] [--json]\n"
+    "                         [--sort ping|players|map|host|address]\n"
+    "                         [--not-empty] [--not-full] [--no-password] [--mod NAME] [ADDRESS]...\n";
 
-void print_line(const servers::ServerEntry &e)
+// A usage error: what was wrong, named, then the usage; the exit code is 2.
+int refuse(const std::string &why)
 {
-    const std::string address = servers::endpoint_text(e.endpoint);
-    if (e.state != servers::ReplyState::Answered) {
-        std::printf("%-21s no reply\n", address.c_str());
-        return;
-    }
-    const servers::ServerSummary &s = e.summary;
-    const std::string players = std::to_string(s.players) + '/' + std::to_string(s.max_players);
-    std::printf("%-21s %4d ms %-7s %-12s %s\n", address.c_str(), e.ping_ms, players.c_str(), s.map.c_str(),
-                s.host.c_str());
+    std::fprintf(stderr, "corvane: %s\n%s", why.c_str(), Usage);
+    return 2;
+}
+
+bool isHttp(const std::string &address)
+{
+    return address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
 }
 
 } // namespace
@@ -43,22 +48,64 @@ std::optional<int> run_servers_command(int argc, char **argv)
         return std::nullopt;
 
     ScanRequest request;
+    servers::ReportOptions options;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--servers")
-            continue;
-        if (arg == "--master") {
-            if (i + 1 >= argc) {
-                std::fputs(Usage, stderr);
-                return 2;
+        std::string arg = argv[i];
+        // "--option=value" and "--option value" alike.
+        std::optional<std::string> inlineValue;
+        if (const std::size_t equals = arg.find('='); arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineValue = arg.substr(equals + 1);
+            arg.resize(equals);
+        }
+        const auto value = [&](std::string &out) {
+            if (inlineValue) {
+                out = *inlineValue;
+                return true;
             }
-            request.masters << QString::fromLocal8Bit(argv[++i]);
-        } else if (arg.rfind("--master=", 0) == 0) {
-            request.masters << QString::fromLocal8Bit(arg.substr(9).c_str());
+            if (i + 1 >= argc)
+                return false;
+            out = argv[++i];
+            return true;
+        };
+        const auto flag = [&](bool &out) {
+            out = true;
+            return !inlineValue;
+        };
+        std::string word;
+        if (arg == "--servers") {
+            if (inlineValue)
+                return refuse("--servers takes no value");
+        } else if (arg == "--master") {
+            if (!value(word))
+                return refuse("--master needs an address");
+            if (!isHttp(word))
+                if (const auto problem = servers::address_problem(word))
+                    return refuse("--master " + *problem);
+            request.masters << QString::fromLocal8Bit(word.c_str());
+        } else if (arg == "--sort") {
+            if (!value(word))
+                return refuse("--sort needs one of ping, players, map, host, address");
+            const auto key = servers::parse_sort_key(word);
+            if (!key)
+                return refuse("--sort \"" + word + "\": sort by ping, players, map, host or address");
+            options.sort = *key;
+        } else if (arg == "--mod") {
+            if (!value(options.mod) || options.mod.empty())
+                return refuse("--mod needs a game folder name");
+        } else if (arg == "--players" || arg == "--json" || arg == "--not-empty" || arg == "--not-full" ||
+                   arg == "--no-password") {
+            bool &on = arg == "--players"     ? options.players
+                       : arg == "--json"      ? options.json
+                       : arg == "--not-empty" ? options.not_empty
+                       : arg == "--not-full"  ? options.not_full
+                                              : options.no_password;
+            if (!flag(on))
+                return refuse(arg + " takes no value");
         } else if (arg.rfind("-", 0) == 0) {
-            std::fputs(Usage, stderr);
-            return 2;
+            return refuse("unknown option \"" + std::string(argv[i]) + "\" for --servers");
         } else {
+            if (const auto problem = servers::address_problem(arg))
+                return refuse(*problem);
             request.servers << QString::fromLocal8Bit(arg.c_str());
         }
     }
@@ -82,21 +129,33 @@ std::optional<int> run_servers_command(int argc, char **argv)
     if (query.running())
         loop.exec();
 
-    for (const QString &name : query.unresolved())
-        std::printf("%-21s not found\n", name.toLocal8Bit().constData());
+    // What went wrong on the way goes to standard error, so that standard output is the list
+    // alone (and, with --json, valid JSON).
+    QStringList masterNames;
     for (const servers::MasterEntry &m : query.scan().masters()) {
-        const char *state = m.state == servers::ReplyState::Answered ? "listed"
-                            : m.state == servers::ReplyState::Garbage ? "sent no server list"
+        const QString name = QString::fromStdString(m.name);
+        masterNames << name;
+        const char *state = query.unresolved().contains(name)          ? "not found"
+                            : m.state == servers::ReplyState::Answered ? "listed"
+                            : m.state == servers::ReplyState::Garbage  ? "sent no server list"
                                                                        : "did not answer";
         std::fprintf(stderr, "master %s %s", m.name.c_str(), state);
         if (m.state == servers::ReplyState::Answered)
             std::fprintf(stderr, " %zu servers", m.servers);
         std::fputc('\n', stderr);
     }
-    for (const servers::ServerEntry &e : query.scan().servers())
-        print_line(e);
+    for (const QString &name : query.unresolved())
+        if (!masterNames.contains(name))
+            std::fprintf(stderr, "server %s not found\n", name.toLocal8Bit().constData());
+
+    const std::vector<servers::ServerEntry> &found = query.scan().servers();
+    const std::string report = servers::format_report(found, options);
+    std::fwrite(report.data(), 1, report.size(), stdout);
     std::fflush(stdout);
-    return 0;
+    const bool anyAnswered = std::any_of(found.begin(), found.end(), [](const servers::ServerEntry &e) {
+        return e.state == servers::ReplyState::Answered;
+    });
+    return anyAnswered ? 0 : 1;
 }
 
 } // namespace corvane::ui

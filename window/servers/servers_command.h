@@ -1,4 +1,4 @@
-// `corvane --servers [--master ADDRESS]... [ADDRESS]...`: the server list printed, one line a
+// `corvane --servers [options] [ADDRESS]...`: the server list printed, one line a
 // server, without a window or a display.
 #pragma once
 

@@ -147,8 +147,8 @@ public:
         }
         if (role == Qt::ToolTipRole && kind_ != Kind::Other) {
             if (const Description *d = describe(index.row()))
-                return d->tip;
-            return shown(QStringListModel::data(index, Qt::DisplayRole).toString());
+                return plainToolTip(d->tip);
+            return plainToolTip(shown(QStringListModel::data(index, Qt::DisplayRole).toString()));
         }
         if (role == Qt::FontRole && !archive(index.row()).isEmpty()) {
             QFont font;
