@@ -72,9 +72,12 @@ std::optional<LaunchMemory> parse_memory(std::string_view text)
     return memory;
 }
 
-Heard listen_to_game(Engine engine, const LaunchMemory &last, const EngineValues &now, const ConfigSnapshot &current)
+Heard listen_to_game(Engine engine, const LaunchMemory &last, const EngineValues &now,
+                     const std::set<std::string, std::less<>> &saved, const ConfigSnapshot &current)
 {
     Heard heard;
+    if (now == last.engine)
+        return heard;
     const EngineValues written_now = written_values(current, engine);
     std::set<std::string, std::less<>> taking;
     for (const SettingReading &r : setting_readings(engine)) {
@@ -82,8 +85,8 @@ Heard listen_to_game(Engine engine, const LaunchMemory &last, const EngineValues
             continue;
         bool in_game = false, here = false;
         for (const std::string_view name : r.names) {
-            const std::string *value = find(now, name);
-            if (!same(value, find(last.engine, name)) && !same(value, find(last.written, name)))
+            const std::string *written = find(last.written, name);
+            if (saved.contains(name) && !same(find(now, name), written ? written : find(last.engine, name)))
                 in_game = true;
             if (!same(find(written_now, name), find(last.written, name)))
                 here = true;

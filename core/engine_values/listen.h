@@ -43,9 +43,12 @@ struct Heard
     std::vector<std::string> taken_names, kept_names;
 };
 
-// What changed in the game since `last`: a variable whose start-up value `now` differs from
-// the last launch's and from what q2config.cfg set then (the game saves Corvane's values
-// into config.cfg too). `current` is the window's settings now.
-Heard listen_to_game(Engine engine, const LaunchMemory &last, const EngineValues &now, const ConfigSnapshot &current);
+// What changed in the game since `last`. Nothing when the start-up values `now` are the last
+// launch's (the game did not save). Else a variable the player's scripts set (`saved`: the
+// game saves only some of its variables) to other than the game would have saved with no
+// change: q2config.cfg's value where it set one, else the last start-up's. `current` is the
+// window's settings now.
+Heard listen_to_game(Engine engine, const LaunchMemory &last, const EngineValues &now,
+                     const std::set<std::string, std::less<>> &saved, const ConfigSnapshot &current);
 
 } // namespace corvane

@@ -65,6 +65,8 @@ FoundStartUp find_start_up(Engine engine, const std::vector<std::string> &folder
         std::optional<std::string> text = read_script(path);
         if (!text)
             continue;
+        for (const ScriptAssignment &a : script_assignments(*text, engine))
+            found.player_names.insert(a.name);
         const bool autoexec = std::filesystem::path(path).filename() == "autoexec.cfg";
         (autoexec && engine == Engine::Original ? found.scripts.after_client : found.scripts.before_client)
             .push_back(std::move(*text));

@@ -5,6 +5,7 @@
 #include "core/engine_values/take_settings.h"
 #include "core/engines/engine.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct FoundStartUp
 {
     StartUp scripts;
     std::vector<std::string> player_files; // config.cfg and autoexec.cfg read, as paths
+    std::set<std::string, std::less<>> player_names; // every variable those assign
     std::vector<std::string> data_files;   // default.cfg and yq2.cfg read ("pak0.pak/default.cfg")
 };
 

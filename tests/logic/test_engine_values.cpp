@@ -222,9 +222,12 @@ void EngineValuesTest::listening_data()
     QTest::addColumn<QString>("stored");
     // At the last launch config.cfg held sensitivity 3 and q2config.cfg set 7.
     QTest::newRow("nothing changed") << QByteArray("set sensitivity \"3\"\n") << 7 << "" << "" << "";
+    // cl_run, which the game does not save here, keeps its start-up value, not q2config.cfg's.
     QTest::newRow("the game saved Corvane's value") << QByteArray("set sensitivity \"7\"\n") << 7 << "" << "" << "";
+    // cl_run 0 is the engine's default, but q2config.cfg set 1, which the game would have saved.
     QTest::newRow("changed in the game") << QByteArray("set sensitivity \"9\"\nset cl_run \"0\"\n") << 7
-                                         << "sensitivity" << "" << "sensitivity=9";
+                                         << "cl_run sensitivity" << "" << "sensitivity=9 always_run=0";
+
     QTest::newRow("changed in both places") << QByteArray("set sensitivity \"9\"\n") << 5 << "" << "sensitivity"
                                             << "";
     QTest::newRow("changed here only") << QByteArray("set sensitivity \"7\"\n") << 5 << "" << "" << "";
@@ -240,13 +243,16 @@ void EngineValuesTest::listening()
     corvane::ConfigSnapshot then = at_creation();
     then.sensitivity = 7;
     then.mouse_on = true;
-    then.always_run = false;
+    then.always_run = true;
     const corvane::LaunchMemory last{corvane::engine_values(Engine::Yamagi, {"set sensitivity \"3\"\n"}),
                                      corvane::written_values(then, Engine::Yamagi)};
     corvane::ConfigSnapshot now = then;
     now.sensitivity = sensitivityHere;
+    std::set<std::string, std::less<>> saved;
+    for (const auto &a : corvane::script_assignments(configNow.toStdString(), Engine::Yamagi))
+        saved.insert(a.name);
     const corvane::Heard heard = corvane::listen_to_game(
-        Engine::Yamagi, last, corvane::engine_values(Engine::Yamagi, {configNow.toStdString()}), now);
+        Engine::Yamagi, last, corvane::engine_values(Engine::Yamagi, {configNow.toStdString()}), saved, now);
     auto list = [](const auto &names) {
         QStringList out;
         for (const std::string &n : names)
@@ -256,7 +262,6 @@ void EngineValuesTest::listening()
     QStringList got;
     for (const auto &[key, value] : heard.stored)
         got << QString::fromStdString(key + "=" + value);
-    // cl_run 0 is what the window wrote: the game saved it back.
     QCOMPARE(list(heard.taken), taken);
     QCOMPARE(list(heard.kept), kept);
     QCOMPARE(got.join(QLatin1Char(' ')), stored);
