@@ -38,7 +38,8 @@ std::string memory_text(const LaunchMemory &memory)
     auto section = [&out](std::string_view tag, const EngineValues &values) {
         for (const auto &[name, value] : values) {
             // A line per variable: a name or value that could break one is not kept.
-            if (name.find_first_of("\t\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+            if (name.find_first_of("\t\r\n") != std::string::npos ||
+                value.find_first_of("\r\n") != std::string::npos)
                 continue;
             out.append(tag).append("\t").append(name).append("\t").append(value).append("\n");
         }

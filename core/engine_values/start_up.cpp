@@ -30,8 +30,8 @@ std::vector<std::string> archive_names(const std::string &folder)
 }
 
 // The game file `name` as the engine finds it along `folders`, and where it was found.
-std::optional<std::pair<std::string, std::string>> game_file(Engine engine, const std::vector<std::string> &folders,
-                                                             std::string_view name)
+std::optional<std::pair<std::string, std::string>>
+game_file(Engine engine, const std::vector<std::string> &folders, std::string_view name)
 {
     for (const std::string &folder : folders) {
         const std::vector<std::string> archives = loaded_archives(archive_names(folder), engine);

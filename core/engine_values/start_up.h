@@ -14,9 +14,9 @@ namespace corvane {
 struct FoundStartUp
 {
     StartUp scripts;
-    std::vector<std::string> player_files; // config.cfg and autoexec.cfg read, as paths
+    std::vector<std::string> player_files;           // config.cfg and autoexec.cfg read, as paths
     std::set<std::string, std::less<>> player_names; // every variable those assign
-    std::vector<std::string> data_files;   // default.cfg and yq2.cfg read ("pak0.pak/default.cfg")
+    std::vector<std::string> data_files;             // default.cfg and yq2.cfg read ("pak0.pak/default.cfg")
 };
 
 // The start-up of `engine` along `folders` (the game folders it searches, first first). Each
