@@ -275,6 +275,15 @@ public:
     // autoexec.cfg) into the controls; nothing for the original engine or without a game.
     // Returns what was read, for the caller to tell.
     QStringList take_game_settings();
+    // The game folders the engine looks through for its scripts, first first.
+    std::vector<std::string> engine_script_folders() const;
+    // Before a launch writes anything: the settings the player changed in the game since the
+    // last launch come into the window; after it, what the engine and q2config.cfg held is kept.
+    void listen_to_game();
+    void remember_launch();
+    // The controls of settings left to the engine: marked, the engine's value in their tooltip
+    // and accessible description.
+    void mark_left_settings(corvane::Engine engine);
     // Any user change of a setting's controls gives that setting back to the window.
     void watch_left_settings();
     // The resolution list: the original's ten modes, this screen's size, today's common sizes.

@@ -7,12 +7,21 @@
 #include "core/config/q2config.h"
 #include "core/config/screen_size.h"
 #include "core/engine_values/engine_script.h"
+#include "core/engine_values/listen.h"
+#include "core/engine_values/start_up.h"
 #include "core/engine_values/take_settings.h"
+#include "core/launch/command_line.h"
+#include "core/settings/file_replace.h"
 #include "core/listings/listing.h"
 #include "core/location/locate.h"
 #include "window/seams.h"
+#include "window/settings_home.h"
 
 #include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -27,13 +36,8 @@ const int OriginalModeCount = static_cast<int>(corvane::original_modes().size())
 
 } // namespace
 
-QStringList TForm_Zov::take_game_settings()
+std::vector<std::string> TForm_Zov::engine_script_folders() const
 {
-    if (!corvane::accepts_game_path(local(StartDir), local(path->text())))
-        return {};
-    const corvane::Engine engine = engine_in_use();
-    if (engine == corvane::Engine::Original)
-        return {};
     // Where the engine looks for its scripts: the game's folder, then the base game's, in each
     // folder it reads first, then its data.
     std::vector<std::string> folders;
@@ -44,19 +48,159 @@ QStringList TForm_Zov::take_game_settings()
         if (GameName != QLatin1String("baseq2"))
             folders.push_back(corvane::join_path(root, "baseq2"));
     }
+    return folders;
+}
+
+QStringList TForm_Zov::take_game_settings()
+{
+    if (!corvane::accepts_game_path(local(StartDir), local(path->text())))
+        return {};
+    const corvane::Engine engine = engine_in_use();
+    if (engine == corvane::Engine::Original)
+        return {};
+    corvane::FoundStartUp start = corvane::find_start_up(engine, engine_script_folders());
+    start.scripts.command_line = corvane::build_launch_command(launch_snapshot()).arguments;
     QStringList read;
-    std::vector<std::string> scripts;
-    for (const std::string &script : corvane::player_script_paths(folders))
-        if (std::optional<std::string> text = corvane::read_script(script)) {
-            scripts.push_back(std::move(*text));
-            read << fromLocal(script);
-        }
+    for (const std::string &script : start.player_files)
+        read << fromLocal(script);
     const corvane::TakenSettings taken =
-        corvane::take_engine_settings(engine, corvane::engine_values(engine, scripts), config_snapshot());
+        corvane::take_engine_settings(engine, corvane::start_up_values(engine, start.scripts), config_snapshot());
     apply_settings_values(taken.stored);
     LeftToEngine = taken.left_to_engine;
     update_engine_display();
     return read;
+}
+
+namespace {
+
+// Where the last launch of one engine folder is kept: a file of Corvane's state per engine
+// and folder. Empty without a home.
+QString memory_path(corvane::Engine engine, const std::string &folder)
+{
+    const std::string state = corvane::ui::state_folder(corvane::ui::home_inputs());
+    if (state.empty() || folder.empty())
+        return {};
+    const std::string_view engine_name = corvane::engine_name(engine);
+    const QByteArray key = QByteArray(engine_name.data(), static_cast<qsizetype>(engine_name.size())) + '\0' +
+                           QByteArray::fromStdString(folder);
+    return fromLocal(state) + QStringLiteral("/engines/") +
+           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16)) +
+           QStringLiteral(".txt");
+}
+
+// A note for the player in the first free line of the notes, else after the last.
+void add_note(QPlainTextEdit *memo, const QString &note)
+{
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].trimmed().isEmpty()) {
+            lines[i] = note;
+            memo->setPlainText(lines.join(QLatin1Char('\n')));
+            return;
+        }
+    memo->appendPlainText(note);
+}
+
+QString names(const std::vector<std::string> &list)
+{
+    QStringList out;
+    for (const std::string &n : list)
+        out << QString::fromStdString(n);
+    return corvane::ui::shownText(out.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void TForm_Zov::listen_to_game()
+{
+    const corvane::Engine engine = engine_in_use();
+    if (engine == corvane::Engine::Original || GameRoot.isEmpty() ||
+        !corvane::accepts_game_path(local(StartDir), local(path->text())))
+        return;
+    const std::vector<std::string> folders = engine_script_folders();
+    const QString memory = memory_path(engine, folders.front());
+    if (memory.isEmpty())
+        return;
+    const std::optional<std::string> text = corvane::read_script(local(memory));
+    const std::optional<corvane::LaunchMemory> last = text ? corvane::parse_memory(*text) : std::nullopt;
+    if (!last)
+        return;
+    const corvane::FoundStartUp start = corvane::find_start_up(engine, folders);
+    const corvane::Heard heard = corvane::listen_to_game(
+        engine, *last, corvane::start_up_values(engine, start.scripts), start.player_names, config_snapshot());
+    if (heard.taken_names.empty() && heard.kept_names.empty())
+        return;
+    apply_settings_values(heard.stored);
+    for (const std::string &v : heard.taken)
+        LeftToEngine.erase(v);
+    LeftToEngine.insert(heard.left.begin(), heard.left.end());
+    update_engine_display();
+    const QString name = QString::fromUtf8(corvane::engine_name(engine));
+    if (!heard.taken_names.empty())
+        add_note(Memo1, QStringLiteral("Taken from %1, changed in the game: %2.").arg(name, names(heard.taken_names)));
+    if (!heard.kept_names.empty())
+        add_note(Memo1, QStringLiteral("Changed in %1 and here too, kept as set here: %2.")
+                            .arg(name, names(heard.kept_names)));
+}
+
+void TForm_Zov::remember_launch()
+{
+    const corvane::Engine engine = engine_in_use();
+    if (engine == corvane::Engine::Original || GameRoot.isEmpty() ||
+        !corvane::accepts_game_path(local(StartDir), local(path->text())))
+        return;
+    const std::vector<std::string> folders = engine_script_folders();
+    const QString memory = memory_path(engine, folders.front());
+    if (memory.isEmpty())
+        return;
+    corvane::LaunchMemory m;
+    m.engine = corvane::start_up_values(engine, corvane::find_start_up(engine, folders).scripts);
+    m.written = corvane::written_values(config_snapshot(), engine);
+    // Kept quietly: without it the next launch only listens less.
+    if (QDir().mkpath(QFileInfo(memory).absolutePath()))
+        corvane::replace_file(local(memory), corvane::memory_text(m));
+}
+
+void TForm_Zov::mark_left_settings(corvane::Engine engine)
+{
+    static const char *const Marked = "corvaneLeftToEngine";
+    const bool modern = engine != corvane::Engine::Original;
+    corvane::EngineValues values;
+    if (modern && !LeftToEngine.empty() && corvane::accepts_game_path(local(StartDir), local(path->text()))) {
+        corvane::StartUp start = corvane::find_start_up(engine, engine_script_folders()).scripts;
+        start.command_line = corvane::build_launch_command(launch_snapshot()).arguments;
+        values = corvane::start_up_values(engine, start);
+    }
+    const QString name = QString::fromUtf8(corvane::engine_name(engine));
+    for (const corvane::SettingReading &r : corvane::setting_readings(engine)) {
+        const bool left = modern && r.read && LeftToEngine.contains(r.variable);
+        QString value;
+        if (left) {
+            QStringList parts;
+            for (const std::string_view n : r.names)
+                if (const auto it = values.find(n); it != values.end())
+                    parts << QString::fromUtf8(n.data(), static_cast<int>(n.size())) + QLatin1Char(' ') +
+                                 corvane::ui::shownText(fromLocal(it->second));
+            value = parts.isEmpty() ? QStringLiteral("%1's own").arg(name) : parts.join(QStringLiteral(", "));
+        }
+        for (const QString &control : QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            QWidget *w = findChild<QWidget *>(control);
+            if (!w)
+                continue;
+            if (left) {
+                // Not the window's value: the control stands apart, and says what the game uses.
+                const QString text = QStringLiteral("The game uses %1 (left to %2).").arg(value, name);
+                w->setToolTip(w->toolTip().isEmpty() ? text : w->toolTip() + QLatin1Char('\n') + text);
+                w->setAccessibleDescription(text);
+                w->setStyleSheet(QStringLiteral("#%1 { border: 1px dashed palette(highlight); }").arg(control));
+                w->setProperty(Marked, true);
+            } else if (w->property(Marked).toBool()) {
+                w->setAccessibleDescription(QString());
+                w->setStyleSheet(QString());
+                w->setProperty(Marked, false);
+            }
+        }
+    }
 }
 
 void TForm_Zov::Menu_Config_TakeClick()

@@ -271,6 +271,7 @@ void TForm_Zov::update_engine_display()
             if (QWidget *w = findChild<QWidget *>(control))
                 w->setToolTip(tip);
     }
+    mark_left_settings(engine);
     update_resolution_entries(engine);
 }
 

@@ -59,10 +59,12 @@ private:
 // still runs, so that nothing of the launch goes on after the end.
 void TForm_Zov::run_q()
 {
+    listen_to_game();
     savesettings(SettingsPath);
     write_q2config();
     if (ended_)
         return;
+    remember_launch();
     // A server's Join starts the game whatever "run" says: starting it is what was asked.
     if (run->isChecked() || joining_)
         launch_game();

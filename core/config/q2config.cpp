@@ -240,8 +240,12 @@ const Row Rows[] = {
      as("gl_picmip"), as("gl1_picmip", Shape::Same, Gl1), as("gl_picmip")},
     {"gl_playermip", When::Always, VALUE(s.mipmap_player), "mipmap_pl_updown mipmap_pl_txt",
      as("gl_playermip"), none(), none()},
-    // Q2PRO applies video settings by itself and only remarks on a vid_restart.
-    {"vid_restart", When::Always, nullptr, {}, as("vid_restart"), as("vid_restart"), none()},
+    // Only the original engine has the command when autoexec.cfg runs (CL_Init, after the video
+    // started). Yamagi and Q2PRO run autoexec.cfg before the client adds it (Yamagi's
+    // Qcommon_ExecConfigs before CL_Init and VID_Init in src/client/vid/vid.c; Q2PRO's
+    // FS_AddConfigFiles before CL_Init), so it is an unknown command there at every start, and
+    // both apply the video settings as they start anyway.
+    {"vid_restart", When::Always, nullptr, {}, as("vid_restart"), none(), none()},
     comment("//"),
     comment("//Skill"),
     {"deathmatch", When::Always, FLAG(deathmatch), "skill_death", as("deathmatch"), as("deathmatch"),

@@ -14,7 +14,28 @@ bool blank(char c)
     return static_cast<unsigned char>(c) <= ' ';
 }
 
-// The words of one command: Yamagi's COM_Parse and Q2PRO's tokenizer agree on these rules.
+// How one engine reads a script, by what it has of the others' rules.
+struct Reading
+{
+    bool strips_comments = false; // Q2PRO's COM_Compress before anything else
+    bool set_friends = false;     // seta, sets, setu
+    bool joins_values = false;    // a value of several words taken whole (Cmd_ArgsFrom)
+};
+
+Reading reading_of(Engine engine)
+{
+    switch (engine) {
+    case Engine::Q2pro:
+        return {true, true, true};
+    case Engine::Yamagi:
+    case Engine::Original:
+        break;
+    }
+    return {};
+}
+
+// The words of one command (COM_Parse in both Yamagi's and id's src/common/shared.c / game
+// q_shared.c, Q2PRO's Cmd_TokenizeString agree on these): "//" at a word's start ends it.
 std::vector<std::string> words(std::string_view command)
 {
     std::vector<std::string> out;
@@ -41,52 +62,159 @@ std::vector<std::string> words(std::string_view command)
     return out;
 }
 
+std::string joined_from(const std::vector<std::string> &w, size_t first)
+{
+    std::string out;
+    for (size_t i = first; i < w.size(); ++i) {
+        if (i > first)
+            out += ' ';
+        out += w[i];
+    }
+    return out;
+}
+
 // Commands that take words after them but set no variable of that name.
 constexpr std::array<std::string_view, 16> Commands = {"bind",  "unbind", "unbindall", "alias", "exec",
                                                        "echo",  "wait",   "cmd",       "toggle", "reset",
                                                        "say",   "map",    "connect",   "inc",    "dec",
                                                        "vstr"};
 
-void assign(const std::vector<std::string> &w, std::vector<ScriptAssignment> &out)
+void assign(const std::vector<std::string> &w, const Reading &r, std::vector<ScriptAssignment> &out)
 {
     if (w.size() < 2 || w[0].empty())
         return;
     const std::string &verb = w[0];
     if (verb == "set") {
-        // Both engines take "set name value" and "set name value u|s" alike.
-        if (!w[1].empty() && (w.size() == 3 || (w.size() == 4 && (w[3] == "u" || w[3] == "s"))))
+        if (w[1].empty())
+            return;
+        // Cvar_Set_f (Yamagi and id src/common/cvar.c): three words, or four with "u" or "s";
+        // Q2PRO's (src/common/cvar.c) takes any other fourth word as part of the value.
+        if (w.size() == 3 || (w.size() == 4 && (w[3] == "u" || w[3] == "s")))
             out.push_back({w[1], w[2]});
+        else if (r.joins_values)
+            out.push_back({w[1], joined_from(w, 2)});
         return;
     }
     if (verb == "seta" || verb == "sets" || verb == "setu") {
-        if (!w[1].empty() && w.size() == 3)
-            out.push_back({w[1], w[2]});
+        // Cvar_SetFlag_f, Q2PRO's only; elsewhere an unknown command.
+        if (r.set_friends && !w[1].empty() && w.size() >= 3)
+            out.push_back({w[1], r.joins_values ? joined_from(w, 2) : w[2]});
         return;
     }
     if (std::find(Commands.begin(), Commands.end(), verb) != Commands.end() || verb[0] == '+' || verb[0] == '-')
         return;
-    out.push_back({verb, w[1]});
+    // Cvar_Command: an existing variable takes the next word (Q2PRO: the rest of the line).
+    out.push_back({verb, r.joins_values ? joined_from(w, 1) : w[1], false});
 }
 
-} // namespace
+// Q2PRO's COM_Compress: comments and "/* */" blocks go, runs of blanks become one blank or one
+// line end, a backslash before a line end joins the lines; quoted text is kept as it stands.
+std::string compressed(std::string_view s)
+{
+    std::string d;
+    size_t i = 0;
+    char pending = 0;
+    auto at = [&](size_t k) { return k < s.size() ? s[k] : '\0'; };
+    while (i < s.size()) {
+        if (blank(s[i])) {
+            if (pending == 0)
+                pending = ' ';
+            while (i < s.size() && blank(s[i])) {
+                if (s[i] == '\n')
+                    pending = '\n';
+                ++i;
+            }
+            if (i >= s.size())
+                break;
+        }
+        if (s[i] == '/' && at(i + 1) == '/') {
+            pending = ' ';
+            i += 2;
+            while (i < s.size() && s[i] != '\n')
+                ++i;
+            continue;
+        }
+        if (s[i] == '/' && at(i + 1) == '*') {
+            pending = ' ';
+            i += 2;
+            while (i < s.size()) {
+                if (s[i] == '*' && at(i + 1) == '/') {
+                    i += 2;
+                    break;
+                }
+                if (s[i] == '\n')
+                    pending = '\n';
+                ++i;
+            }
+            continue;
+        }
+        if (pending) {
+            d += pending;
+            pending = 0;
+        }
+        if (s[i] == '"') {
+            d += s[i++];
+            while (i < s.size()) {
+                const char c = s[i++];
+                d += c;
+                if (c == '"')
+                    break;
+            }
+            continue;
+        }
+        if (s[i] == '\\' && at(i + 1) == '\n') {
+            i += 2;
+            continue;
+        }
+        if (s[i] == '\\' && at(i + 1) == '\r' && at(i + 2) == '\n') {
+            i += 3;
+            continue;
+        }
+        do
+            d += s[i++];
+        while (i < s.size() && !blank(s[i]));
+    }
+    return d;
+}
 
-std::vector<ScriptAssignment> script_assignments(std::string_view script)
+std::vector<ScriptAssignment> assignments(std::string_view script, const Reading &r)
 {
     std::vector<ScriptAssignment> out;
+    std::string kept;
+    if (r.strips_comments) {
+        // Cmd_ExecuteFile refuses a file with a NUL byte as binary.
+        if (script.find('\0') != std::string_view::npos)
+            return out;
+        kept = compressed(script);
+        script = kept;
+    }
     size_t start = 0;
     bool quoted = false;
     for (size_t i = 0; i <= script.size(); ++i) {
         const char c = i < script.size() ? script[i] : '\n';
         if (c == '"')
             quoted = !quoted;
-        // Both engines split here even inside a comment: a ";" after "//" starts a command.
+        // Cbuf_Execute splits here; Yamagi and id even inside a comment, where a ";" after
+        // "//" starts a command.
         if (c == '\n' || (c == ';' && !quoted)) {
-            assign(words(script.substr(start, i - start)), out);
+            assign(words(script.substr(start, i - start)), r, out);
             start = i + 1;
             quoted = false;
         }
     }
     return out;
+}
+
+} // namespace
+
+std::vector<ScriptAssignment> script_assignments(std::string_view script, Engine engine)
+{
+    return assignments(script, reading_of(engine));
+}
+
+std::vector<ScriptAssignment> script_assignments(std::string_view script)
+{
+    return assignments(script, {false, true, false});
 }
 
 std::optional<std::string> read_script(const std::string &path)

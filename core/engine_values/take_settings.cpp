@@ -46,6 +46,16 @@ std::optional<double> number(std::string_view text)
     return value;
 }
 
+// Q2PRO saves a window's place with its size, "WxH+X+Y" (VID_SetGeometry's "%dx%d%+d%+d" in
+// src/client/refresh.c); the size is what the control holds and what q2config.cfg sets.
+std::string geometry_size(std::string geometry)
+{
+    if (const size_t x = geometry.find_first_of("xX"); x != std::string::npos)
+        if (const size_t place = geometry.find_first_of("+-", x); place != std::string::npos)
+            geometry.resize(place);
+    return geometry;
+}
+
 Generator check(std::string key, bool ConfigSnapshot::*field)
 {
     return [=](Engine, const EngineValues &) {
@@ -170,7 +180,7 @@ Generator resolution()
                 size = yamagi_mode_size(static_cast<int>(*mode));
             }
         } else {
-            size = parse_screen_size(value("vid_geometry"));
+            size = parse_screen_size(geometry_size(value("vid_geometry")));
         }
         if (size)
             out.push_back(size_candidate(*size));
@@ -289,7 +299,12 @@ bool writes_back(const ConfigSnapshot &s, Engine engine, const std::vector<std::
         if (std::find(names.begin(), names.end(), a.name) == names.end())
             continue;
         const auto it = values.find(a.name);
-        if (it == values.end() || !same_engine_value(it->second, a.value))
+        if (it == values.end())
+            return false;
+        const bool same = engine == Engine::Q2pro && a.name == "vid_geometry"
+                              ? geometry_size(it->second) == a.value
+                              : same_engine_value(it->second, a.value);
+        if (!same)
             return false;
         any = true;
     }
@@ -298,15 +313,39 @@ bool writes_back(const ConfigSnapshot &s, Engine engine, const std::vector<std::
 
 } // namespace
 
-EngineValues engine_values(Engine engine, const std::vector<std::string> &scripts)
+EngineValues start_up_values(Engine engine, const StartUp &start)
 {
     EngineValues values;
     for (const EngineDefault &d : engine_defaults(engine))
         values.emplace(std::string(d.name), std::string(d.value));
-    for (const std::string &script : scripts)
-        for (ScriptAssignment &a : script_assignments(script))
+    // The variables of the window made before the scripts run: Q2PRO's timedemo
+    // (Qcommon_Init in src/common/common.c). Yamagi makes its own after them (Qcommon_Init in
+    // src/common/frame.c runs Qcommon_ExecConfigs first), as id's does (qcommon/common.c).
+    std::set<std::string, std::less<>> made;
+    if (engine == Engine::Q2pro)
+        made.insert("timedemo");
+    for (const std::string &script : start.before_client)
+        for (ScriptAssignment &a : script_assignments(script, engine)) {
+            if (!a.creates && !made.contains(a.name))
+                continue; // "Unknown command"
+            made.insert(a.name);
+            values[a.name] = std::move(a.value);
+        }
+    const std::vector<std::string> &args = start.command_line;
+    for (size_t i = 0; i + 2 < args.size(); ++i)
+        if (args[i] == "+set" && !args[i + 1].empty()) {
+            values[args[i + 1]] = args[i + 2];
+            i += 2;
+        }
+    for (const std::string &script : start.after_client)
+        for (ScriptAssignment &a : script_assignments(script, engine))
             values[a.name] = std::move(a.value);
     return values;
+}
+
+EngineValues engine_values(Engine engine, const std::vector<std::string> &scripts)
+{
+    return start_up_values(engine, {scripts, {}, {}});
 }
 
 std::vector<std::string> player_script_paths(const std::vector<std::string> &folders)
@@ -331,6 +370,18 @@ bool same_engine_value(std::string_view a, std::string_view b)
 
 TakenSettings take_engine_settings(Engine engine, const EngineValues &values, const ConfigSnapshot &current)
 {
+    std::set<std::string, std::less<>> all;
+    for (const SettingReading &r : setting_readings(engine))
+        all.insert(std::string(r.variable));
+    TakenSettings taken = take_engine_settings(engine, values, current, all);
+    if (engine != Engine::Original)
+        taken.stored.insert(taken.stored.begin(), {{"sound_on", "1"}, {"mouse_on", "1"}});
+    return taken;
+}
+
+TakenSettings take_engine_settings(Engine engine, const EngineValues &values, const ConfigSnapshot &current,
+                                   const std::set<std::string, std::less<>> &variables)
+{
     TakenSettings taken;
     if (engine == Engine::Original)
         return taken;
@@ -338,10 +389,9 @@ TakenSettings take_engine_settings(Engine engine, const EngineValues &values, co
     ConfigSnapshot base = current;
     base.cl_gun = base.cl_particles = base.deathmatch = base.sound_on = base.mouse_on = true;
     base.left_to_engine.clear();
-    taken.stored = {{"sound_on", "1"}, {"mouse_on", "1"}};
 
     for (const SettingReading &r : setting_readings(engine)) {
-        if (!r.read)
+        if (!r.read || !variables.contains(r.variable))
             continue;
         const auto holder = holders().find(r.variable);
         bool found = false;

@@ -18,7 +18,25 @@ namespace corvane {
 // Each variable with the value the engine holds.
 using EngineValues = std::map<std::string, std::string, std::less<>>;
 
-// The engine's defaults, then every assignment of the scripts, in the order given.
+// The scripts an engine runs as it starts, in its order (the caller finds them).
+struct StartUp
+{
+    // Run before the client makes its variables, where a bare "name value" changes only a
+    // variable made already: default.cfg from the data, Yamagi's yq2.cfg, config.cfg, and in
+    // Yamagi and Q2PRO autoexec.cfg too.
+    std::vector<std::string> before_client;
+    // Run once the client has started, where every variable exists: the original engine's
+    // autoexec.cfg (CL_Init in client/cl_main.c calls FS_ExecAutoexec).
+    std::vector<std::string> after_client;
+    // The engine's arguments: each "+set name value" runs after before_client and ahead of
+    // after_client (Cbuf_AddEarlyCommands(true) in id's qcommon/common.c and Yamagi's
+    // src/common/frame.c, Com_AddEarlyCommands(true) in Q2PRO's src/common/common.c).
+    std::vector<std::string> command_line;
+};
+
+// What the engine holds after its start-up: its defaults, then every assignment that applies.
+EngineValues start_up_values(Engine engine, const StartUp &start);
+// The same with every script run before the client.
 EngineValues engine_values(Engine engine, const std::vector<std::string> &scripts);
 
 // The player's scripts the engine runs at its start, in its order: the first config.cfg and
@@ -42,5 +60,9 @@ struct TakenSettings
 // (`current`): every setting the engine reads, proven by writing it back. Sound and mouse are
 // switched on, as the engines start with them. Nothing for the original engine.
 TakenSettings take_engine_settings(Engine engine, const EngineValues &values, const ConfigSnapshot &current);
+// The same for the settings of `variables` alone (the original engine's names), sound and
+// mouse as they are.
+TakenSettings take_engine_settings(Engine engine, const EngineValues &values, const ConfigSnapshot &current,
+                                   const std::set<std::string, std::less<>> &variables);
 
 } // namespace corvane

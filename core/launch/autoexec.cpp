@@ -71,6 +71,12 @@ bool match_step(char c, std::size_t &matched, bool &blank_pending)
 
 void AutoexecFilter::feed(std::string_view bytes)
 {
+    if (!eol_known_)
+        if (const size_t at = bytes.find_first_of("\r\n"); at != std::string_view::npos) {
+            eol_known_ = true;
+            eol_ = bytes[at] == '\n' ? std::string_view("\n") : std::string_view("\r\n");
+        }
+    const bool lf = eol_.size() == 1;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
     // Input from `same` up to `p` comes out exactly as it went in. It is copied in one go when
@@ -82,8 +88,10 @@ void AutoexecFilter::feed(std::string_view bytes)
             if (ascii_lower(*p) != ExecLine.front()) {
                 // A line that cannot be the exec line: ended by CR LF, it comes out as it went in.
                 const char *stop = run_end(p + 1, end);
-                if (end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
+                if (!lf && end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
                     p = stop + 2;
+                } else if (lf && stop != end && stop[0] == '\n') {
+                    p = stop + 1;
                 } else {
                     in_line_ = true;
                     may_be_exec_ = false;
@@ -161,8 +169,10 @@ std::string AutoexecFilter::finish()
     if (in_line_)
         end_line();
     out_ += ExecLine;
-    out_ += "\r\n";
+    out_ += eol_;
     std::string result = std::move(out_);
+    eol_ = "\r\n";
+    eol_known_ = false;
     out_.clear();
     line_.clear();
     return result;
@@ -202,7 +212,7 @@ void AutoexecFilter::end_line()
         return;
     }
     out_ += line_;
-    out_ += "\r\n";
+    out_ += eol_;
     line_.clear();
 }
 

@@ -11,7 +11,8 @@ namespace corvane {
 // whatever its lines hold. Leading bytes up to 32 of every line are skipped (so empty lines
 // vanish); a line ends at CR LF, LF or CR; a line that reads "exec q2config.cfg" once its
 // blanks are tidied and its letters lowered is dropped, every other line is written exactly as
-// read with CR LF; the exec line ends the script. A byte 26 ends the script only where nothing
+// read with the script's own line end (LF when its first line end is a lone LF, else CR LF, the
+// same for a new script); the exec line ends the script. A byte 26 ends the script only where nothing
 // but bytes up to 32 follow it; anywhere else it is an ordinary byte.
 class AutoexecFilter
 {
@@ -37,6 +38,9 @@ private:
     bool blank_pending_ = false;
     std::string held_; // a byte 26 and the low bytes after it, until we know what follows
     bool in_line_ = false;
+    // The script's line end, settled by its first CR or LF; CR LF until then.
+    std::string_view eol_ = "\r\n";
+    bool eol_known_ = false;
 };
 
 // The whole rewrite of one script's text.

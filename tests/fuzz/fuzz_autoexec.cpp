@@ -70,15 +70,19 @@ std::vector<std::string_view> kept_lines(std::string_view script)
     return kept;
 }
 
-std::vector<std::string_view> lines_of(std::string_view text)
+// Every line ends with the script's own line end: LF when its first line end is a lone LF,
+// else CR LF.
+std::vector<std::string_view> lines_of(std::string_view text, std::string_view script)
 {
+    const std::size_t first = script.find_first_of("\r\n");
+    const std::string_view eol = first != std::string_view::npos && script[first] == '\n' ? "\n" : "\r\n";
     std::vector<std::string_view> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find("\r\n", start);
-        FUZZ_CHECK(end != std::string_view::npos); // every line ends with CR LF
+        const std::size_t end = text.find(eol, start);
+        FUZZ_CHECK(end != std::string_view::npos);
         lines.push_back(text.substr(start, end - start));
-        start = end + 2;
+        start = end + eol.size();
     }
     return lines;
 }
@@ -90,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view script(reinterpret_cast<const char *>(data), size);
     const std::string out = corvane::rewrite_autoexec_text(script);
 
-    const std::vector<std::string_view> lines = lines_of(out);
+    const std::vector<std::string_view> lines = lines_of(out, script);
     FUZZ_CHECK(!lines.empty() && lines.back() == ExecLine);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
         FUZZ_CHECK(!is_exec_line(lines[i]));

@@ -17,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(a.name.find('\n') == std::string::npos);
         FUZZ_CHECK(a.value.find('\n') == std::string::npos);
     }
+    // Each engine's own reading, Q2PRO's comment removal included.
+    for (const corvane::Engine engine : {corvane::Engine::Original, corvane::Engine::Yamagi, corvane::Engine::Q2pro})
+        for (const corvane::ScriptAssignment &a : corvane::script_assignments(script, engine)) {
+            FUZZ_CHECK(!a.name.empty());
+            FUZZ_CHECK(a.name.find('\n') == std::string::npos);
+            FUZZ_CHECK(a.value.find('\n') == std::string::npos);
+        }
     // Taking tries every state of every control, a hundred times slower than reading: one
     // short input in 32 goes on to it, for one engine, so the reader keeps its pace.
     if (size == 0 || size > 4096 || (data[0] & 0x1f) != 0)

@@ -73,8 +73,13 @@ void AutoexecTest::rewrite_data()
         << QByteArray("exec\tq2config.cfg\r\n") << "exec\tq2config.cfg\r\n" + Exec;
     QTest::newRow("every copy goes") << QByteArray("exec q2config.cfg\r\nexec q2config.cfg\r\n") << Exec;
     QTest::newRow("last line without line end") << QByteArray("echo hi") << "echo hi\r\n" + Exec;
+    // The player's own line ends stay, as the first line end shows them.
     QTest::newRow("LF line ends") << QByteArray("bind x y\nexec q2config.cfg\necho hi\n")
-                                  << "bind x y\r\necho hi\r\n" + Exec;
+                                  << QByteArray("bind x y\necho hi\nexec q2config.cfg\n");
+    QTest::newRow("LF first, then CR LF") << QByteArray("\n  bind x y\r\necho hi")
+                                          << QByteArray("bind x y\necho hi\nexec q2config.cfg\n");
+    QTest::newRow("CR LF first, then LF") << QByteArray("bind x y\r\necho hi\nbind a b\n")
+                                          << "bind x y\r\necho hi\r\nbind a b\r\n" + Exec;
     QTest::newRow("CR line ends") << QByteArray("bind x y\rexec q2config.cfg\recho hi\r")
                                   << "bind x y\r\necho hi\r\n" + Exec;
     QTest::newRow("bytes above 127 start a line") << QByteArray("\xe9"
@@ -133,7 +138,7 @@ void AutoexecTest::rewritesTheFileInPlace()
     for (int run = 0; run < 2; ++run) {
         result = corvane::rewrite_autoexec(root.path().toStdString(), "ctf");
         QCOMPARE(result.outcome, Outcome::Written);
-        QCOMPARE(readFile(mod + "/autoexec.cfg"), "bind x y\r\n" + Exec);
+        QCOMPARE(readFile(mod + "/autoexec.cfg"), QByteArray("bind x y\nexec q2config.cfg\n"));
     }
     QCOMPARE(QDir(mod).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"autoexec.cfg"});

@@ -76,7 +76,7 @@ void AutoexecPlaceTest::copyStartsWithTheHiddenLines()
     QCOMPARE(result.outcome, corvane::AutoexecResult::Outcome::Written);
     QFile copy(tree.filePath("home/baseq2/autoexec.cfg"));
     QVERIFY(copy.open(QIODevice::ReadOnly));
-    QCOMPARE(copy.readAll(), QByteArray("bind x \"say hi\"\r\nexec q2config.cfg\r\n"));
+    QCOMPARE(copy.readAll(), QByteArray("bind x \"say hi\"\nexec q2config.cfg\n"));
     QVERIFY(hidden.open(QIODevice::ReadOnly));
     QCOMPARE(hidden.readAll(), QByteArray("bind x \"say hi\"\nexec q2config.cfg\n"));
 }

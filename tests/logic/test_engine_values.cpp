@@ -4,6 +4,7 @@
 #include "core/config/screen_size.h"
 #include "core/engine_values/engine_defaults.h"
 #include "core/engine_values/engine_script.h"
+#include "core/engine_values/listen.h"
 #include "core/engine_values/take_settings.h"
 
 #include <QtTest>
@@ -17,6 +18,15 @@ class EngineValuesTest : public QObject
 private slots:
     void scriptAssignments_data();
     void scriptAssignments();
+    void engineScripts_data();
+    void engineScripts();
+    void startUp_data();
+    void startUp();
+    void q2proWindowPlace_data();
+    void q2proWindowPlace();
+    void listening_data();
+    void listening();
+    void memoryKeepsItsValues();
     void everyWrittenVariableHasADefault();
     void taking_data();
     void taking();
@@ -88,6 +98,185 @@ void EngineValuesTest::scriptAssignments()
     QFETCH(QByteArray, script);
     QFETCH(QString, assignments);
     QCOMPARE(joined(corvane::script_assignments(script.toStdString())), assignments);
+}
+
+void EngineValuesTest::engineScripts_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("yamagi"); // the original engine reads alike
+    QTest::addColumn<QString>("q2pro");
+    // "~" marks a bare line, which changes only a variable made already.
+    QTest::newRow("a comment: Yamagi splits first, Q2PRO removes it first")
+        << QByteArray("set a 1 // x; set b 2\n// set c 3; set d 4") << "a=1|b=2|d=4" << "a=1";
+    QTest::newRow("a block comment is Q2PRO's") << QByteArray("/*\nset a 1\n*/ set b 2") << "a=1|~*/=set"
+                                                << "b=2";
+    QTest::newRow("a comment inside a word or quotes stays")
+        << QByteArray("set a x//y\nset b \"//z\"") << "a=x//y|b=//z" << "a=x//y|b=//z";
+    QTest::newRow("seta, sets, setu are Q2PRO's") << QByteArray("seta s_khz 44\nsets h \"a b\"\nsetu n x\n")
+                                                  << "" << "s_khz=44|h=a b|n=x";
+    QTest::newRow("a value of several words") << QByteArray("set name a b\nname c d\n") << "~name=c" << "name=a b|~name=c d";
+    QTest::newRow("bare lines") << QByteArray("cl_run 1\nvid_restart\n+forward 1\n") << "~cl_run=1" << "~cl_run=1";
+    QTest::newRow("a line joined by a backslash") << QByteArray("set a \\\n1\n") << "a=\\" << "a=1";
+    QTest::newRow("Q2PRO refuses a file with a NUL byte") << QByteArray("set a 1\n\0", 9) << "a=1" << "";
+}
+
+void EngineValuesTest::engineScripts()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, yamagi);
+    QFETCH(QString, q2pro);
+    for (const auto &[engine, expected] : {std::pair{Engine::Yamagi, yamagi}, std::pair{Engine::Original, yamagi},
+                                           std::pair{Engine::Q2pro, q2pro}}) {
+        QStringList got;
+        for (const auto &a : corvane::script_assignments(script.toStdString(), engine))
+            got << QString::fromStdString((a.creates ? "" : "~") + a.name + "=" + a.value);
+        QCOMPARE(got.join(QLatin1Char('|')), expected);
+    }
+}
+
+void EngineValuesTest::startUp_data()
+{
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    const int y = int(Engine::Yamagi), p = int(Engine::Q2pro), o = int(Engine::Original);
+    // At start-up the client has made none of its variables yet: a bare line is an unknown
+    // command, "set" makes the variable, which the client then keeps.
+    QTest::newRow("Yamagi bare line before the client") << y << QByteArrayList{"sensitivity 9"} << QByteArray()
+                                                        << "sensitivity" << "3";
+    QTest::newRow("Yamagi set") << y << QByteArrayList{"set sensitivity 9"} << QByteArray() << "sensitivity" << "9";
+    QTest::newRow("default.cfg's set, then config.cfg's bare line")
+        << y << QByteArrayList{"set sensitivity 5", "sensitivity 9"} << QByteArray() << "sensitivity" << "9";
+    QTest::newRow("yq2.cfg over default.cfg") << y << QByteArrayList{"set cl_run 0", "set\tcl_run\t\t1", ""}
+                                              << QByteArray() << "cl_run" << "1";
+    QTest::newRow("Q2PRO bare line before the client") << p << QByteArrayList{"hand 2"} << QByteArray() << "hand"
+                                                       << "0";
+    QTest::newRow("Q2PRO timedemo is made before") << p << QByteArrayList{"timedemo 1"} << QByteArray()
+                                                   << "timedemo" << "1";
+    QTest::newRow("Q2PRO default.cfg every start") << p << QByteArrayList{"set m_side 0.8", "seta sensitivity 4"}
+                                                   << QByteArray() << "m_side" << "0.8";
+    QTest::newRow("original autoexec.cfg after the client") << o << QByteArrayList{"set hand 1"}
+                                                            << QByteArray("hand 2") << "hand" << "2";
+    QTest::newRow("the command line after the scripts") << y << QByteArrayList{"set cl_run 0"} << QByteArray()
+                                                        << "cl_run" << "1";
+    QTest::newRow("the original's autoexec.cfg after the command line")
+        << o << QByteArrayList{} << QByteArray("set cl_run 0") << "cl_run" << "0";
+    QTest::newRow("original config.cfg's bare line") << o << QByteArrayList{"hand 2"} << QByteArray() << "hand"
+                                                     << "<none>";
+}
+
+void EngineValuesTest::startUp()
+{
+    QFETCH(int, engine);
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    corvane::StartUp start;
+    for (const QByteArray &script : before)
+        start.before_client.push_back(script.toStdString());
+    if (!after.isEmpty())
+        start.after_client.push_back(after.toStdString());
+    start.command_line = {"+set", "game", "ctf", "+set", "cl_run", "1", "+map", "q2dm1"};
+    const corvane::EngineValues values = corvane::start_up_values(static_cast<Engine>(engine), start);
+    const auto it = values.find(variable.toStdString());
+    QCOMPARE(it == values.end() ? QStringLiteral("<none>") : QString::fromStdString(it->second), value);
+}
+
+void EngineValuesTest::q2proWindowPlace_data()
+{
+    QTest::addColumn<QString>("geometry");
+    QTest::addColumn<QString>("resolution");
+    QTest::addColumn<QString>("size");
+    QTest::newRow("size alone") << "1280x720" << "-1" << "1280x720";
+    QTest::newRow("a window's place") << "1280x720+10+20" << "-1" << "1280x720";
+    QTest::newRow("left of the screen") << "800x600-5+0" << "4" << "";
+    QTest::newRow("no size") << "+10+20" << "" << "";
+}
+
+// Q2PRO saves a window's size with its place; the size comes into the list.
+void EngineValuesTest::q2proWindowPlace()
+{
+    QFETCH(QString, geometry);
+    QFETCH(QString, resolution);
+    QFETCH(QString, size);
+    // Its list of full-screen modes is its own; here it holds the size, as Corvane writes it.
+    const std::string size_part = geometry.section(QLatin1Char('+'), 0, 0).section(QLatin1Char('-'), 0, 0).toStdString();
+    const corvane::EngineValues values = corvane::engine_values(
+        Engine::Q2pro, {"seta vid_geometry \"" + geometry.toStdString() + "\"\nseta vid_modelist \"" + size_part + "\""});
+    const corvane::TakenSettings taken = corvane::take_engine_settings(Engine::Q2pro, values, at_creation());
+    std::map<std::string, std::string> stored(taken.stored.begin(), taken.stored.end());
+    QCOMPARE(QString::fromStdString(stored["resolution"]), resolution);
+    QCOMPARE(QString::fromStdString(stored["resolution_size"]), size);
+    QCOMPARE(taken.left_to_engine.contains("gl_mode"), resolution.isEmpty());
+}
+
+void EngineValuesTest::listening_data()
+{
+    QTest::addColumn<QByteArray>("configNow");  // Yamagi's config.cfg now
+    QTest::addColumn<int>("sensitivityHere");    // the window's sensitivity now (7 at the last launch)
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("stored");
+    // At the last launch config.cfg held sensitivity 3 and q2config.cfg set 7.
+    QTest::newRow("nothing changed") << QByteArray("set sensitivity \"3\"\n") << 7 << "" << "" << "";
+    // cl_run, which the game does not save here, keeps its start-up value, not q2config.cfg's.
+    QTest::newRow("the game saved Corvane's value") << QByteArray("set sensitivity \"7\"\n") << 7 << "" << "" << "";
+    // cl_run 0 is the engine's default, but q2config.cfg set 1, which the game would have saved.
+    QTest::newRow("changed in the game") << QByteArray("set sensitivity \"9\"\nset cl_run \"0\"\n") << 7
+                                         << "cl_run sensitivity" << "" << "sensitivity=9 always_run=0";
+
+    QTest::newRow("changed in both places") << QByteArray("set sensitivity \"9\"\n") << 5 << "" << "sensitivity"
+                                            << "";
+    QTest::newRow("changed here only") << QByteArray("set sensitivity \"7\"\n") << 5 << "" << "" << "";
+}
+
+void EngineValuesTest::listening()
+{
+    QFETCH(QByteArray, configNow);
+    QFETCH(int, sensitivityHere);
+    QFETCH(QString, taken);
+    QFETCH(QString, kept);
+    QFETCH(QString, stored);
+    corvane::ConfigSnapshot then = at_creation();
+    then.sensitivity = 7;
+    then.mouse_on = true;
+    then.always_run = true;
+    const corvane::LaunchMemory last{corvane::engine_values(Engine::Yamagi, {"set sensitivity \"3\"\n"}),
+                                     corvane::written_values(then, Engine::Yamagi)};
+    corvane::ConfigSnapshot now = then;
+    now.sensitivity = sensitivityHere;
+    std::set<std::string, std::less<>> saved;
+    for (const auto &a : corvane::script_assignments(configNow.toStdString(), Engine::Yamagi))
+        saved.insert(a.name);
+    const corvane::Heard heard = corvane::listen_to_game(
+        Engine::Yamagi, last, corvane::engine_values(Engine::Yamagi, {configNow.toStdString()}), saved, now);
+    auto list = [](const auto &names) {
+        QStringList out;
+        for (const std::string &n : names)
+            out << QString::fromStdString(n);
+        return out.join(QLatin1Char(' '));
+    };
+    QStringList got;
+    for (const auto &[key, value] : heard.stored)
+        got << QString::fromStdString(key + "=" + value);
+    QCOMPARE(list(heard.taken), taken);
+    QCOMPARE(list(heard.kept), kept);
+    QCOMPARE(got.join(QLatin1Char(' ')), stored);
+}
+
+void EngineValuesTest::memoryKeepsItsValues()
+{
+    corvane::LaunchMemory m{{{"sensitivity", "9"}, {"name", "a b\tc"}, {"bad\tname", "x"}},
+                            {{"cl_run", "1"}, {"empty", ""}}};
+    const auto back = corvane::parse_memory(corvane::memory_text(m));
+    QVERIFY(back);
+    m.engine.erase("bad\tname");
+    QCOMPARE(back->engine, m.engine);
+    QCOMPARE(back->written, m.written);
+    QVERIFY(!corvane::parse_memory("set a 1\n"));
 }
 
 void EngineValuesTest::everyWrittenVariableHasADefault()

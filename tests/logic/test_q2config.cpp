@@ -569,13 +569,13 @@ void Q2configTest::engineLines_data()
          "set gl1_particle_att_a \"0.01\"", "set gl1_particle_size \"40\"", "set gl3_particle_size \"40\"",
          "set r_vsync \"0\"", "set r_modulate \"2.5\"", "set gl1_intensity \"10.0\"",
          "set gl3_intensity \"10.0\"", "set gl1_dynamic \"1\"", "set gl1_texturealphamode \"GL_RGB5_A1\"",
-         "set gl1_texturesolidmode \"GL_R3_G3_B2\"", "set gl1_picmip \"0.5\"", "vid_restart"},
+         "set gl1_texturesolidmode \"GL_R3_G3_B2\"", "set gl1_picmip \"0.5\""},
         {"gl_clear", "gl_lightmap", "gl_flashblend", "gl_swapinterval", "gl_modulate", "intensity",
          "gl_dynamic", "gl_texturealphamode", "gl_picmip"});
     row("Yamagi has no equivalent", Y, same, {},
         {"gl_3dlabs_broken", "gl_allow_software", "gl_bitdepth", "gl_ext_compiled_vertex_array",
          "gl_ext_swapinterval", "gl_log", "gl_nosubimage", "gl_vertex_arrays", "gl_monolightmap",
-         "gl_skymip", "gl_playermip", "s_primary", "in_mouse", "in_joystick"});
+         "gl_skymip", "gl_playermip", "s_primary", "in_mouse", "in_joystick", "vid_restart"});
     row("Yamagi keeps", Y, same,
         {"set cl_gun \"1\"", "set gun_x \"-7\"", "set hand \"2\"", "set crosshair \"3\"",
          "set gl_finish \"1\"", "set gl_nobind \"0\"", "set gl_showtris \"0\"", "set cl_particles \"1\"",

@@ -270,7 +270,7 @@ void EnginesWindowTest::playersOwnAutoexecKeepsRunning()
     QVERIFY(game);
     QCOMPARE(QDir(game->workingDirectory).canonicalPath(), QDir(g.root).canonicalPath());
     QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("autoexec.cfg"))),
-             QByteArray("bind x \"say mine\"\r\nexec q2config.cfg\r\n"));
+             QByteArray("bind x \"say mine\"\nexec q2config.cfg\n"));
     QVERIFY(testing::readFile(home(QStringLiteral(".yq2/baseq2/q2config.cfg"))).contains("set r_mode"));
     QVERIFY(!QFileInfo::exists(home(QStringLiteral(".yq2/baseq2/autoexec.cfg"))));
     QVERIFY2(g.seams.boxes.empty(), qPrintable(g.seams.boxTexts().join('\n')));
