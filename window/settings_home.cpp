@@ -310,7 +310,9 @@ SettingsHome open_settings_home(const HomeInputs &in, const QString &programFold
     if (!folder.empty()) {
         // A folder on the way that is not the player's alone could hand them another's settings.
         if (const std::string refusal = corvane::own_folder_refusal(folder.string()); !refusal.empty()) {
-            why = QStringLiteral("%1 is not used: %2").arg(shown(folder), shownText(fromLocal(refusal))).toStdString();
+            why = QStringLiteral("%1 is not used: %2")
+                      .arg(shown(folder), shownText(fromLocal(refusal)))
+                      .toStdString();
             folder.clear();
         } else if (const std::error_code made = make_folder(folder)) {
             why = QStringLiteral("%1 cannot be made: %2")

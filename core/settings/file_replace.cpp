@@ -396,7 +396,8 @@ void repair(const fs::path &target, bool locked)
         }
         backups.emplace_back(e->d_name);
         if (newest.empty() || st.st_mtim.tv_sec > newest_st.st_mtim.tv_sec ||
-            (st.st_mtim.tv_sec == newest_st.st_mtim.tv_sec && st.st_mtim.tv_nsec > newest_st.st_mtim.tv_nsec)) {
+            (st.st_mtim.tv_sec == newest_st.st_mtim.tv_sec &&
+             st.st_mtim.tv_nsec > newest_st.st_mtim.tv_nsec)) {
             newest = e->d_name;
             newest_st = st;
         }
@@ -416,8 +417,8 @@ void repair(const fs::path &target, bool locked)
             if (::rename((dir / b).c_str(), (dir / aside).c_str()) != 0)
                 continue;
             if (b == newest)
-                report("a backup of " + target.string() + " was not put back (" + stale + "); it is kept in " +
-                       (dir / aside).string());
+                report("a backup of " + target.string() + " was not put back (" + stale +
+                       "); it is kept in " + (dir / aside).string());
         }
         sync_folder(dir);
         return;
@@ -521,7 +522,8 @@ std::string own_folder_refusal(const std::string &path)
         if (const std::string why = owner_refusal(walked, st); !why.empty()) {
             // A shared folder such as /tmp lets others make names, not take the user's.
             // The folder itself must be the user's alone.
-            if (walked == target || !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && !foreign_owner(st.st_uid)))
+            if (walked == target ||
+                !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && !foreign_owner(st.st_uid)))
                 return walked.string() + ": " + why;
         }
     }

@@ -283,8 +283,8 @@ void EnginesTest::hostile_launch_file()
         if (::geteuid() != 0)
             QSKIP("needs root to make a file of another user");
         QVERIFY(QDir().mkpath(at("their-base/baseq2")));
-        write("runtime/launch-quake2.json",
-              QByteArray(R"({"base_directories": [")") + QFile::encodeName(at("their-base")) + QByteArray(R"("]})"));
+        write("runtime/launch-quake2.json", QByteArray(R"({"base_directories": [")") +
+                                                QFile::encodeName(at("their-base")) + QByteArray(R"("]})"));
         QCOMPARE(::chown(QFile::encodeName(at("runtime/launch-quake2.json")).constData(), 65533, 65533), 0);
     } else {
         write("runtime/launch-quake2.json", json);

@@ -442,7 +442,7 @@ void FileReplaceTest::killedWrite_data()
                 for (const char *moment : {"backup made", "half written", "whole, not cut", "cut", "first write fails"})
                     // Settings of another user are never written (see ownFiles).
                     if (!refused || std::string_view(file) != "crvx.ini")
-                            QTest::addRow("%s, %s, %s, %s", twoNames ? "two names" : "one name",
+                        QTest::addRow("%s, %s, %s, %s", twoNames ? "two names" : "one name",
                                       refused ? "owner refused" : "owner kept", file, moment)
                             << twoNames << refused << QString(file) << QString(moment);
 }
@@ -693,7 +693,7 @@ void FileReplaceTest::ownFiles_data()
     QTest::addColumn<uint>("owner");
     QTest::addColumn<uint>("mode");
     QTest::addColumn<uint>("folderMode");
-    QTest::addColumn<uint>("linkOwner"); // the name is a link to the file, made by them; 0: none
+    QTest::addColumn<uint>("linkOwner");  // the name is a link to the file, made by them; 0: none
     QTest::addColumn<QString>("refusal"); // empty when the file is taken
     const uint Stranger = 65533;
     QTest::newRow("own file in a folder anyone may write") << 0u << 0644u << 0777u << 0u << "";
@@ -706,7 +706,8 @@ void FileReplaceTest::ownFiles_data()
     QTest::newRow("another user's file open to all, in a folder anyone may write")
         << Stranger << 0666u << 0777u << 0u << "it belongs to another user";
     QTest::newRow("another user's link in a folder anyone may write")
-        << 0u << 0644u << 0777u << Stranger << "the link %1 was made by another user in a folder others may write, and is not followed";
+        << 0u << 0644u << 0777u << Stranger
+        << "the link %1 was made by another user in a folder others may write, and is not followed";
 }
 
 // The settings file and its named copies are read and saved only when they are the user's own:
@@ -758,7 +759,9 @@ void FileReplaceTest::ownFiles()
     } catch (const std::runtime_error &e) {
         written = QString::fromStdString(e.what());
     }
-    QCOMPARE(written, refusal.isEmpty() ? QString() : QString::fromStdString("Unable to write to " + name + ": ") + refusal);
+    QCOMPARE(written, refusal.isEmpty()
+                          ? QString()
+                          : QString::fromStdString("Unable to write to " + name + ": ") + refusal);
     if (!refusal.isEmpty())
         QCOMPARE(slurp(file), old);
     QVERIFY(!any_temporary_in(folder));
@@ -778,9 +781,10 @@ void FileReplaceTest::strangersLock()
     QCOMPARE(::chmod(path.c_str(), 0644), 0);
     QProcess holder;
     holder.start(QStringLiteral("setpriv"),
-                 {QStringLiteral("--reuid=65533"), QStringLiteral("--regid=65533"), QStringLiteral("--clear-groups"),
-                  QStringLiteral("flock"), QStringLiteral("-x"), QStringLiteral("-o"), QString::fromStdString(path),
-                  QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+                 {QStringLiteral("--reuid=65533"), QStringLiteral("--regid=65533"),
+                  QStringLiteral("--clear-groups"), QStringLiteral("flock"), QStringLiteral("-x"),
+                  QStringLiteral("-o"), QString::fromStdString(path), QStringLiteral("-c"),
+                  QStringLiteral("echo held; exec cat")});
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
 
@@ -830,12 +834,12 @@ void FileReplaceTest::backups_data()
     QTest::newRow("the interrupted save's") << "old text" << 0 << true << "";
     QTest::newRow("the interrupted save's, the file gone") << "old text" << 0 << false << "";
     QTest::newRow("dated 2001") << "old text" << -1 << true << "it is older than the file's last change";
-    QTest::newRow("a minute older than the file") << "old text" << 60 << true
-                                                   << "it is older than the file's last change";
+    QTest::newRow("a minute older than the file")
+        << "old text" << 60 << true << "it is older than the file's last change";
     QTest::newRow("empty, the file not") << "empty" << 0 << true << "it is empty and the file is not";
     QTest::newRow("larger than the settings limit") << "huge" << 0 << true << "it is larger than 64 MB";
-    QTest::newRow("larger than the settings limit, the file gone") << "huge" << 0 << false
-                                                                   << "it is larger than 64 MB";
+    QTest::newRow("larger than the settings limit, the file gone")
+        << "huge" << 0 << false << "it is larger than 64 MB";
 }
 
 // A backup beside the settings file is put back only when it is what a save in place replaced

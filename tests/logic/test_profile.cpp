@@ -310,7 +310,7 @@ void ProfileTest::writeFailuresLeaveTheFile()
     spit(readonly, "; keep me\n[Main]\nrun=1\n");
     ::chmod(readonly.c_str(), 0444);
     QCOMPARE(message(readonly), "Unable to write to " + readonly +
-                                  (::geteuid() == 0 ? ": the file is read-only" : ": Permission denied"));
+                                    (::geteuid() == 0 ? ": the file is read-only" : ": Permission denied"));
     QCOMPARE(slurp(readonly), std::string("; keep me\n[Main]\nrun=1\n"));
 
     // A folder of that name cannot be read, so it is not written over either.

@@ -84,7 +84,8 @@ const uid_t Stranger = 65533;
 bool give_away(const QString &path, mode_t mode = 0)
 {
     const QByteArray name = QFile::encodeName(path);
-    return ::lchown(name.constData(), Stranger, Stranger) == 0 && (mode == 0 || ::chmod(name.constData(), mode) == 0);
+    return ::lchown(name.constData(), Stranger, Stranger) == 0 &&
+           (mode == 0 || ::chmod(name.constData(), mode) == 0);
 }
 
 mode_t mode_of(const QString &path)
@@ -301,9 +302,9 @@ QByteArray runAsPlayer(const QString &name, const QString &base)
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                            QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(),
-                                            name});
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), name});
     if (!child.waitForFinished(120000))
         return "the player's run did not end";
     const QByteArray out = child.readAll();
@@ -386,7 +387,8 @@ void SettingsHomeTest::strangersLinkAsConfigHome()
         QVERIFY(QDir().mkpath(open));
         QCOMPARE(::chmod(QFile::encodeName(open).constData(), 01777), 0);
         testing::writeFile(theirs + QStringLiteral("/corvane/crvx.ini"), planted(base));
-        for (const QString &p : {theirs, theirs + QStringLiteral("/corvane"), theirs + QStringLiteral("/corvane/crvx.ini")})
+        for (const QString &p :
+             {theirs, theirs + QStringLiteral("/corvane"), theirs + QStringLiteral("/corvane/crvx.ini")})
             QVERIFY(give_away(p));
         QVERIFY(QFile::link(theirs, open + QStringLiteral("/conf")));
         QVERIFY(give_away(open + QStringLiteral("/conf")));

@@ -81,9 +81,9 @@ void StartExitTest::strangersLockHoldsUpNoSave()
     QCOMPARE(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
     QProcess holder;
     holder.start(QStringLiteral("setpriv"),
-                 {QStringLiteral("--reuid=65533"), QStringLiteral("--regid=65533"), QStringLiteral("--clear-groups"),
-                  QStringLiteral("flock"), QStringLiteral("-x"), QStringLiteral("-o"), ini, QStringLiteral("-c"),
-                  QStringLiteral("echo held; exec cat")});
+                 {QStringLiteral("--reuid=65533"), QStringLiteral("--regid=65533"),
+                  QStringLiteral("--clear-groups"), QStringLiteral("flock"), QStringLiteral("-x"),
+                  QStringLiteral("-o"), ini, QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
 
