@@ -132,12 +132,14 @@ void DesktopEnd::signalled()
     // A second signal ends the program at once, should the close itself hang.
     setHandler(SIG_DFL);
 #endif
+    // Nobody may be there to answer a box any more: a failing exit save says so on the error
+    // output, and the program ends all the same.
+    boxesToErrorOutput();
     if (window_) {
         window_->close();
         return;
     }
     endDuringStart = true;
-    boxesToErrorOutput();
     seams::setFileDialogScript([](const seams::FileDialogRequest &) { return std::optional<QString>(); });
     if (QWidget *open = QApplication::activeModalWidget()) {
         if (auto *dialog = qobject_cast<QDialog *>(open))

@@ -25,7 +25,8 @@ public:
     DesktopEnd(QWidget *window, std::function<void()> lastSave);
     ~DesktopEnd() override;
 
-    // From now on a signal closes `window` as its close box does. `lastSave` is the exit save,
+    // From now on a signal closes `window` as its close box does, with every box from then on
+    // on the error output instead: a failing exit save cannot hold up the end. `lastSave` is the exit save,
     // for an end that bypasses the window's close: it runs at most once, only while the window
     // is still shown, and not after this object is gone.
     void watch(QWidget *window, std::function<void()> lastSave);

@@ -481,7 +481,8 @@ void TForm_Zov::loadsettings(const QString &file)
     case corvane::ProfileFile::Unreadable:
         if (!unreadable_settings_.contains(file))
             unreadable_settings_.append(file);
-        throw std::runtime_error("Unable to read " + corvane::ui::shownText(file).toStdString());
+        throw std::runtime_error("Unable to read " + corvane::ui::shownText(file).toStdString() + ": " +
+                                 corvane::ui::shownText(fromLocal(error)).toStdString());
     case corvane::ProfileFile::Read:
         break;
     }

@@ -1,11 +1,13 @@
 // Corvane's own folder: found from the environment, made when missing, filled with the
 // built-in samples, and given the settings an earlier version left at its old places.
 #include "window/settings_home.h"
+#include "core/settings/file_replace.h"
 #include "window/local_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -94,6 +96,19 @@ std::error_code move_file(const fs::path &from, const fs::path &to)
     return {};
 }
 
+// Only the player's own files are taken: read as settings, they could name any program to run.
+std::string own_file_refusal(const fs::path &file)
+{
+    return corvane::check_own_file(file.string()).refusal;
+}
+
+// The moved file is Corvane's now: the player's alone.
+void make_private(const fs::path &file)
+{
+    std::error_code ec;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, ec);
+}
+
 struct OldPlace
 {
     fs::path folder;
@@ -121,6 +136,9 @@ QStringList take_over(const fs::path &home, const std::vector<OldPlace> &places)
     }
     if (!from)
         return {};
+    if (const std::string refusal = own_file_refusal(from->folder / "crvx.ini"); !refusal.empty())
+        return {QStringLiteral("Settings in %1 were not taken: %2.")
+                    .arg(shown(from->folder / "crvx.ini"), shownText(fromLocal(refusal)))};
     if (const std::error_code ec = move_file(from->folder / "crvx.ini", home / "crvx.ini"))
         return {QStringLiteral("Settings of an earlier version in %1 could not be moved to %2 (%3); "
                                "they stay there.")
@@ -134,13 +152,19 @@ QStringList take_over(const fs::path &home, const std::vector<OldPlace> &places)
             if (it->path().extension() == ".cvx")
                 others.push_back(it->path());
     }
+    make_private(home / "crvx.ini");
     QStringList moved{QStringLiteral("crvx.ini")}, stayed;
     for (const fs::path &file : others) {
         std::error_code ec;
         if (!fs::is_regular_file(file, ec))
             continue;
         const QString name = shown(file.filename());
-        (move_file(file, home / file.filename()) ? stayed : moved) << name;
+        if (!own_file_refusal(file).empty() || move_file(file, home / file.filename())) {
+            stayed << name;
+            continue;
+        }
+        make_private(home / file.filename());
+        moved << name;
     }
     QString note = QStringLiteral("Settings moved here from %1 (%2).")
                        .arg(shown(from->folder), moved.join(QStringLiteral(", ")));
@@ -159,8 +183,7 @@ void put_back_samples(const fs::path &home)
             continue;
         QFile::copy(QStringLiteral(":/corvane/samples/") + QLatin1String(sample), fromLocal(target.string()));
         std::error_code ec;
-        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
-                                    | fs::perms::others_read, ec);
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, ec);
     }
 }
 
@@ -226,11 +249,27 @@ std::string old_data_folder(const HomeInputs &in)
 
 namespace {
 
-// Portable: a settings file beside the program keeps everything there.
+// Portable: a settings file of the player's own beside the program keeps everything there.
 bool portable(const fs::path &beside)
 {
     std::error_code ec;
-    return !beside.empty() && fs::is_regular_file(beside / "crvx.ini", ec);
+    return !beside.empty() && fs::is_regular_file(beside / "crvx.ini", ec) &&
+           own_file_refusal(beside / "crvx.ini").empty();
+}
+
+// Makes the folder and those missing on the way to it, each for the player alone.
+std::error_code make_folder(const fs::path &folder)
+{
+    std::error_code ec;
+    fs::path walked = folder.root_path();
+    for (const fs::path &part : folder.relative_path()) {
+        walked /= part;
+        if (::mkdir(walked.c_str(), 0700) != 0 && errno != EEXIST)
+            return std::error_code(errno, std::generic_category());
+    }
+    if (!fs::is_directory(folder, ec))
+        return ec ? ec : std::make_error_code(std::errc::not_a_directory);
+    return {};
 }
 
 fs::path own_folder(const HomeInputs &in, std::string *why)
@@ -249,7 +288,9 @@ fs::path own_folder(const HomeInputs &in, std::string *why)
 QString settings_folder(const HomeInputs &in, const QString &programFolder)
 {
     const fs::path beside = local(programFolder);
-    const fs::path folder = portable(beside) ? beside : own_folder(in, nullptr);
+    fs::path folder = portable(beside) ? beside : own_folder(in, nullptr);
+    if (folder != beside && !folder.empty() && !corvane::own_folder_refusal(folder.string()).empty())
+        folder.clear();
     return folder.empty() ? QString() : QDir::toNativeSeparators(fromLocal(folder.string()));
 }
 
@@ -267,10 +308,15 @@ SettingsHome open_settings_home(const HomeInputs &in, const QString &programFold
     std::string why;
     fs::path folder = own_folder(in, &why);
     if (!folder.empty()) {
-        fs::create_directories(folder, ec);
-        if (ec || !fs::is_directory(folder, ec)) {
+        // A folder on the way that is not the player's alone could hand them another's settings.
+        if (const std::string refusal = corvane::own_folder_refusal(folder.string()); !refusal.empty()) {
+            why = QStringLiteral("%1 is not used: %2")
+                      .arg(shown(folder), shownText(fromLocal(refusal)))
+                      .toStdString();
+            folder.clear();
+        } else if (const std::error_code made = make_folder(folder)) {
             why = QStringLiteral("%1 cannot be made: %2")
-                      .arg(shown(folder), QString::fromLocal8Bit((ec ? ec : std::make_error_code(std::errc::not_a_directory)).message()))
+                      .arg(shown(folder), QString::fromLocal8Bit(made.message()))
                       .toStdString();
             folder.clear();
         }

@@ -60,6 +60,8 @@ RegularFileReader::RegularFileReader(const std::string &path, std::uint64_t limi
     if (flags != -1)
         ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
     size_ = static_cast<std::uint64_t>(st.st_size);
+    device_ = static_cast<std::uint64_t>(st.st_dev);
+    inode_ = static_cast<std::uint64_t>(st.st_ino);
     if (size_ > limit_) {
         refuse(size_refusal(limit_));
         return;

@@ -35,6 +35,9 @@ public:
     const std::string &error() const { return error_; }
     // The size when it was opened.
     std::uint64_t size() const { return size_; }
+    // The open file's device and inode: which file is read, whatever its name names by now.
+    std::uint64_t device() const { return device_; }
+    std::uint64_t inode() const { return inode_; }
 
     // Hands the file to `take` piece by piece, so that a file of any size passes through a
     // small buffer. False after a read error, or when the file grew beyond the limit meanwhile;
@@ -53,6 +56,8 @@ private:
     FileRead status_ = FileRead::Missing;
     std::string error_;
     std::uint64_t size_ = 0;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
     std::uint64_t limit_;
 };
 

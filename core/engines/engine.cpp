@@ -2,6 +2,7 @@
 
 #include "core/common/file_read.h"
 #include "core/listings/listing.h"
+#include "core/settings/file_replace.h"
 
 #include <algorithm>
 #include <array>
@@ -278,11 +279,19 @@ private:
     size_t i_ = 0;
 };
 
+// A launch file names the program the main button runs: one that may not be the player's or
+// the system's own (see check_own_file) counts as missing.
 std::optional<std::string> read_small_file(const std::string &path)
 {
     constexpr std::uint64_t Limit = 1 << 20; // a launch file is a few hundred bytes
-    std::string content, error;
-    if (read_whole_file(path, content, error, Limit) != FileRead::Read)
+    const OwnFileCheck own = check_own_file(path);
+    if (!own.exists || !own.refusal.empty())
+        return std::nullopt;
+    RegularFileReader reader(path, Limit);
+    if (reader.status() != FileRead::Read || reader.device() != own.device || reader.inode() != own.inode)
+        return std::nullopt;
+    std::string content;
+    if (!reader.read([&content](std::string_view piece) { content.append(piece); }))
         return std::nullopt;
     return content;
 }

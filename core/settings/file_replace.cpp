@@ -28,11 +28,18 @@ std::string errno_text(int err)
     return std::strerror(err);
 }
 
-// Whether users other than the owner may make names in the folder.
+bool foreign_owner(uid_t owner)
+{
+    return owner != ::geteuid() && owner != 0;
+}
+
+// Whether users other than the user (and root) may make names in the folder: its group or all
+// may write it, or it belongs to another user, who may give themselves that right.
 bool others_may_write(const fs::path &dir)
 {
     struct stat st;
-    return ::stat(dir.empty() ? "." : dir.c_str(), &st) == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    return ::stat(dir.empty() ? "." : dir.c_str(), &st) == 0 &&
+           ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || foreign_owner(st.st_uid));
 }
 
 // The file a path finally names, following symbolic links in every part of it as the system
@@ -57,7 +64,6 @@ fs::path resolve_links(const fs::path &given, std::string &refusal)
     };
     push(path);
     fs::path done = path.root_path();
-    const uid_t me = ::geteuid();
     for (int links = 0; !todo.empty();) {
         const fs::path part = todo.back();
         todo.pop_back();
@@ -77,7 +83,7 @@ fs::path resolve_links(const fs::path &given, std::string &refusal)
             done = std::move(next);
             continue;
         }
-        if (st.st_uid != me && st.st_uid != 0 && others_may_write(done)) {
+        if (foreign_owner(st.st_uid) && others_may_write(done)) {
             refusal = "the link " + next.string() +
                       " was made by another user in a folder others may write, and is not followed";
             return next;
@@ -213,8 +219,8 @@ bool write_all(int fd, const char *data, std::size_t size, off_t at)
 }
 
 // Copies the whole of `from` over the start of `to`, counting the writes for the planted faults
-// when `planted` is set.
-bool copy_all(int from, int to, bool planted = false)
+// when `planted` is set, and touching the file `touched` before each write when given.
+bool copy_all(int from, int to, bool planted = false, int touched = -1)
 {
     char buffer[1 << 16];
     int writes = 0;
@@ -237,6 +243,8 @@ bool copy_all(int from, int to, bool planted = false)
             errno = EIO;
             return false;
         }
+        if (touched >= 0)
+            ::futimens(touched, nullptr);
         if (!write_all(to, buffer, static_cast<std::size_t>(n), at))
             return false;
         at += n;
@@ -265,48 +273,103 @@ fs::path folder_of(const fs::path &file)
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
-// Opens the regular file `path` (its links already followed) and takes its lock, waiting up to
-// ten seconds for another holder. The lock is on the file the name gives once it is held: a
-// writer that renamed a new file over it meanwhile makes this try again. -1 with errno set when
-// there is no such file, and with EWOULDBLOCK when the lock stayed taken.
-int open_locked(const fs::path &path, int flags)
+// Opens the regular file `path` (its links already followed) without waiting on a FIFO; -1 with
+// errno set when there is no such file or it is something else.
+int open_regular(const fs::path &path, int flags)
 {
-    for (int tries = 0; tries < 100; ++tries) {
-        const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            errno = EINVAL;
-            return -1;
-        }
-        int locked = -1;
-        for (int waited = 0; waited < 1000; ++waited) {
-            locked = ::flock(fd, LOCK_EX | LOCK_NB);
-            if (locked == 0 || (errno != EWOULDBLOCK && errno != EINTR))
-                break;
-            ::usleep(10000);
-        }
-        if (locked != 0 && errno == EWOULDBLOCK) {
-            ::close(fd);
-            errno = EWOULDBLOCK;
-            return -1;
-        }
-        // A file system without locks is written as it was before there were any.
-        struct stat now;
-        if (::lstat(path.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
-            return fd;
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        errno = EINVAL;
+        return -1;
     }
-    errno = EWOULDBLOCK;
-    return -1;
+    return fd;
 }
+
+// A folder made by the user for the user alone, or nothing.
+bool private_folder(const fs::path &dir)
+{
+    ::mkdir(dir.c_str(), 0700);
+    struct stat st;
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+// FNV-1a: the same name for the same file in every run and every build.
+std::string name_hash(const std::string &text)
+{
+    unsigned long long h = 14695981039346656037ull;
+    for (const char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", h);
+    return out;
+}
+
+enum class Lock { Held, Taken, None };
+
+// Takes the lock of `target` (its links already followed), waiting up to LockWaitMilliseconds
+// for another run of the user's. `fd` is the lock file's, open, when Held; Taken when it stayed
+// taken; None without a folder of lock files or a lock file of the user's own.
+Lock take_lock(const fs::path &target, int &fd)
+{
+    fd = -1;
+    const std::string folder = lock_folder();
+    if (folder.empty())
+        return Lock::None;
+    const fs::path file = fs::path(folder) / (name_hash(target.lexically_normal().string()) + ".lock");
+    fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        return Lock::None;
+    for (int waited = 0;; waited += 10) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return Lock::Held;
+        if (errno != EWOULDBLOCK && errno != EINTR) // a file system without locks
+            return Lock::Held;
+        if (waited >= LockWaitMilliseconds)
+            break;
+        ::usleep(10000);
+    }
+    ::close(fd);
+    fd = -1;
+    return Lock::Taken;
+}
+
+const char *const LockTaken = "another run of Corvane keeps the file locked";
+
+// Why a backup is not the text an interrupted save of the file replaced, or nothing. The save
+// keeps touching its backup while it writes the file, so the file's last change comes at most
+// a moment after the backup's; a file changed later was changed by someone else since.
+std::string stale_backup(const struct stat &backup, const struct stat *file)
+{
+    if (static_cast<unsigned long long>(backup.st_size) > BackupSizeLimit)
+        return "it is larger than " + std::to_string(BackupSizeLimit >> 20) + " MB";
+    if (!file)
+        return {};
+    if (backup.st_size == 0 && file->st_size > 0)
+        return "it is empty and the file is not";
+    if (file->st_mtim.tv_sec > backup.st_mtim.tv_sec + BackupAgeSlackSeconds)
+        return "it is older than the file's last change";
+    return {};
+}
+
+constexpr std::string_view AsideTag = "~corvane-set-aside.";
 
 // Puts back the old text that a write in place of `target` left in its backup when it was
 // stopped part-way, and removes the backup. With the file's lock held (`locked`), no writer of
 // it is at work, so the temporary files of its name are a killed writer's too and go at once.
-// The backups are the user's own: one that someone else made is never copied into the file.
+// The backups are the user's own: one that someone else made is never copied into the file,
+// nor one that is not the interrupted save's (see stale_backup), which is set aside instead.
 void repair(const fs::path &target, bool locked)
 {
     const fs::path dir = folder_of(target);
@@ -318,7 +381,7 @@ void repair(const fs::path &target, bool locked)
     const uid_t me = ::geteuid();
     std::vector<std::string> backups;
     std::string newest;
-    struct timespec newest_time = {};
+    struct stat newest_st = {};
     while (const dirent *e = ::readdir(d)) {
         const bool backup = made_for(e->d_name, name, BackupTag);
         if (!backup && !(locked && made_for(e->d_name, name, TempTag)))
@@ -332,10 +395,11 @@ void repair(const fs::path &target, bool locked)
             continue;
         }
         backups.emplace_back(e->d_name);
-        if (newest.empty() || st.st_mtim.tv_sec > newest_time.tv_sec ||
-            (st.st_mtim.tv_sec == newest_time.tv_sec && st.st_mtim.tv_nsec > newest_time.tv_nsec)) {
+        if (newest.empty() || st.st_mtim.tv_sec > newest_st.st_mtim.tv_sec ||
+            (st.st_mtim.tv_sec == newest_st.st_mtim.tv_sec &&
+             st.st_mtim.tv_nsec > newest_st.st_mtim.tv_nsec)) {
             newest = e->d_name;
-            newest_time = st.st_mtim;
+            newest_st = st;
         }
     }
     ::closedir(d);
@@ -343,6 +407,23 @@ void repair(const fs::path &target, bool locked)
         return;
 
     const fs::path kept = dir / newest;
+    struct stat file_st;
+    const bool file_there = ::lstat(target.c_str(), &file_st) == 0;
+    if (const std::string stale = stale_backup(newest_st, file_there ? &file_st : nullptr); !stale.empty()) {
+        // Older backups are older still: none of them is the interrupted save's either.
+        for (const std::string &b : backups) {
+            std::string aside = b;
+            aside.replace(aside.find(BackupTag), BackupTag.size(), AsideTag);
+            if (::rename((dir / b).c_str(), (dir / aside).c_str()) != 0)
+                continue;
+            if (b == newest)
+                report("a backup of " + target.string() + " was not put back (" + stale +
+                       "); it is kept in " + (dir / aside).string());
+        }
+        sync_folder(dir);
+        return;
+    }
+
     std::string why;
     const int to = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (to < 0 && errno == ENOENT) {
@@ -384,23 +465,83 @@ void set_in_place_faults(const InPlaceFaults &planted)
     faults = planted;
 }
 
+std::string lock_folder()
+{
+    const std::string uid = std::to_string(::geteuid());
+    const fs::path runtime = "/run/user/" + uid;
+    struct stat st;
+    if (::lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) == 0 && private_folder(runtime / "corvane-locks"))
+        return (runtime / "corvane-locks").string();
+    const fs::path temp = "/tmp/corvane-locks-" + uid;
+    return private_folder(temp) ? temp.string() : std::string();
+}
+
+namespace {
+
+// The owner and permission half of the rule of check_own_file, for what `path` names.
+std::string owner_refusal(const fs::path &path, const struct stat &st)
+{
+    if (foreign_owner(st.st_uid))
+        return "it belongs to another user";
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && others_may_write(folder_of(path)))
+        return "others may change it, in a folder others may write";
+    return {};
+}
+
+} // namespace
+
+OwnFileCheck check_own_file(const std::string &path)
+{
+    OwnFileCheck out;
+    const fs::path target = resolve_links(fs::path(path), out.refusal);
+    if (!out.refusal.empty())
+        return out;
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0)
+        return out;
+    out.exists = true;
+    out.device = static_cast<unsigned long long>(st.st_dev);
+    out.inode = static_cast<unsigned long long>(st.st_ino);
+    out.refusal = owner_refusal(target, st);
+    return out;
+}
+
+std::string own_folder_refusal(const std::string &path)
+{
+    std::string refusal;
+    const fs::path target = resolve_links(fs::path(path), refusal);
+    if (!refusal.empty())
+        return refusal;
+    fs::path walked = target.root_path();
+    for (const fs::path &part : target.relative_path()) {
+        walked /= part;
+        struct stat st;
+        if (::stat(walked.c_str(), &st) != 0)
+            break; // what is missing is made by the user
+        if (const std::string why = owner_refusal(walked, st); !why.empty()) {
+            // A shared folder such as /tmp lets others make names, not take the user's.
+            // The folder itself must be the user's alone.
+            if (walked == target ||
+                !(S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) && !foreign_owner(st.st_uid)))
+                return walked.string() + ": " + why;
+        }
+    }
+    return {};
+}
+
 FileLock::FileLock(const std::string &path)
 {
     std::string refusal;
     const fs::path target = resolve_links(fs::path(path), refusal);
     if (!refusal.empty())
         return;
+    const Lock lock = take_lock(target, fd_);
     struct stat st;
-    if (::stat(target.c_str(), &st) != 0) {
-        if (errno == ENOENT)
-            repair(target, false);
-        return;
-    }
-    if (!S_ISREG(st.st_mode))
-        return;
-    fd_ = open_locked(target, O_RDONLY);
-    if (fd_ >= 0)
+    if (lock == Lock::Held)
         repair(target, true);
+    else if (lock == Lock::None && ::lstat(target.c_str(), &st) != 0 && errno == ENOENT)
+        repair(target, false); // a backup whose file is gone takes its name
 }
 
 FileLock::~FileLock()
@@ -429,11 +570,17 @@ FileReplacement::FileReplacement(const std::string &path)
     const fs::path dir = folder_of(target);
     target_ = target.string();
 
+    const Lock lock = take_lock(target, lock_);
+    if (lock == Lock::Taken) {
+        error_ = LockTaken;
+        return;
+    }
     struct stat st;
     int found = ::stat(target.c_str(), &st);
-    if (found != 0 && errno == ENOENT) {
-        // A backup whose file is gone takes its name again before anything is written.
-        repair(target, false);
+    // What an interrupted write left is put back first: under the lock, or when the file is
+    // gone, its backup takes its name again before anything is written.
+    if (lock == Lock::Held || (found != 0 && errno == ENOENT)) {
+        repair(target, lock == Lock::Held);
         found = ::stat(target.c_str(), &st);
     }
     if (found == 0) {
@@ -449,13 +596,8 @@ FileReplacement::FileReplacement(const std::string &path)
         error_ = write_refusal(target_, st);
         if (!error_.empty())
             return;
-        lock_ = open_locked(target, O_RDWR);
-        if (lock_ < 0) {
-            error_ = errno == EWOULDBLOCK ? "another program keeps the file locked" : errno_text(errno);
-            return;
-        }
-        repair(target, true);
-        if (::fstat(lock_, &st) != 0) {
+        old_ = open_regular(target, O_RDWR);
+        if (old_ < 0 || ::fstat(old_, &st) != 0) {
             error_ = errno_text(errno);
             return;
         }
@@ -466,9 +608,8 @@ FileReplacement::FileReplacement(const std::string &path)
         // A rename would give the new text to this name alone and leave the others the old one.
         in_place_ = st.st_nlink > 1;
     } else if (errno == ENOENT) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode_ = 0666 & ~mask;
+        // A new file is the user's alone.
+        mode_ = 0600;
     } else {
         error_ = errno_text(errno);
         return;
@@ -492,6 +633,8 @@ FileReplacement::~FileReplacement()
         ::close(fd_);
     if (!temp_.empty())
         ::unlink(temp_.c_str());
+    if (old_ >= 0)
+        ::close(old_);
     // Last, so that no other writer of the file sees this one's temporary file under the lock.
     if (lock_ >= 0)
         ::close(lock_);
@@ -594,7 +737,7 @@ std::string FileReplacement::commit_in_place()
     }
     std::string backup_name = copy;
     backup_name.replace(copy.rfind(TempTag), TempTag.size(), BackupTag);
-    if (!copy_all(lock_, backup) || ::fsync(backup) != 0 || ::rename(copy.c_str(), backup_name.c_str()) != 0) {
+    if (!copy_all(old_, backup) || ::fsync(backup) != 0 || ::rename(copy.c_str(), backup_name.c_str()) != 0) {
         const int err = errno;
         ::close(backup);
         ::unlink(copy.c_str());
@@ -603,15 +746,17 @@ std::string FileReplacement::commit_in_place()
     }
     sync_folder(dir);
 
-    bool done = copy_all(fd_, lock_, true) && ::ftruncate(lock_, static_cast<off_t>(written_)) == 0;
+    // The backup is touched before each piece, so that its time tells it is this save's.
+    bool done = copy_all(fd_, old_, true, backup) && ::futimens(backup, nullptr) == 0 &&
+                ::ftruncate(old_, static_cast<off_t>(written_)) == 0;
     if (done && faults.kill_after_cut)
         ::raise(SIGKILL);
-    done = done && ::fsync(lock_) == 0;
+    done = done && ::fsync(old_) == 0;
     if (done) {
         ::unlink(backup_name.c_str());
     } else {
         const int err = errno;
-        if (overwrite(lock_, backup))
+        if (overwrite(old_, backup))
             ::unlink(backup_name.c_str());
         else
             error_ = errno_text(err) + "; the old file is kept in " + backup_name;

@@ -21,13 +21,25 @@ namespace corvane {
 // beside it. Returns an empty text on success, otherwise what went wrong; then the old file is
 // unchanged and no temporary file is left behind.
 //
-// Every writer holds an advisory lock (flock) on the existing file from before it reads it to
-// after the new text is in place, so two writers follow each other instead of mixing.
+// Every writer holds an advisory lock (flock) from before it reads the file to after the new
+// text is in place, so two writers follow each other instead of mixing. The lock is not the
+// file itself, which anyone who may read it could hold, but a lock file of its own (mode 0600)
+// in a folder only the user may write (see lock_folder): nobody but the user's own runs can
+// keep a save waiting, and those for a moment at most (LockWait). Without such a folder the
+// save goes on unlocked.
 std::string replace_file(const std::string &path, std::string_view content);
 
-// Holds the advisory lock of the file `path` names, after putting back what an interrupted
-// write in place left (see replace_file); for a reader that must see a whole text. Without a
-// file, or with one that stays locked for long, it holds nothing and the read goes on.
+// How long a save or a read waits for another run of the user's that holds the lock.
+constexpr int LockWaitMilliseconds = 2000;
+
+// The folder of the lock files: <runtime folder>/corvane-locks when /run/user/<uid> is the
+// user's alone, else /tmp/corvane-locks-<uid>; made 0700 when missing. Empty when the folder
+// is anyone else's or others may write it.
+std::string lock_folder();
+
+// Holds the lock of the file `path` names, after putting back what an interrupted write in
+// place left (see replace_file); for a reader that must see a whole text. Without a file, or
+// with a lock that stays taken for long, it holds nothing and the read goes on.
 class FileLock
 {
 public:
@@ -40,9 +52,38 @@ private:
     int fd_ = -1;
 };
 
+// Whether the file `path` names may be taken as the user's own: its settings, a named copy of
+// them, a launch file. Refused, with the reason: a link on the way that another user (not
+// root) made in a folder others may write (the rule of every write); a file that belongs to
+// another user (not root); a file others may write in a folder others may write. A folder
+// others may write is one with write permission for its group or for all, or one that belongs
+// to another user. Nothing at `path` is no refusal. The device and inode tell a reader whether
+// the file it opened is the one looked at.
+struct OwnFileCheck
+{
+    std::string refusal; // empty when the file may be taken
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+OwnFileCheck check_own_file(const std::string &path);
+
+// The same rule for a folder the program keeps its own files in, applied to each folder on the
+// way from the root: empty when all pass, else which one fails and why.
+std::string own_folder_refusal(const std::string &path);
+
 // Puts back what an interrupted write in place of the file left, for a file that others read
-// (the game its scripts) before this program next writes it.
+// (the game its scripts) before this program next writes it. A backup is put back only when it
+// is the interrupted save's: one older than the file's last change (by more than
+// BackupAgeSlackSeconds), an empty one where the file is not empty, or one larger than
+// BackupSizeLimit is set aside under the name ".<name>~corvane-set-aside.<...>" with a note.
 void repair_interrupted_write(const std::string &path);
+
+// A backup is touched before each piece of a write in place, so the file it stands for changes
+// at most this long after it.
+constexpr int BackupAgeSlackSeconds = 5;
+// The largest text a backup puts back: that of the settings file's reader.
+constexpr unsigned long long BackupSizeLimit = 64ull << 20;
 
 // Where the lines go that tell of a file put back after an interrupted write: the error
 // output unless set.
@@ -90,7 +131,8 @@ private:
     bool keep_owner_and_group();
     std::string commit_in_place();
     std::string target_;
-    int lock_ = -1; // the old file, open and locked
+    int lock_ = -1; // the lock file, locked
+    int old_ = -1;  // the old file, open for a write in place
     std::string temp_;
     std::string error_;
     int fd_ = -1;

@@ -385,16 +385,30 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
 
 namespace {
 
+// Only a file that may be the user's own is read (see check_own_file), and only the one looked at.
 ProfileFile read_unlocked(const std::string &path, std::string &text, std::string &error)
 {
-    switch (read_whole_file(path, text, error, ProfileSizeLimit)) {
-    case FileRead::Missing:
-        return ProfileFile::Missing;
-    case FileRead::Unreadable:
+    text.clear();
+    const OwnFileCheck own = check_own_file(path);
+    if (!own.refusal.empty()) {
+        error = own.refusal;
         return ProfileFile::Unreadable;
-    case FileRead::Read:
-        break;
     }
+    RegularFileReader reader(path, ProfileSizeLimit);
+    if (reader.status() == FileRead::Missing)
+        return ProfileFile::Missing;
+    if (reader.status() == FileRead::Read &&
+        (reader.device() != own.device || reader.inode() != own.inode || !own.exists)) {
+        error = "it was replaced while it was read";
+        return ProfileFile::Unreadable;
+    }
+    std::string read;
+    reader.read([&read](std::string_view piece) { read.append(piece); });
+    if (reader.status() != FileRead::Read) {
+        error = reader.error();
+        return ProfileFile::Unreadable;
+    }
+    text = std::move(read);
     return ProfileFile::Read;
 }
 
@@ -412,12 +426,14 @@ void write_profile_file(const std::string &path, const std::vector<ProfileEntry>
     // The old text is read under the replacement's lock, so that no other save comes between
     // the reading and the writing.
     FileReplacement replacement(path);
-    std::string old, error;
-    if (!replacement.error().empty() || read_unlocked(path, old, error) == ProfileFile::Unreadable)
-        throw std::runtime_error("Unable to write to " + path);
+    std::string old, error = replacement.error();
+    if (error.empty())
+        read_unlocked(path, old, error);
+    if (!error.empty())
+        throw std::runtime_error("Unable to write to " + path + ": " + error);
     replacement.write(write_profile_text(old, entries));
-    if (!replacement.commit().empty())
-        throw std::runtime_error("Unable to write to " + path);
+    if (const std::string failed = replacement.commit(); !failed.empty())
+        throw std::runtime_error("Unable to write to " + path + ": " + failed);
 }
 
 } // namespace corvane

@@ -69,12 +69,13 @@ constexpr std::uint64_t ProfileSizeLimit = 64u << 20;
 
 // Reads a profile file whole. Missing when nothing is at `path`; Unreadable when something is
 // but cannot be read (a folder, a FIFO, a device, a file longer than ProfileSizeLimit, a read
-// error), with `error` saying why.
+// error) or may not be taken as the user's own (see check_own_file), with `error` saying why.
 ProfileFile read_profile_file(const std::string &path, std::string &text, std::string &error);
 
 // Writes the entries into the file at `path` in one replacement, keeping its other lines. On
-// failure throws std::runtime_error "Unable to write to " + path and the file stays as it was;
-// a file that exists but cannot be read is not written over.
+// failure throws std::runtime_error "Unable to write to " + path + ": " and the reason, and the
+// file stays as it was; a file that exists but cannot be read, or is not the user's own, is not
+// written over.
 void write_profile_file(const std::string &path, const std::vector<ProfileEntry> &entries);
 
 } // namespace corvane

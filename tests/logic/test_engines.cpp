@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(corvane::Engine)
 Q_DECLARE_METATYPE(corvane::YamagiHome)
@@ -264,6 +265,8 @@ void EnginesTest::hostile_launch_file_data()
                ", \"base_directories\": [\"/usr\"]}";
     QTest::newRow("the root as base") << QByteArray(R"({"base_directories": ["/", "//"]})");
     QTest::newRow("relative base") << QByteArray(R"({"base_directories": ["games", "./games", ""]})");
+    // Names an existing base folder, but belongs to another user: not the player's to take.
+    QTest::newRow("another user's") << QByteArray("theirs");
 }
 
 // A launch file that is huge, nested without end or names no full base folder: read at once or
@@ -276,6 +279,13 @@ void EnginesTest::hostile_launch_file()
     if (json.isEmpty()) {
         write("runtime/launch-quake2.json", "{}");
         QVERIFY(QFile::resize(at("runtime/launch-quake2.json"), 100 << 20));
+    } else if (json == "theirs") {
+        if (::geteuid() != 0)
+            QSKIP("needs root to make a file of another user");
+        QVERIFY(QDir().mkpath(at("their-base/baseq2")));
+        write("runtime/launch-quake2.json", QByteArray(R"({"base_directories": [")") +
+                                                QFile::encodeName(at("their-base")) + QByteArray(R"("]})"));
+        QCOMPARE(::chown(QFile::encodeName(at("runtime/launch-quake2.json")).constData(), 65533, 65533), 0);
     } else {
         write("runtime/launch-quake2.json", json);
     }

@@ -9,6 +9,7 @@
 #include "core/settings/file_replace.h"
 #include "core/settings/profile.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 
 #include <QProcess>
@@ -43,6 +44,11 @@ private slots:
     void randomKills();
     void plantedLinks_data();
     void plantedLinks();
+    void ownFiles_data();
+    void ownFiles();
+    void strangersLock();
+    void backups_data();
+    void backups();
 };
 
 namespace {
@@ -434,9 +440,11 @@ void FileReplaceTest::killedWrite_data()
         for (const bool refused : {false, true})
             for (const char *file : {"crvx.ini", "autoexec.cfg"})
                 for (const char *moment : {"backup made", "half written", "whole, not cut", "cut", "first write fails"})
-                    QTest::addRow("%s, %s, %s, %s", twoNames ? "two names" : "one name",
-                                  refused ? "owner refused" : "owner kept", file, moment)
-                        << twoNames << refused << QString(file) << QString(moment);
+                    // Settings of another user are never written (see ownFiles).
+                    if (!refused || std::string_view(file) != "crvx.ini")
+                        QTest::addRow("%s, %s, %s, %s", twoNames ? "two names" : "one name",
+                                      refused ? "owner refused" : "owner kept", file, moment)
+                            << twoNames << refused << QString(file) << QString(moment);
 }
 
 // A write stopped at a chosen moment (by a kill it plants in itself, or a failed write), then
@@ -678,6 +686,210 @@ void FileReplaceTest::plantedLinks()
     QCOMPARE(slurp(bashrc), std::string("alias ll='ls -l'\n"));
     QCOMPARE(names_in(home + "/notes"), QStringList{"autoexec.cfg"});
     QCOMPARE(fs::symlink_status(link).type(), fs::file_type::symlink);
+}
+
+void FileReplaceTest::ownFiles_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("mode");
+    QTest::addColumn<uint>("folderMode");
+    QTest::addColumn<uint>("linkOwner");  // the name is a link to the file, made by them; 0: none
+    QTest::addColumn<QString>("refusal"); // empty when the file is taken
+    const uint Stranger = 65533;
+    QTest::newRow("own file in a folder anyone may write") << 0u << 0644u << 0777u << 0u << "";
+    QTest::newRow("own file anyone may write, in a private folder") << 0u << 0666u << 0755u << 0u << "";
+    QTest::newRow("own file anyone may write, in a folder anyone may write")
+        << 0u << 0666u << 0777u << 0u << "others may change it, in a folder others may write";
+    QTest::newRow("own file the group may write, in a folder of another user")
+        << 0u << 0664u << 0755u << Stranger << "others may change it, in a folder others may write";
+    QTest::newRow("another user's file") << Stranger << 0644u << 0755u << 0u << "it belongs to another user";
+    QTest::newRow("another user's file open to all, in a folder anyone may write")
+        << Stranger << 0666u << 0777u << 0u << "it belongs to another user";
+    QTest::newRow("another user's link in a folder anyone may write")
+        << 0u << 0644u << 0777u << Stranger
+        << "the link %1 was made by another user in a folder others may write, and is not followed";
+}
+
+// The settings file and its named copies are read and saved only when they are the user's own:
+// another user's file, a file anyone may have changed, or a link another user planted is
+// refused with the reason, and stays as it was. The user here is root, the other user a plain id.
+void FileReplaceTest::ownFiles()
+{
+    QFETCH(uint, owner);
+    QFETCH(uint, mode);
+    QFETCH(uint, folderMode);
+    QFETCH(uint, linkOwner);
+    QFETCH(QString, refusal);
+    if (::geteuid() != 0)
+        QSKIP("needs root to make files of other users");
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString(), folder = base + "/shared", real = base + "/real";
+    fs::create_directories(folder);
+    fs::create_directories(real);
+    QCOMPARE(::chmod(base.c_str(), 0755), 0);
+    QCOMPARE(::chmod(folder.c_str(), folderMode), 0);
+    QCOMPARE(::chmod(real.c_str(), 0755), 0);
+    const bool linked = linkOwner != 0 && folderMode == 0777;
+    // The row of the group: the link stands for the folder of another user that holds the file.
+    const bool theirFolder = linkOwner != 0 && !linked;
+    if (theirFolder)
+        QCOMPARE(::chown(folder.c_str(), linkOwner, linkOwner), 0);
+    const std::string file = (linked ? real : folder) + "/crvx.ini";
+    const std::string name = linked ? folder + "/crvx.ini" : file;
+    const std::string old = "[Main]\r\npath=/their/program\r\n";
+    spit(file, old);
+    QCOMPARE(::chown(file.c_str(), owner, owner), 0);
+    QCOMPARE(::chmod(file.c_str(), mode), 0);
+    if (linked) {
+        fs::create_symlink(file, name);
+        QCOMPARE(::lchown(name.c_str(), linkOwner, linkOwner), 0);
+    }
+    if (refusal.contains(QLatin1String("%1")))
+        refusal = refusal.arg(QString::fromStdString(name));
+
+    std::string text, error;
+    const corvane::ProfileFile read = corvane::read_profile_file(name, text, error);
+    QCOMPARE(QString::fromStdString(error), refusal);
+    QCOMPARE(read, refusal.isEmpty() ? corvane::ProfileFile::Read : corvane::ProfileFile::Unreadable);
+    QCOMPARE(text, refusal.isEmpty() ? old : std::string());
+
+    QString written;
+    try {
+        corvane::write_profile_file(name, {{"Main", "path", "/my/quake2"}});
+    } catch (const std::runtime_error &e) {
+        written = QString::fromStdString(e.what());
+    }
+    QCOMPARE(written, refusal.isEmpty()
+                          ? QString()
+                          : QString::fromStdString("Unable to write to " + name + ": ") + refusal);
+    if (!refusal.isEmpty())
+        QCOMPARE(slurp(file), old);
+    QVERIFY(!any_temporary_in(folder));
+}
+
+// Another user who may read the settings file holds its lock (flock) for as long as they like:
+// reads and saves go on at once, since the user's runs lock a file of their own, which only the
+// user may open, in a folder only the user may write.
+void FileReplaceTest::strangersLock()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to be another user");
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString(), path = base + "/crvx.ini";
+    QCOMPARE(::chmod(base.c_str(), 0755), 0);
+    spit(path, "[Main]\r\nrun=1\r\n");
+    QCOMPARE(::chmod(path.c_str(), 0644), 0);
+    QProcess holder;
+    holder.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=65533"), QStringLiteral("--regid=65533"),
+                  QStringLiteral("--clear-groups"), QStringLiteral("flock"), QStringLiteral("-x"),
+                  QStringLiteral("-o"), QString::fromStdString(path), QStringLiteral("-c"),
+                  QStringLiteral("echo held; exec cat")});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
+
+    QString failed;
+    try {
+        corvane::write_profile_file(path, {{"Main", "run", "0"}});
+    } catch (const std::runtime_error &e) {
+        failed = QString::fromStdString(e.what());
+    }
+    std::string text, error;
+    const corvane::ProfileFile read = corvane::read_profile_file(path, text, error);
+    const std::string script = base + "/autoexec.cfg";
+    spit(script, "bind x \"say hi\"\n");
+    // A lock on the script itself, as anyone who may read it could hold it, holds up nothing.
+    const int held = ::open(script.c_str(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(::flock(held, LOCK_EX) == 0);
+    const std::string saved = corvane::replace_file(script, "exec q2config.cfg\r\n");
+    ::close(held);
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+
+    QCOMPARE(failed, QString());
+    QCOMPARE(read, corvane::ProfileFile::Read);
+    QCOMPARE(text, std::string("[Main]\r\nrun=0\r\n"));
+    QCOMPARE(saved, std::string());
+
+    // The lock files are the user's alone.
+    const std::string locks = corvane::lock_folder();
+    QVERIFY(!locks.empty());
+    const struct stat folder = stat_of(locks);
+    QCOMPARE(folder.st_uid, ::geteuid());
+    QCOMPARE(folder.st_mode & 07777, mode_t(0700));
+    bool any = false;
+    for (const auto &e : fs::directory_iterator(locks)) {
+        QCOMPARE(stat_of(e.path().string()).st_mode & 07777, mode_t(0600));
+        any = true;
+    }
+    QVERIFY(any);
+}
+
+void FileReplaceTest::backups_data()
+{
+    QTest::addColumn<QString>("backup"); // "old text", "empty" or "huge"
+    QTest::addColumn<int>("age");        // seconds the backup is older than the file
+    QTest::addColumn<bool>("fileThere");
+    QTest::addColumn<QString>("note"); // empty: put back
+    QTest::newRow("the interrupted save's") << "old text" << 0 << true << "";
+    QTest::newRow("the interrupted save's, the file gone") << "old text" << 0 << false << "";
+    QTest::newRow("dated 2001") << "old text" << -1 << true << "it is older than the file's last change";
+    QTest::newRow("a minute older than the file")
+        << "old text" << 60 << true << "it is older than the file's last change";
+    QTest::newRow("empty, the file not") << "empty" << 0 << true << "it is empty and the file is not";
+    QTest::newRow("larger than the settings limit") << "huge" << 0 << true << "it is larger than 64 MB";
+    QTest::newRow("larger than the settings limit, the file gone")
+        << "huge" << 0 << false << "it is larger than 64 MB";
+}
+
+// A backup beside the settings file is put back only when it is what a save in place replaced
+// and was stopped in: any other is set aside under a name of its own, with a note, and the file
+// keeps its text.
+void FileReplaceTest::backups()
+{
+    QFETCH(QString, backup);
+    QFETCH(int, age);
+    QFETCH(bool, fileThere);
+    QFETCH(QString, note);
+    QTemporaryDir dir;
+    const std::string base = dir.path().toStdString(), path = base + "/crvx.ini";
+    const std::string now = "[Main]\r\npath=/now/quake2\r\n", old = "[Main]\r\npath=/old/quake2\r\n";
+    const std::string name = ".crvx.ini~corvane-backup." + std::to_string(gone_pid()) + ".Ab12Cd";
+    if (fileThere)
+        spit(path, now);
+    spit(base + "/" + name, backup == "old text" ? old : std::string());
+    if (backup == "huge")
+        fs::resize_file(base + "/" + name, corvane::ProfileSizeLimit + 1);
+    if (age < 0) {
+        const struct timespec y2001[2] = {{978307200, 0}, {978307200, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, (base + "/" + name).c_str(), y2001, 0), 0);
+    } else if (age > 0)
+        ::age(base + "/" + name, age);
+
+    std::vector<std::string> notes;
+    corvane::set_repair_report([&notes](const std::string &line) { notes.push_back(line); });
+    std::string text, error;
+    const corvane::ProfileFile read = corvane::read_profile_file(path, text, error);
+    corvane::set_repair_report(nullptr);
+
+    QCOMPARE(notes.size(), size_t(1));
+    if (note.isEmpty()) {
+        QCOMPARE(read, corvane::ProfileFile::Read);
+        QCOMPARE(text, old);
+        QCOMPARE(names_in(base), QStringList{"crvx.ini"});
+        return;
+    }
+    const std::string aside = ".crvx.ini~corvane-set-aside." + name.substr(name.find("backup.") + 7);
+    QCOMPARE(QString::fromStdString(notes[0]),
+             QString::fromStdString("a backup of " + path + " was not put back (") + note +
+                 QString::fromStdString("); it is kept in " + base + "/" + aside));
+    QCOMPARE(read, fileThere ? corvane::ProfileFile::Read : corvane::ProfileFile::Missing);
+    QCOMPARE(text, fileThere ? now : std::string());
+    QStringList names{QString::fromStdString(aside)};
+    if (fileThere)
+        names << "crvx.ini";
+    names.sort();
+    QCOMPARE(names_in(base), names);
 }
 
 // The writer: `save <path> <text>` replaces the file; `killed <path> <text>` dies while it writes;

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using corvane::ProfileEntry;
 using corvane::ProfileReader;
@@ -301,20 +302,21 @@ void ProfileTest::writeFailuresLeaveTheFile()
     // A path through a regular file: nothing can be made there, and the file stays as it was.
     const std::string regular = base + "/regular";
     spit(regular, "[Main]\r\nrun=1\r\n");
-    QCOMPARE(message(regular + "/crvx.ini"), "Unable to write to " + regular + "/crvx.ini");
+    QCOMPARE(message(regular + "/crvx.ini"), "Unable to write to " + regular + "/crvx.ini: Not a directory");
     QCOMPARE(slurp(regular), std::string("[Main]\r\nrun=1\r\n"));
 
     // No write permission bit: refused even for root, the old content kept.
     const std::string readonly = base + "/readonly.cvx";
     spit(readonly, "; keep me\n[Main]\nrun=1\n");
     ::chmod(readonly.c_str(), 0444);
-    QCOMPARE(message(readonly), "Unable to write to " + readonly);
+    QCOMPARE(message(readonly), "Unable to write to " + readonly +
+                                    (::geteuid() == 0 ? ": the file is read-only" : ": Permission denied"));
     QCOMPARE(slurp(readonly), std::string("; keep me\n[Main]\nrun=1\n"));
 
     // A folder of that name cannot be read, so it is not written over either.
     const std::string folder = base + "/crvx.ini";
     std::filesystem::create_directory(folder);
-    QCOMPARE(message(folder), "Unable to write to " + folder);
+    QCOMPARE(message(folder), "Unable to write to " + folder + ": it is a folder");
     QVERIFY(std::filesystem::is_directory(folder));
 
     // No temporary file is left behind by any of them.

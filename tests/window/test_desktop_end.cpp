@@ -20,6 +20,7 @@ class DesktopEndTest : public QObject
 private slots:
     void signalSavesTheSettings_data();
     void signalSavesTheSettings();
+    void signalWithAFailingExitSave();
     void lostXServerSavesTheSettings();
     void signalInsideTheLaunch();
     void signalDuringStartUp_data();
@@ -55,12 +56,13 @@ void firstRun(const testing::StartFolder &start)
 
 // Starts the program in the start folder and waits until its window stands; then removes the
 // settings file, so that only an exit save can bring it back.
-bool startProgram(QProcess &program, const testing::StartFolder &start, const QProcessEnvironment &env)
+bool startProgram(QProcess &program, const testing::StartFolder &start, const QProcessEnvironment &env,
+                  QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
 {
     program.setProgram(QStringLiteral(CORVANE_PROGRAM));
     program.setWorkingDirectory(start.path());
     program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.setProcessChannelMode(channels);
     program.start();
     if (!program.waitForStarted())
         return false;
@@ -97,6 +99,28 @@ void DesktopEndTest::signalSavesTheSettings()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(testing::readFile(start.file(QStringLiteral("crvx.ini"))).contains("save_set=1"));
+}
+
+// SIGTERM when the exit save cannot write (a folder stands where the settings file was): the
+// program says so on the error output and ends, instead of waiting on a box nobody answers.
+void DesktopEndTest::signalWithAFailingExitSave()
+{
+    testing::StartFolder start;
+    firstRun(start);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess program;
+    QVERIFY(startProgram(program, start, env, QProcess::SeparateChannels));
+    QVERIFY(QDir().mkdir(start.file(QStringLiteral("crvx.ini"))));
+
+    QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    QVERIFY2(errors.contains(QStringLiteral("corvane: Unable to write to %1: it is a folder")
+                                 .arg(start.file(QStringLiteral("crvx.ini")))),
+             qPrintable(errors));
 }
 
 void DesktopEndTest::lostXServerSavesTheSettings()

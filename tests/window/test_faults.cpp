@@ -103,7 +103,10 @@ void FaultsTest::settingsNotWrittenOnFullDisk()
         g.press();
     }
 
-    QCOMPARE(g.seams.boxTexts(), QStringList{QStringLiteral("Unable to write to ") + file});
+    QCOMPARE(g.seams.boxTexts().size(), 1);
+    QVERIFY2(
+        g.seams.boxTexts()[0].startsWith(QStringLiteral("Unable to write to ") + file + QStringLiteral(": ")),
+        qPrintable(g.seams.boxTexts()[0]));
     QCOMPARE(g.seams.boxes[0].kind, BoxKind::Error);
     QCOMPARE(testing::readFile(file), before);
     QCOMPARE(filesBelow(g.start.path()), filesBefore); // no q2config.cfg, autoexec.cfg or leftovers

@@ -424,7 +424,8 @@ void SettingsTest::failedSaveKeepsFilesAndTells()
 
     QCOMPARE(f.seams.boxes.size(), 1u);
     QCOMPARE(f.seams.boxes[0].kind, BoxKind::Error);
-    QCOMPARE(f.seams.boxes[0].text, QStringLiteral("Unable to write to ") + f.form->SettingsPath);
+    QCOMPARE(f.seams.boxes[0].text, QStringLiteral("Unable to write to ") + f.form->SettingsPath +
+                                        QStringLiteral(": Not a directory"));
     // The second save of "Save" did not run.
     QCOMPARE(testing::readFile(f.defaultFile()), before);
     QCOMPARE(testing::readFile(f.start.file(QStringLiteral("regular"))), QByteArray("x"));
@@ -639,7 +640,9 @@ void SettingsTest::unreadableSettingsFile()
     const QString file = form->default_settings_path();
     QCOMPARE(seams.boxes.size(), 1u);
     QCOMPARE(seams.boxes[0].kind, BoxKind::Error);
-    QCOMPARE(seams.boxes[0].text, QStringLiteral("Unable to read ") + file);
+    QVERIFY2(
+        seams.boxes[0].text.startsWith(QStringLiteral("Unable to read ") + file + QStringLiteral(": it is ")),
+        qPrintable(seams.boxes[0].text));
     // Nothing was applied, and the game was not asked for.
     QVERIFY(seams.dialogs.empty());
     QCOMPARE(form->path->text(), QStringLiteral("quake2"));
@@ -650,7 +653,9 @@ void SettingsTest::unreadableSettingsFile()
     form->Menu_File_Load->trigger();
     QCOMPARE(seams.boxes.size(), 2u);
     QCOMPARE(seams.boxes[1].kind, BoxKind::Error);
-    QCOMPARE(seams.boxes[1].text, QStringLiteral("Unable to read ") + named);
+    QVERIFY2(seams.boxes[1].text.startsWith(QStringLiteral("Unable to read ") + named +
+                                            QStringLiteral(": it is ")),
+             qPrintable(seams.boxes[1].text));
 
     form->end_program();
     QCOMPARE(seams.exits, std::vector<int>{0});

@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 class SettingsHomeTest : public QObject
@@ -27,6 +29,8 @@ private slots:
     void noHome_data();
     void noHome();
     void portable();
+    void strangersSettingsNotTaken();
+    void strangersLinkAsConfigHome();
 };
 
 namespace {
@@ -73,6 +77,23 @@ struct Home
 };
 
 const char *const Samples[] = {"sound8_11.wav", "sound8_22.wav", "sound16_11.wav", "sound16_22.wav"};
+
+const uid_t Stranger = 65533;
+
+// Hands the file (a link itself, not what it points at) to another user.
+bool give_away(const QString &path, mode_t mode = 0)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return ::lchown(name.constData(), Stranger, Stranger) == 0 &&
+           (mode == 0 || ::chmod(name.constData(), mode) == 0);
+}
+
+mode_t mode_of(const QString &path)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
 
 } // namespace
 
@@ -265,6 +286,138 @@ void SettingsHomeTest::portable()
     QCOMPARE(got.warning, QString());
     QVERIFY(QFileInfo::exists(beside + QStringLiteral("/sound8_11.wav")));
     QVERIFY(!QFileInfo::exists(h.config));
+}
+
+namespace {
+
+// Runs the test function `name` of this program again as the player, the unprivileged user
+// 65534, in the folder `base` that root prepared with another user's files. Empty when it
+// passed, else what it printed.
+QByteArray runAsPlayer(const QString &name, const QString &base)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CORVANE_TEST_STRANGER_BASE"), base);
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath(), name});
+    if (!child.waitForFinished(120000))
+        return "the player's run did not end";
+    const QByteArray out = child.readAll();
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+        out.contains("PASS   : SettingsHomeTest::" + name.toUtf8() + "()"))
+        return {};
+    return out.isEmpty() ? QByteArray("no output") : out;
+}
+
+QByteArray planted(const QString &base)
+{
+    return "[Main]\r\npath=" + QFile::encodeName(base) + "/their-game/quake2\r\nsave_set=1\r\n";
+}
+
+// The folder root prepares for the two users: open to all, with another user's game.
+QString strangersBase(QTemporaryDir &dir)
+{
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    testing::makeGameTree(dir.path() + QStringLiteral("/their-game"));
+    return dir.path();
+}
+
+} // namespace
+
+// Another user's crvx.ini, open to all, in a working folder anyone may write (not sticky): the
+// player's first start does not take it (it would name their program for the main button); the
+// player chooses the game, is told in the notes, and the settings made are the player's alone.
+void SettingsHomeTest::strangersSettingsNotTaken()
+{
+    const QString given = qEnvironmentVariable("CORVANE_TEST_STRANGER_BASE");
+    if (given.isEmpty()) {
+        if (::geteuid() != 0)
+            QSKIP("needs root to be two users");
+        QTemporaryDir dir;
+        const QString base = strangersBase(dir), shared = base + QStringLiteral("/shared");
+        QVERIFY(QDir().mkpath(shared));
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+        testing::writeFile(shared + QStringLiteral("/crvx.ini"), planted(base));
+        QVERIFY(give_away(shared + QStringLiteral("/crvx.ini"), 0666));
+        const QByteArray failed = runAsPlayer(QStringLiteral("strangersSettingsNotTaken"), base);
+        QVERIFY2(failed.isEmpty(), failed.constData());
+        QCOMPARE(testing::readFile(shared + QStringLiteral("/crvx.ini")), planted(base));
+        return;
+    }
+    Home h;
+    const QString theirs = given + QStringLiteral("/shared/crvx.ini");
+    QVERIFY(QDir::setCurrent(given + QStringLiteral("/shared")));
+    const QString exe = testing::makeGameTree(h.base + QStringLiteral("/game"));
+    testing::Seams seams;
+    seams.dialogAnswers.push_back(exe);
+
+    auto form = testing::makeForm();
+
+    QCOMPARE(form->path->text(), exe);
+    QCOMPARE(seams.dialogs.size(), size_t(1)); // the player was asked for the game
+    QCOMPARE(testing::readFile(theirs), planted(given));
+    const QString mine = h.config + QStringLiteral("/crvx.ini");
+    QCOMPARE(QFileInfo(mine).ownerId(), ::geteuid());
+    QVERIFY(!testing::readFile(mine).contains("their-game"));
+    QCOMPARE(mode_of(h.config), mode_t(0700));
+    QCOMPARE(mode_of(mine), mode_t(0600));
+    QCOMPARE(mode_of(h.config + QStringLiteral("/sound8_11.wav")), mode_t(0600));
+    QVERIFY2(form->Memo1->toPlainText().contains(
+                 QStringLiteral("Settings in %1 were not taken: it belongs to another user.").arg(theirs)),
+             qPrintable(form->Memo1->toPlainText()));
+}
+
+// XDG_CONFIG_HOME is a link another user made in a shared folder (sticky, as /tmp), to a folder
+// of theirs whose settings name their program: it is not followed for reading either. The
+// player is told, and the settings are read and saved in the private folder instead.
+void SettingsHomeTest::strangersLinkAsConfigHome()
+{
+    const QString given = qEnvironmentVariable("CORVANE_TEST_STRANGER_BASE");
+    if (given.isEmpty()) {
+        if (::geteuid() != 0)
+            QSKIP("needs root to be two users");
+        QTemporaryDir dir;
+        const QString base = strangersBase(dir), open = base + QStringLiteral("/tmp");
+        const QString theirs = base + QStringLiteral("/theirs");
+        QVERIFY(QDir().mkpath(open));
+        QCOMPARE(::chmod(QFile::encodeName(open).constData(), 01777), 0);
+        testing::writeFile(theirs + QStringLiteral("/corvane/crvx.ini"), planted(base));
+        for (const QString &p :
+             {theirs, theirs + QStringLiteral("/corvane"), theirs + QStringLiteral("/corvane/crvx.ini")})
+            QVERIFY(give_away(p));
+        QVERIFY(QFile::link(theirs, open + QStringLiteral("/conf")));
+        QVERIFY(give_away(open + QStringLiteral("/conf")));
+        const QByteArray failed = runAsPlayer(QStringLiteral("strangersLinkAsConfigHome"), base);
+        QVERIFY2(failed.isEmpty(), failed.constData());
+        QCOMPARE(testing::readFile(theirs + QStringLiteral("/corvane/crvx.ini")), planted(base));
+        return;
+    }
+    Home h;
+    const QString link = given + QStringLiteral("/tmp/conf");
+    Environment config("XDG_CONFIG_HOME", QFile::encodeName(link));
+    const QString fallback = QDir::tempPath() + QStringLiteral("/corvane-%1").arg(getuid());
+    const bool existed = QFileInfo::exists(fallback);
+    const QString exe = testing::makeGameTree(h.base + QStringLiteral("/game"));
+    testing::Seams seams;
+    seams.dialogAnswers.push_back(exe);
+
+    auto form = testing::makeForm();
+    const QString settings = form->SettingsPath, shownPath = form->path->text();
+    form->end_program();
+    form.reset();
+    if (!existed)
+        QDir(fallback).removeRecursively();
+
+    QVERIFY(!seams.boxes.empty());
+    QVERIFY2(seams.boxes[0].text.contains(QStringLiteral("the link %1 was made by another user").arg(link)),
+             qPrintable(seams.boxes[0].text));
+    QVERIFY2(settings.startsWith(fallback), qPrintable(settings));
+    QVERIFY(!shownPath.contains(QStringLiteral("their-game")));
 }
 
 QTEST_MAIN(SettingsHomeTest)

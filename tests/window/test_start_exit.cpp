@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class StartExitTest : public QObject
@@ -16,6 +19,7 @@ class StartExitTest : public QObject
 private slots:
     void firstAndNextRun();
     void killedScriptSaveRepairedAtStart();
+    void strangersLockHoldsUpNoSave();
 };
 
 void StartExitTest::firstAndNextRun()
@@ -59,6 +63,43 @@ void StartExitTest::killedScriptSaveRepairedAtStart()
     QCOMPARE(testing::readFile(g.baseq2(QStringLiteral("other.cfg"))), old);
     QCOMPARE(QDir(g.baseq2(QString())).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("autoexec.cfg"), QStringLiteral("other.cfg")}));
+}
+
+// Another user who may read the settings file holds its lock (flock) the whole time: the save
+// from the menu and the exit save go through at once, with no box.
+void StartExitTest::strangersLockHoldsUpNoSave()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to be another user");
+    testing::StartFolder start;
+    testing::Seams seams;
+    seams.dialogAnswers.push_back(testing::makeGameTree(start.file(QStringLiteral("game"))));
+    auto form = testing::makeForm();
+    const QString ini = start.file(QStringLiteral("crvx.ini"));
+    for (const QString &p : {QFileInfo(start.path()).path(), start.path()})
+        QCOMPARE(::chmod(QFile::encodeName(p).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(ini).constData(), 0644), 0);
+    QProcess holder;
+    holder.start(QStringLiteral("setpriv"),
+                 {QStringLiteral("--reuid=65533"), QStringLiteral("--regid=65533"),
+                  QStringLiteral("--clear-groups"), QStringLiteral("flock"), QStringLiteral("-x"),
+                  QStringLiteral("-o"), ini, QStringLiteral("-c"), QStringLiteral("echo held; exec cat")});
+    QVERIFY(holder.waitForReadyRead(10000));
+    QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
+
+    form->Memo1->setPlainText(QStringLiteral("saved from the menu"));
+    form->Menu_File_Save->trigger();
+    const QByteArray menuSave = testing::readFile(ini);
+    form->Memo1->setPlainText(QStringLiteral("saved at the end"));
+    form->save_set->setChecked(true);
+    form->end_program();
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+
+    QVERIFY2(seams.boxes.empty(), qPrintable(seams.boxTexts().join('\n')));
+    QVERIFY(menuSave.contains("saved from the menu"));
+    QVERIFY(testing::readFile(ini).contains("saved at the end"));
+    QCOMPARE(seams.exits, std::vector<int>{0});
 }
 
 QTEST_MAIN(StartExitTest)
