@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <algorithm>
 #include <filesystem>
 #include <sys/file.h>
@@ -33,13 +35,39 @@ bool foreign_owner(uid_t owner)
     return owner != ::geteuid() && owner != 0;
 }
 
+// Whether `gid` is the user's private group (the user's primary group, named after the user,
+// with no other members): systems that give each user such a group run with umask 002, so
+// the user's own folders are group-writable without anyone else being able to write them.
+bool private_group(gid_t gid)
+{
+    struct passwd pw, *pwp = nullptr;
+    struct group gr, *grp = nullptr;
+    std::vector<char> pw_buf(16384), gr_buf(65536);
+    if (::getpwuid_r(::geteuid(), &pw, pw_buf.data(), pw_buf.size(), &pwp) != 0 || !pwp ||
+        pw.pw_gid != gid)
+        return false;
+    if (::getgrgid_r(gid, &gr, gr_buf.data(), gr_buf.size(), &grp) != 0 || !grp ||
+        std::strcmp(gr.gr_name, pw.pw_name) != 0)
+        return false;
+    for (char **member = gr.gr_mem; member && *member; ++member)
+        if (std::strcmp(*member, pw.pw_name) != 0)
+            return false;
+    return true;
+}
+
+// Whether the permission bits let users other than the owner write.
+bool others_may_write_mode(const struct stat &st)
+{
+    return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && !private_group(st.st_gid));
+}
+
 // Whether users other than the user (and root) may make names in the folder: its group or all
 // may write it, or it belongs to another user, who may give themselves that right.
 bool others_may_write(const fs::path &dir)
 {
     struct stat st;
     return ::stat(dir.empty() ? "." : dir.c_str(), &st) == 0 &&
-           ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || foreign_owner(st.st_uid));
+           (others_may_write_mode(st) || foreign_owner(st.st_uid));
 }
 
 // The file a path finally names, following symbolic links in every part of it as the system
@@ -484,7 +512,7 @@ std::string owner_refusal(const fs::path &path, const struct stat &st)
 {
     if (foreign_owner(st.st_uid))
         return "it belongs to another user";
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && others_may_write(folder_of(path)))
+    if (others_may_write_mode(st) && others_may_write(folder_of(path)))
         return "others may change it, in a folder others may write";
     return {};
 }

@@ -695,19 +695,23 @@ void FileReplaceTest::ownFiles_data()
     QTest::addColumn<uint>("folderMode");
     QTest::addColumn<uint>("linkOwner");  // the name is a link to the file, made by them; 0: none
     QTest::addColumn<QString>("refusal"); // empty when the file is taken
+    QTest::addColumn<uint>("group");      // the file's group; 0: the user's own
     const uint Stranger = 65533;
-    QTest::newRow("own file in a folder anyone may write") << 0u << 0644u << 0777u << 0u << "";
-    QTest::newRow("own file anyone may write, in a private folder") << 0u << 0666u << 0755u << 0u << "";
+    QTest::newRow("own file in a folder anyone may write") << 0u << 0644u << 0777u << 0u << "" << 0u;
+    QTest::newRow("own file anyone may write, in a private folder") << 0u << 0666u << 0755u << 0u << "" << 0u;
     QTest::newRow("own file anyone may write, in a folder anyone may write")
-        << 0u << 0666u << 0777u << 0u << "others may change it, in a folder others may write";
-    QTest::newRow("own file the group may write, in a folder of another user")
-        << 0u << 0664u << 0755u << Stranger << "others may change it, in a folder others may write";
-    QTest::newRow("another user's file") << Stranger << 0644u << 0755u << 0u << "it belongs to another user";
+        << 0u << 0666u << 0777u << 0u << "others may change it, in a folder others may write" << 0u;
+    QTest::newRow("own file another group may write, in a folder of another user")
+        << 0u << 0664u << 0755u << Stranger << "others may change it, in a folder others may write"
+        << Stranger;
+    // Systems with a group per user run with umask 002: the user's own group writing is no one else.
+    QTest::newRow("own file and folder the user's own group may write") << 0u << 0664u << 0775u << 0u << "" << 0u;
+    QTest::newRow("another user's file") << Stranger << 0644u << 0755u << 0u << "it belongs to another user" << 0u;
     QTest::newRow("another user's file open to all, in a folder anyone may write")
-        << Stranger << 0666u << 0777u << 0u << "it belongs to another user";
+        << Stranger << 0666u << 0777u << 0u << "it belongs to another user" << 0u;
     QTest::newRow("another user's link in a folder anyone may write")
         << 0u << 0644u << 0777u << Stranger
-        << "the link %1 was made by another user in a folder others may write, and is not followed";
+        << "the link %1 was made by another user in a folder others may write, and is not followed" << 0u;
 }
 
 // The settings file and its named copies are read and saved only when they are the user's own:
@@ -720,6 +724,7 @@ void FileReplaceTest::ownFiles()
     QFETCH(uint, folderMode);
     QFETCH(uint, linkOwner);
     QFETCH(QString, refusal);
+    QFETCH(uint, group);
     if (::geteuid() != 0)
         QSKIP("needs root to make files of other users");
     QTemporaryDir dir;
@@ -738,7 +743,7 @@ void FileReplaceTest::ownFiles()
     const std::string name = linked ? folder + "/crvx.ini" : file;
     const std::string old = "[Main]\r\npath=/their/program\r\n";
     spit(file, old);
-    QCOMPARE(::chown(file.c_str(), owner, owner), 0);
+    QCOMPARE(::chown(file.c_str(), owner, group ? group : owner), 0);
     QCOMPARE(::chmod(file.c_str(), mode), 0);
     if (linked) {
         fs::create_symlink(file, name);
