@@ -9,9 +9,11 @@
 #include <QDir>
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace corvane::ui {
 
@@ -78,6 +80,14 @@ std::optional<int> run_servers_command(int argc, char **argv)
     ServerQuery query;
     QEventLoop loop;
     QObject::connect(&query, &ServerQuery::finished, &loop, &QEventLoop::quit);
+    // A player at a terminal sees each server as it answers; a script gets one table, sorted,
+    // at the end.
+    const bool streaming = ::isatty(STDOUT_FILENO) == 1;
+    if (streaming)
+        QObject::connect(&query, &ServerQuery::answered, &query, [&query](int index) {
+            print_line(query.scan().servers()[static_cast<std::size_t>(index)]);
+            std::fflush(stdout);
+        });
     query.start(request);
     if (query.running())
         loop.exec();
@@ -93,8 +103,17 @@ std::optional<int> run_servers_command(int argc, char **argv)
             std::fprintf(stderr, " %zu servers", m.servers);
         std::fputc('\n', stderr);
     }
+    std::vector<const servers::ServerEntry *> rows;
     for (const servers::ServerEntry &e : query.scan().servers())
-        print_line(e);
+        if (!streaming || e.state != servers::ReplyState::Answered)
+            rows.push_back(&e);
+    // Answers first, nearest first; the silent ones after, in the order they were listed.
+    std::stable_sort(rows.begin(), rows.end(), [](const servers::ServerEntry *a, const servers::ServerEntry *b) {
+        const bool aa = a->state == servers::ReplyState::Answered, ba = b->state == servers::ReplyState::Answered;
+        return aa != ba ? aa : aa && a->ping_ms < b->ping_ms;
+    });
+    for (const servers::ServerEntry *e : rows)
+        print_line(*e);
     std::fflush(stdout);
     return 0;
 }
