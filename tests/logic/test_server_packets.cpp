@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
+#include <queue>
+
 using namespace corvane::servers;
 
 Q_DECLARE_METATYPE(std::string)
