@@ -1,31 +1,32 @@
-// Filling the server list from a local master of 500 servers, against the time the replies take
-// to arrive: the same queries at the same pace from a bare socket that only waits for the
-// answers. Runs in a private network of its own with the responders in a child process, so
-// nothing leaves the machine. Prints one table row; --quick takes fewer rounds.
+// The server list against the long-standing command-line query tool, qstat (Debian's package,
+// run as `quakestat`) at its fastest (`-maxsim 1000 -sendinterval 0`) with the same timeout and
+// retry: a local master of 500 or 2,000 servers answering at once or 30 ms later, both programs
+// started afresh each round (their start counts), and the Servers window filled from the same
+// 500 servers 30 ms away. Runs in a private network of its own with the responders in a child
+// process, so nothing leaves the machine. Prints one table row each; --quick takes fewer rounds.
 #include "bench/measure.h"
 #include "support/private_network.h"
 #include "core/servers/lists.h"
 #include "core/servers/packets.h"
+#include "core/servers/scan.h"
 #include "window/servers/server_list_window.h"
 #include "window/servers/server_query.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <net/if.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/ioctl.h>
+#include <stdexcept>
+#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,9 +34,8 @@
 
 namespace {
 
-constexpr int Servers = 500;
-constexpr int ReplyDelayMs = 30; // what the network adds to every answer
 const std::string FF("\xff\xff\xff\xff", 4);
+constexpr std::uint32_t MasterIp = 0x7f000009;
 
 std::uint32_t server_ip(int i)
 {
@@ -49,6 +49,9 @@ int bound(std::uint32_t ip, std::uint16_t port)
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(ip);
     a.sin_port = htons(port);
+    const int size = 8 << 20, on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size);
+    ::setsockopt(fd, SOL_IP, IP_PKTINFO, &on, sizeof on);
     if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
         std::perror("bind");
         std::_Exit(1);
@@ -56,15 +59,13 @@ int bound(std::uint32_t ip, std::uint16_t port)
     return fd;
 }
 
-// The master and the 500 servers: each answers after the network's delay.
-[[noreturn]] void respond()
+// The master and `servers` servers, each answering after `delay_ms`. One socket takes every
+// server's queries (all of 127/8 is this machine) and answers from the address asked.
+[[noreturn]] void respond(int servers, int delay_ms)
 {
-    std::vector<pollfd> fds;
-    fds.push_back({bound(0x7f000009, 27900), POLLIN, 0});
-    for (int i = 0; i < Servers; ++i)
-        fds.push_back({bound(server_ip(i), 27910), POLLIN, 0});
+    const int master = bound(MasterIp, 27900), all = bound(INADDR_ANY, 27910);
     std::string list = FF + "servers ";
-    for (int i = 0; i < Servers; ++i) {
+    for (int i = 0; i < servers; ++i) {
         const std::uint32_t ip = server_ip(i);
         const char r[6] = {char(ip >> 24), char(ip >> 16), char(ip >> 8), char(ip), char(27910 >> 8), char(27910 & 255)};
         list.append(r, 6);
@@ -77,61 +78,127 @@ int bound(std::uint32_t ip, std::uint16_t port)
         std::chrono::steady_clock::time_point at;
         int fd;
         sockaddr_in to;
+        in_addr from;
         const std::string *bytes;
     };
     std::deque<Due> due;
+    pollfd fds[2] = {{master, POLLIN, 0}, {all, POLLIN, 0}};
     char buffer[2048];
     for (;;) {
         int wait = -1;
         if (!due.empty())
             wait = std::max<int>(0, int(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             due.front().at - std::chrono::steady_clock::now()).count()));
-        ::poll(fds.data(), fds.size(), wait);
+        ::poll(fds, 2, wait);
         const auto now = std::chrono::steady_clock::now();
-        for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (!(fds[i].revents & POLLIN))
-                continue;
-            sockaddr_in from{};
-            socklen_t len = sizeof from;
-            const ssize_t n = ::recvfrom(fds[i].fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &len);
-            if (n > 0)
-                due.push_back({now + std::chrono::milliseconds(ReplyDelayMs), fds[i].fd, from, i == 0 ? &list : &status});
+        for (int i = 0; i < 2; ++i) {
+            for (;;) {
+                sockaddr_in from{};
+                char control[128];
+                iovec io{buffer, sizeof buffer};
+                msghdr msg{};
+                msg.msg_name = &from;
+                msg.msg_namelen = sizeof from;
+                msg.msg_iov = &io;
+                msg.msg_iovlen = 1;
+                msg.msg_control = control;
+                msg.msg_controllen = sizeof control;
+                if (::recvmsg(fds[i].fd, &msg, MSG_DONTWAIT) < 0)
+                    break;
+                in_addr to{};
+                for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c))
+                    if (c->cmsg_level == SOL_IP && c->cmsg_type == IP_PKTINFO)
+                        to = reinterpret_cast<in_pktinfo *>(CMSG_DATA(c))->ipi_addr;
+                due.push_back({now + std::chrono::milliseconds(delay_ms), fds[i].fd, from, to, i == 0 ? &list : &status});
+            }
         }
         while (!due.empty() && due.front().at <= std::chrono::steady_clock::now()) {
             const Due &d = due.front();
-            ::sendto(d.fd, d.bytes->data(), d.bytes->size(), 0, reinterpret_cast<const sockaddr *>(&d.to), sizeof d.to);
+            char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+            iovec io{const_cast<char *>(d.bytes->data()), d.bytes->size()};
+            msghdr msg{};
+            msg.msg_name = const_cast<sockaddr_in *>(&d.to);
+            msg.msg_namelen = sizeof d.to;
+            msg.msg_iov = &io;
+            msg.msg_iovlen = 1;
+            msg.msg_control = control;
+            msg.msg_controllen = sizeof control;
+            cmsghdr *c = CMSG_FIRSTHDR(&msg);
+            c->cmsg_level = SOL_IP;
+            c->cmsg_type = IP_PKTINFO;
+            c->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+            in_pktinfo info{};
+            info.ipi_spec_dst = d.from;
+            std::memcpy(CMSG_DATA(c), &info, sizeof info);
+            ::sendmsg(d.fd, &msg, 0);
             due.pop_front();
         }
     }
 }
 
-// The bare side: the master's list, then the same queries at the scan's pace, until every
-// answer is in.
-void bare_fill()
+pid_t start_responder(int servers, int delay_ms)
 {
-    QUdpSocket s;
-    s.bind(QHostAddress(QHostAddress::AnyIPv4), 0);
-    s.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 1 << 20);
-    const std::string query = corvane::servers::master_query(false);
-    s.writeDatagram(query.data(), qint64(query.size()), QHostAddress("127.0.0.9"), 27900);
-    QByteArray buffer(65536, Qt::Uninitialized);
-    s.waitForReadyRead(5000);
-    const qint64 n = s.readDatagram(buffer.data(), buffer.size());
-    const int listed = int((n - 12) / 6);
-    const std::string status = corvane::servers::status_query();
-    const corvane::servers::ScanTiming pace;
-    QElapsedTimer clock;
-    clock.start();
-    int sent = 0, answered = 0;
-    while (answered < listed) {
-        while (sent < listed && clock.elapsed() >= qint64(sent) * pace.interval_ms) {
-            s.writeDatagram(status.data(), qint64(status.size()), QHostAddress(server_ip(sent)), 27910);
-            ++sent;
-        }
-        if (s.waitForReadyRead(1))
-            while (s.hasPendingDatagrams() && s.readDatagram(buffer.data(), buffer.size()) > 0)
-                ++answered;
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        respond(servers, delay_ms);
+    ::usleep(200000);
+    return pid;
+}
+
+// Runs a program to its end, its output in `out`.
+void run_counted(const std::vector<std::string> &argv, std::string &out)
+{
+    char name[] = "/tmp/corvane-bench-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::unlink(name);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fd, 1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        std::_Exit(127);
     }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(argv[0] + " failed");
+    out.assign(static_cast<std::size_t>(::lseek(fd, 0, SEEK_END)), '\0');
+    ::pread(fd, out.data(), out.size(), 0);
+    ::close(fd);
+}
+
+std::size_t count(const std::string &text, const std::string &what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The same timeout and retry on both sides.
+const corvane::servers::ScanTiming Timing;
+
+std::vector<std::string> qstat_argv()
+{
+    char interval[32];
+    std::snprintf(interval, sizeof interval, "%.2f", Timing.timeout_ms / 1000.0);
+    return {"quakestat", "-maxsim", "1000", "-sendinterval", "0", "-retry", std::to_string(Timing.attempts - 1),
+            "-interval", interval, "-q2m", "127.0.0.9:27900"};
+}
+
+void print_row(const char *what, double ours, double base, double goal)
+{
+    const double ratio = ours / base;
+    char goal_text[16];
+    std::snprintf(goal_text, sizeof goal_text, "<=%.2f", goal);
+    std::printf("%-52s %10.3f s %10.3f s %7.2fx %6s %s\n", what, ours, base, ratio, goal_text,
+                ratio <= goal ? "met" : "NOT MET");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -143,11 +210,42 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
-    const pid_t responder = ::fork();
-    if (responder == 0)
-        respond();
-    ::usleep(200000);
+    const int rounds = quick ? 3 : 7;
 
+    // The command against qstat.
+    struct Row
+    {
+        int servers, delay_ms;
+        double goal;
+    };
+    for (const Row row : {Row{500, 0, 1.5}, Row{500, 30, 1.0}, Row{2000, 0, 1.0}, Row{2000, 30, 1.0}}) {
+        const pid_t responder = start_responder(row.servers, row.delay_ms);
+        std::string out;
+        const auto ours = [&] {
+            run_counted({CORVANE_PROGRAM, "--servers", "--master", "127.0.0.9"}, out);
+            if (count(out, " ms ") != std::size_t(row.servers)) {
+                std::fprintf(stderr, "corvane found %zu of %d servers\n", count(out, " ms "), row.servers);
+                std::_Exit(1);
+            }
+        };
+        const auto theirs = [&] {
+            run_counted(qstat_argv(), out);
+            if (count(out, "q2dm1") != std::size_t(row.servers)) {
+                std::fprintf(stderr, "qstat found %zu of %d servers\n", count(out, "q2dm1"), row.servers);
+                std::_Exit(1);
+            }
+        };
+        const bench::Medians m = bench::alternate(rounds, {ours}, {theirs});
+        ::kill(responder, SIGKILL);
+        ::waitpid(responder, nullptr, 0);
+        char what[80];
+        std::snprintf(what, sizeof what, "corvane --servers, %d servers %d ms away, vs qstat", row.servers,
+                      row.delay_ms);
+        print_row(what, m.ours, m.base, row.goal);
+    }
+
+    // The window filled from 500 servers 30 ms away, against qstat on the same.
+    const pid_t responder = start_responder(500, 30);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
@@ -155,21 +253,19 @@ int main(int argc, char **argv)
     corvane::servers::write_server_lists(settings, {{"127.0.0.9:27900"}, {}});
     corvane::ui::ServerListWindow window(QString::fromStdString(settings), {});
     window.findChild<QCheckBox *>(QStringLiteral("useLocal"))->setChecked(false);
-
     const auto fill = [&window] {
         window.refreshClick();
         while (window.query()->running())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (window.query()->scan().settled() != Servers) {
+        if (window.query()->scan().settled() != 500) {
             std::fprintf(stderr, "only %zu servers settled\n", window.query()->scan().settled());
             std::_Exit(1);
         }
     };
-    const bench::Medians m = bench::alternate(quick ? 2 : 5, {fill}, {bare_fill});
+    std::string out;
+    const bench::Medians m = bench::alternate(rounds, {fill}, {[&out] { run_counted(qstat_argv(), out); }});
     ::kill(responder, SIGKILL);
     ::waitpid(responder, nullptr, 0);
-    const double ratio = m.ours / m.base;
-    std::printf("%-52s %10.2f s %10.2f s %7.2fx %6s %s\n", "server list from a master of 500, 30 ms away", m.ours, m.base,
-                ratio, "<=1.20", ratio <= 1.2 ? "met" : "NOT MET");
+    print_row("Servers window filled, 500 servers 30 ms away, vs qstat", m.ours, m.base, 1.0);
     return 0;
 }

@@ -1,14 +1,27 @@
 #!/bin/sh
 # Builds the benchmarks in Release and prints one table of every figure beside its baseline.
 # Start-up is measured offscreen and under a private Xvfb server that this script starts and
-# stops. Extra arguments go to corvane_bench (--quick, --only <group>).
+# stops. Extra arguments go to corvane_bench (--quick, --only <group>); `--only servers` runs
+# the server list's rows alone.
 set -eu
 cd "$(dirname "$0")/.."
-# /usr/bin/time -v reports peak memory; Xvfb is the X server for the start-up under X11.
-sh scripts/setup.sh time xvfb
+# /usr/bin/time -v reports peak memory; Xvfb is the X server for the start-up under X11; qstat
+# (run as quakestat) is what the server list is measured against.
+sh scripts/setup.sh time xvfb qstat
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_BENCH=ON \
     -DCORVANE_BUILD_TESTS=OFF >/dev/null
+
+# The server list's rows come from a program of its own, which makes its own private network.
+case " $* " in
+*" --only servers "*)
+    cmake --build build-bench -j "$jobs" --target bench_server_list
+    case " $* " in
+    *" --quick "*) exec ./build-bench/bench/bench_server_list --quick ;;
+    *) exec ./build-bench/bench/bench_server_list ;;
+    esac
+    ;;
+esac
 cmake --build build-bench -j "$jobs" --target corvane_bench bench_server_list
 
 # Qt wants a private runtime folder; a shell without a desktop session has none.
@@ -42,7 +55,6 @@ else
     ./build-bench/bench/corvane_bench "$@"
 fi
 
-# The server list's row comes from a program of its own, which makes its own private network.
 case " $* " in
 *" --only "*) ;;
 *" --quick "*) ./build-bench/bench/bench_server_list --quick ;;

@@ -4,11 +4,44 @@
 
 namespace corvane::servers {
 
-ServerScan::ServerScan(ScanTiming timing) : timing_(timing)
+namespace {
+
+// The window never closes below this: a few lost answers must not stall a scan.
+constexpr double MinWindow = 4;
+// The first wait for a server, once pings are known: three times the slowest seen and some
+// slack, so a server far slower than any yet gets its retry early instead of holding the scan
+// up, while one a little slower still answers its first query.
+constexpr int TimeoutSlackMs = 400;
+// Real-network queries may go this many at once after a pause.
+constexpr double RateBurst = 32;
+
+} // namespace
+
+bool is_loopback(std::uint32_t ip)
 {
-    timing_.interval_ms = std::max(0, timing_.interval_ms);
+    return ip >> 24 == 127;
+}
+
+bool listable(Endpoint e, bool loopback_allowed)
+{
+    const std::uint32_t first = e.ip >> 24;
+    if (first == 0 || first >= 224) // unspecified, multicast, reserved, broadcast
+        return false;
+    // The system's own services, and the discovery services above them that answer anyone.
+    if (e.port < 1024 || e.port == 1900 || e.port == 5353 || e.port == 11211)
+        return false;
+    return loopback_allowed || !is_loopback(e.ip);
+}
+
+ServerScan::ServerScan(ScanTiming timing, std::int64_t start_ms)
+    : timing_(timing), deadline_(start_ms + std::max(1, timing.scan_limit_ms)), tokens_(RateBurst),
+      tokens_at_(start_ms)
+{
     timing_.timeout_ms = std::max(1, timing_.timeout_ms);
     timing_.attempts = std::max(1, timing_.attempts);
+    timing_.max_window = std::max(static_cast<int>(MinWindow), timing_.max_window);
+    timing_.first_window = std::clamp(timing_.first_window, static_cast<int>(MinWindow), timing_.max_window);
+    window_ = timing_.first_window;
 }
 
 std::size_t ServerScan::add_server(Endpoint e)
@@ -16,47 +49,54 @@ std::size_t ServerScan::add_server(Endpoint e)
     if (const auto it = server_index_.find(e); it != server_index_.end())
         return it->second;
     const std::size_t index = servers_.size();
-    servers_.push_back(ServerEntry{e, ReplyState::Waiting, 0, {}, {}});
+    servers_.push_back(ServerEntry{e, timed_out_ ? ReplyState::NoReply : ReplyState::Waiting, 0, {}, {}});
     server_attempts_.emplace_back();
     server_index_.emplace(e, index);
-    queue_.emplace_back(Kind::Server, index);
+    if (timed_out_)
+        ++settled_;
+    else
+        queue_.emplace_back(Kind::Server, index);
     return index;
 }
 
 std::size_t ServerScan::add_master(std::string name, Endpoint e)
 {
     const std::size_t index = masters_.size();
-    masters_.push_back(MasterEntry{std::move(name), false, e, ReplyState::Waiting, 0});
+    masters_.push_back(MasterEntry{std::move(name), false, e, ReplyState::Waiting, 0, is_loopback(e.ip)});
     master_attempts_.emplace_back();
     queue_.emplace_back(Kind::Master, index);
     return index;
 }
 
-std::size_t ServerScan::add_pending_master(std::string name, bool http)
+std::size_t ServerScan::add_pending_master(std::string name, bool http, bool loopback)
 {
     const std::size_t index = masters_.size();
-    masters_.push_back(MasterEntry{std::move(name), http, {}, ReplyState::Waiting, 0});
+    masters_.push_back(MasterEntry{std::move(name), http, {}, ReplyState::Waiting, 0, http && loopback});
     master_attempts_.emplace_back();
     ++pending_masters_;
     return index;
 }
 
-void ServerScan::add_listed(const std::vector<Endpoint> &list, MasterEntry &master)
+void ServerScan::add_listed(const std::vector<Endpoint> &list, MasterEntry &master, bool loopback_allowed)
 {
     master.servers += list.size();
-    for (const Endpoint e : list)
-        add_server(e);
+    for (const Endpoint e : list) {
+        if (servers_.size() >= timing_.server_limit)
+            return;
+        if (listable(e, loopback_allowed))
+            add_server(e);
+    }
 }
 
 void ServerScan::master_list(std::size_t master, std::string_view body)
 {
-    if (master >= masters_.size() || masters_[master].state != ReplyState::Waiting)
+    if (master >= masters_.size() || masters_[master].state != ReplyState::Waiting || !masters_[master].http)
         return;
     --pending_masters_;
     MasterEntry &m = masters_[master];
     if (const auto list = parse_master_list(body)) {
         m.state = ReplyState::Answered;
-        add_listed(*list, m);
+        add_listed(*list, m, m.loopback);
     } else {
         m.state = ReplyState::Garbage;
     }
@@ -64,7 +104,8 @@ void ServerScan::master_list(std::size_t master, std::string_view body)
 
 void ServerScan::master_failed(std::size_t master)
 {
-    if (master >= masters_.size() || masters_[master].state != ReplyState::Waiting)
+    if (master >= masters_.size() || masters_[master].state != ReplyState::Waiting ||
+        master_attempts_[master].count != 0)
         return;
     --pending_masters_;
     masters_[master].state = ReplyState::NoReply;
@@ -77,6 +118,7 @@ void ServerScan::master_resolved(std::size_t master, Endpoint e)
         return;
     --pending_masters_;
     masters_[master].endpoint = e;
+    masters_[master].loopback = is_loopback(e.ip);
     queue_.emplace_back(Kind::Master, master);
 }
 
@@ -88,13 +130,45 @@ void ServerScan::add_broadcast(std::uint32_t broadcast)
         queue_.emplace_back(Kind::Broadcast, index * 16 + static_cast<std::size_t>(port - FirstLanPort));
 }
 
-std::vector<Datagram> ServerScan::poll(std::int64_t now)
+void ServerScan::land(Attempt &a)
 {
-    // Queries whose time ran out go back in the queue, or give up. Deadlines grow in the order
-    // of sending, so the oldest flights are at the front.
-    while (!flights_.empty() && flights_.front().deadline <= now) {
-        const Flight f = flights_.front();
-        flights_.pop_front();
+    a.in_flight = false;
+    --in_flight_;
+}
+
+std::int64_t ServerScan::first_timeout() const
+{
+    if (slowest_ping_ < 0)
+        return timing_.timeout_ms;
+    return std::min(timing_.timeout_ms, 3 * slowest_ping_ + TimeoutSlackMs);
+}
+
+void ServerScan::expire(std::int64_t now)
+{
+    if (now >= deadline_ && !timed_out_) {
+        // Time is up: whatever is still open gives up, and nothing more is sent.
+        timed_out_ = true;
+        queue_.clear();
+        flights_ = {};
+        in_flight_ = 0;
+        broadcasts_open_ = 0;
+        pending_masters_ = 0;
+        for (std::size_t i = 0; i < servers_.size(); ++i)
+            if (servers_[i].state == ReplyState::Waiting) {
+                servers_[i].state = ReplyState::NoReply;
+                server_attempts_[i].in_flight = false;
+                ++settled_;
+            }
+        for (std::size_t i = 0; i < masters_.size(); ++i) {
+            master_attempts_[i].in_flight = false;
+            if (masters_[i].state == ReplyState::Waiting)
+                masters_[i].state = ReplyState::NoReply;
+        }
+        return;
+    }
+    while (!flights_.empty() && flights_.top().deadline <= now) {
+        const Flight f = flights_.top();
+        flights_.pop();
         Attempt *a = nullptr;
         if (f.kind == Kind::Server)
             a = &server_attempts_[f.index];
@@ -105,9 +179,13 @@ std::vector<Datagram> ServerScan::poll(std::int64_t now)
             continue;
         }
         if (!a->in_flight || a->count != f.attempt)
-            continue; // answered meanwhile
-        a->in_flight = false;
-        --in_flight_;
+            continue; // answered or refused meanwhile
+        land(*a);
+        // A loss: the window halves, once for all the queries that were out together.
+        if (a->sent_at >= shrunk_at_) {
+            window_ = std::max(MinWindow, window_ / 2);
+            shrunk_at_ = now;
+        }
         if (a->count < timing_.attempts) {
             queue_.emplace_front(f.kind, f.index);
         } else if (f.kind == Kind::Server) {
@@ -117,38 +195,56 @@ std::vector<Datagram> ServerScan::poll(std::int64_t now)
             masters_[f.index].state = ReplyState::NoReply;
         }
     }
+}
 
+bool ServerScan::may_send(std::int64_t now, Endpoint to)
+{
+    if (timing_.real_rate <= 0 || is_loopback(to.ip))
+        return true;
+    const double rate = timing_.real_rate / 1000.0;
+    tokens_ = std::min(RateBurst, tokens_ + static_cast<double>(now - tokens_at_) * rate);
+    tokens_at_ = now;
+    if (tokens_ < 1)
+        return false;
+    tokens_ -= 1;
+    return true;
+}
+
+std::vector<Datagram> ServerScan::poll(std::int64_t now, std::size_t most)
+{
+    expire(now);
     std::vector<Datagram> out;
-    while (!queue_.empty() && next_send_ <= now) {
+    while (!queue_.empty() && out.size() < most) {
         const auto [kind, index] = queue_.front();
+        if (kind != Kind::Broadcast && in_flight_ >= window())
+            break;
+        const Endpoint to = kind == Kind::Server   ? servers_[index].endpoint
+                            : kind == Kind::Master ? masters_[index].endpoint
+                                                   : Endpoint{broadcasts_[index / 16], 0};
+        if (!may_send(now, to))
+            break;
         queue_.pop_front();
         Datagram d;
         int attempt = 0;
-        if (kind == Kind::Server) {
-            Attempt &a = server_attempts_[index];
-            attempt = ++a.count;
-            a.sent_at = now;
-            a.in_flight = true;
-            ++in_flight_;
-            d = {servers_[index].endpoint, status_query()};
-        } else if (kind == Kind::Master) {
-            Attempt &a = master_attempts_[index];
-            attempt = ++a.count;
-            a.sent_at = now;
-            a.in_flight = true;
-            ++in_flight_;
-            d = {masters_[index].endpoint, master_query(attempt > 1)};
-        } else {
+        std::int64_t deadline = now + timing_.timeout_ms;
+        if (kind == Kind::Broadcast) {
             const auto port = static_cast<std::uint16_t>(FirstLanPort + index % 16);
             d = {Endpoint{broadcasts_[index / 16], port}, info_query()};
-            broadcast_until_ = now + timing_.timeout_ms;
+            broadcast_until_ = deadline;
             ++broadcasts_open_;
+        } else {
+            Attempt &a = kind == Kind::Server ? server_attempts_[index] : master_attempts_[index];
+            attempt = ++a.count;
+            if (kind == Kind::Server && attempt == 1)
+                deadline = now + first_timeout();
+            a.sent_at = now;
+            a.deadline = deadline;
+            a.in_flight = true;
+            ++in_flight_;
+            d = kind == Kind::Server ? Datagram{to, status_query()} : Datagram{to, master_query(attempt > 1)};
         }
-        flights_.push_back({kind, index, now + timing_.timeout_ms, attempt});
+        flights_.push({kind, index, deadline, attempt});
         out.push_back(std::move(d));
-        // Pacing: one query an interval on average. A late wake-up catches up with a few at
-        // once, never with a burst of everything it missed.
-        next_send_ = std::max<std::int64_t>(next_send_ + timing_.interval_ms, now - 4 * timing_.interval_ms);
     }
     return out;
 }
@@ -158,16 +254,30 @@ std::optional<std::int64_t> ServerScan::next_due() const
     std::optional<std::int64_t> due;
     if (finished())
         return due;
-    if (!queue_.empty())
-        due = next_send_;
+    due = deadline_;
+    if (!queue_.empty() && (queue_.front().first == Kind::Broadcast || in_flight_ < window())) {
+        // Waiting for the rate's next token, if that is what holds the queue.
+        std::int64_t at = 0;
+        if (timing_.real_rate > 0 && tokens_ < 1) {
+            const auto &[kind, index] = queue_.front();
+            const Endpoint to = kind == Kind::Server   ? servers_[index].endpoint
+                                : kind == Kind::Master ? masters_[index].endpoint
+                                                       : Endpoint{broadcasts_[index / 16], 0};
+            if (!is_loopback(to.ip))
+                at = tokens_at_ + static_cast<std::int64_t>((1 - tokens_) * 1000.0 / timing_.real_rate) + 1;
+        }
+        due = std::min(*due, at);
+    }
     if (!flights_.empty())
-        due = due ? std::min(*due, flights_.front().deadline) : flights_.front().deadline;
+        due = std::min(*due, flights_.top().deadline);
     return due;
 }
 
 std::vector<std::size_t> ServerScan::receive(Endpoint from, std::string_view bytes, std::int64_t now)
 {
     std::vector<std::size_t> changed;
+    if (timed_out_)
+        return changed;
     if (const auto it = server_index_.find(from); it != server_index_.end()) {
         Attempt &a = server_attempts_[it->second];
         ServerEntry &entry = servers_[it->second];
@@ -176,35 +286,40 @@ std::vector<std::size_t> ServerScan::receive(Endpoint from, std::string_view byt
         auto status = parse_status_reply(bytes);
         if (!status)
             return changed;
-        a.in_flight = false;
-        --in_flight_;
+        land(a);
         entry.state = ReplyState::Answered;
         entry.ping_ms = static_cast<int>(std::clamp<std::int64_t>(now - a.sent_at, 0, 9999));
         entry.summary = summarize(*status);
         entry.status = std::move(*status);
         ++settled_;
+        // An answer: one more query may be out. A retried one tells nothing sure of the delay.
+        window_ = std::min<double>(timing_.max_window, window_ + 1);
+        if (a.count == 1)
+            slowest_ping_ = std::max(slowest_ping_, entry.ping_ms);
         changed.push_back(it->second);
         return changed;
     }
     for (std::size_t i = 0; i < masters_.size(); ++i) {
         MasterEntry &m = masters_[i];
-        // A master's list may come in several packets, each taken while the scan runs.
-        if (m.http || m.endpoint != from || master_attempts_[i].count == 0)
+        Attempt &a = master_attempts_[i];
+        // A master's list may come in several packets, each taken shortly after it was asked.
+        if (m.http || m.endpoint != from || a.count == 0)
             continue;
+        if (now > a.sent_at + timing_.master_reply_ms)
+            return changed;
         if (const auto list = parse_master_reply(bytes)) {
-            if (master_attempts_[i].in_flight) {
-                master_attempts_[i].in_flight = false;
-                --in_flight_;
-            }
+            if (a.in_flight)
+                land(a);
             m.state = ReplyState::Answered;
             const std::size_t before = servers_.size();
-            add_listed(*list, m);
+            add_listed(*list, m, m.loopback);
             for (std::size_t s = before; s < servers_.size(); ++s)
                 changed.push_back(s);
         }
         return changed;
     }
-    if (now <= broadcast_until_ && parse_info_reply(bytes)) {
+    if (now <= broadcast_until_ && servers_.size() < timing_.server_limit && listable(from, true) &&
+        parse_info_reply(bytes)) {
         const std::size_t before = servers_.size();
         const std::size_t index = add_server(from);
         if (index >= before)
@@ -213,9 +328,31 @@ std::vector<std::size_t> ServerScan::receive(Endpoint from, std::string_view byt
     return changed;
 }
 
+std::vector<std::size_t> ServerScan::unreachable(Endpoint to, std::int64_t)
+{
+    std::vector<std::size_t> changed;
+    if (const auto it = server_index_.find(to); it != server_index_.end()) {
+        Attempt &a = server_attempts_[it->second];
+        if (!a.in_flight)
+            return changed;
+        land(a);
+        servers_[it->second].state = ReplyState::NoReply;
+        ++settled_;
+        changed.push_back(it->second);
+        return changed;
+    }
+    for (std::size_t i = 0; i < masters_.size(); ++i)
+        if (!masters_[i].http && masters_[i].endpoint == to && master_attempts_[i].in_flight) {
+            land(master_attempts_[i]);
+            if (masters_[i].state == ReplyState::Waiting)
+                masters_[i].state = ReplyState::NoReply;
+        }
+    return changed;
+}
+
 bool ServerScan::finished() const
 {
-    return queue_.empty() && in_flight_ == 0 && broadcasts_open_ == 0 && pending_masters_ == 0;
+    return timed_out_ || (queue_.empty() && in_flight_ == 0 && broadcasts_open_ == 0 && pending_masters_ == 0);
 }
 
 } // namespace corvane::servers

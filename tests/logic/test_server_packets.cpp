@@ -1,12 +1,17 @@
 // The server list's packets: real replies of the engines read right, hostile ones refused or
-// cut down, and a scan that paces, retries, times out and takes replies only from where it asked.
+// cut down, and a scan that paces itself by the replies, retries, times out, takes replies only
+// from where it asked and stays within its bounds whatever a master sends.
 #include "core/servers/lists.h"
 #include "core/servers/packets.h"
 #include "core/servers/scan.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <map>
+#include <queue>
 
 using namespace corvane::servers;
 
@@ -26,9 +31,15 @@ private slots:
     void masterReplies();
     void addresses_data();
     void addresses();
-    void scanPacesAndRetries();
+    void scanWindowAndRetries();
+    void scanOverASimulatedNetwork_data();
+    void scanOverASimulatedNetwork();
     void scanTakesOnlyWhatItAsked();
     void scanMastersAndBroadcast();
+    void listableAddresses_data();
+    void listableAddresses();
+    void scanBoundsWhatAMasterSends();
+    void scanRateOnARealNetwork();
     void listsInTheSettingsFile();
 };
 
@@ -240,41 +251,159 @@ void ServerPacketsTest::addresses()
     QCOMPARE(parse_endpoint("1.2.3.4", 7)->port, 7);
 }
 
-void ServerPacketsTest::scanPacesAndRetries()
+namespace {
+
+ScanTiming loopbackTiming(int timeout, int attempts)
 {
-    ServerScan scan({10, 100, 2});
-    for (std::uint16_t port = 1; port <= 3; ++port)
+    ScanTiming t;
+    t.timeout_ms = timeout;
+    t.attempts = attempts;
+    return t;
+}
+
+} // namespace
+
+void ServerPacketsTest::scanWindowAndRetries()
+{
+    ScanTiming timing = loopbackTiming(100, 2);
+    timing.first_window = 4;
+    timing.max_window = 6;
+    ServerScan scan(timing);
+    for (std::uint16_t port = 2001; port <= 2010; ++port)
         scan.add_server({0x7f000001, port});
-    scan.add_server({0x7f000001, 2}); // a duplicate is asked once
-    QCOMPARE(scan.servers().size(), std::size_t(3));
+    scan.add_server({0x7f000001, 2002}); // a duplicate is asked once
+    QCOMPARE(scan.servers().size(), std::size_t(10));
 
-    // One query per interval.
-    QCOMPARE(scan.poll(0).size(), std::size_t(1));
-    QCOMPARE(scan.poll(5).size(), std::size_t(0));
-    QCOMPARE(*scan.next_due(), std::int64_t(10));
-    QCOMPARE(scan.poll(10).size(), std::size_t(1));
-    QCOMPARE(scan.poll(20).size(), std::size_t(1));
-
-    // The first answers; the second answers after its retry; the third never does.
-    QCOMPARE(scan.receive({0x7f000001, 1}, YamagiStatus, 37).size(), std::size_t(1));
+    // As many as the window holds go at once; the next only when one comes back.
+    QCOMPARE(scan.poll(0).size(), std::size_t(4));
+    QVERIFY(scan.poll(1).empty());
+    QCOMPARE(*scan.next_due(), std::int64_t(100));
+    QCOMPARE(scan.receive({0x7f000001, 2001}, YamagiStatus, 37).size(), std::size_t(1));
     QCOMPARE(scan.servers()[0].ping_ms, 37);
-    const auto retries = scan.poll(110);
-    QCOMPARE(retries.size(), std::size_t(1));
-    QCOMPARE(retries[0].to.port, 2);
-    QCOMPARE(scan.poll(120).size(), std::size_t(1));
-    QVERIFY(!scan.finished());
-    scan.receive({0x7f000001, 2}, YamagiStatus, 150);
-    QCOMPARE(scan.servers()[1].ping_ms, 40);
-    QVERIFY(scan.poll(220).empty());
-    QCOMPARE(scan.servers()[2].state, ReplyState::NoReply);
+    // The answer let one more out and widened the window by one: two go.
+    QCOMPARE(scan.window(), std::size_t(5));
+    QCOMPARE(scan.poll(37).size(), std::size_t(2));
+    QCOMPARE(scan.in_flight(), std::size_t(5));
+
+    // The three others of the first round are lost: the window halves once for all of them,
+    // never below four, and they are asked again before anything new.
+    const auto retries = scan.poll(100);
+    QCOMPARE(scan.window(), std::size_t(4));
+    QCOMPARE(retries.size(), std::size_t(2));
+    for (const Datagram &d : retries)
+        QVERIFY(d.to.port >= 2002 && d.to.port <= 2004);
+    // Only 2005 ever answers, to its retry; the rest give up after theirs.
+    std::int64_t now = 100;
+    while (!scan.finished() && now < 5000) {
+        for (const Datagram &d : scan.poll(now))
+            if (d.to.port == 2005)
+                scan.receive(d.to, YamagiStatus, now + 3);
+        now += 10;
+    }
     QVERIFY(scan.finished());
     QVERIFY(!scan.next_due());
-    QCOMPARE(scan.settled(), std::size_t(3));
+    QCOMPARE(scan.servers()[4].state, ReplyState::Answered);
+    QCOMPARE(scan.servers()[9].state, ReplyState::NoReply);
+    QCOMPARE(scan.settled(), std::size_t(10));
+}
+
+namespace {
+
+// A server of the simulated network: how long its answer takes, whether nothing listens on
+// its port, and whether its first query is lost on the way.
+struct Behaviour
+{
+    int delay_ms;
+    bool closed = false;
+    bool first_lost = false;
+};
+
+} // namespace
+
+void ServerPacketsTest::scanOverASimulatedNetwork_data()
+{
+    QTest::addColumn<int>("servers");
+    QTest::addColumn<int>("delay");      // the longest; each server's is drawn up to it
+    QTest::addColumn<int>("closedEvery"); // every n-th has no server on its port; 0: none
+    QTest::addColumn<int>("lostEvery");   // every n-th loses its first query; 0: none
+    QTest::newRow("2,000 at once") << 2000 << 0 << 0 << 0;
+    QTest::newRow("500 far away") << 500 << 300 << 0 << 0;
+    QTest::newRow("closed ports") << 300 << 40 << 3 << 0;
+    QTest::newRow("losses and closed ports") << 1000 << 120 << 7 << 5;
+}
+
+void ServerPacketsTest::scanOverASimulatedNetwork()
+{
+    QFETCH(int, servers);
+    QFETCH(int, delay);
+    QFETCH(int, closedEvery);
+    QFETCH(int, lostEvery);
+    QRandomGenerator random(42);
+    std::map<Endpoint, Behaviour> network;
+    std::map<Endpoint, std::size_t> indexOf;
+    ServerScan scan; // the program's own timing, on a real network
+    for (int i = 0; i < servers; ++i) {
+        const Endpoint e{0x0a000000u + static_cast<std::uint32_t>(i / 16), static_cast<std::uint16_t>(27910 + i % 16)};
+        const bool closed = closedEvery && i % closedEvery == 0;
+        network[e] = {delay ? static_cast<int>(random.bounded(delay + 1)) : 0, closed,
+                      !closed && lostEvery && i % lostEvery == 1};
+        indexOf[e] = scan.add_server(e);
+    }
+    struct Event
+    {
+        std::int64_t at;
+        Endpoint from;
+        bool refused;
+        bool operator>(const Event &o) const { return at > o.at; }
+    };
+    std::priority_queue<Event, std::vector<Event>, std::greater<Event>> events;
+    std::map<Endpoint, std::int64_t> firstSent;
+    std::map<Endpoint, int> queries;
+    std::int64_t now = 0;
+    while (!scan.finished()) {
+        for (const Datagram &d : scan.poll(now)) {
+            const Behaviour &b = network.at(d.to);
+            firstSent.emplace(d.to, now);
+            if (++queries[d.to] == 1 && b.first_lost)
+                continue;
+            events.push({now + std::max(b.delay_ms, 1), d.to, b.closed});
+        }
+        QVERIFY2(scan.in_flight() <= scan.window(), qPrintable(QString::number(scan.in_flight())));
+        const std::int64_t next = std::min(events.empty() ? INT64_MAX : events.top().at, scan.next_due().value_or(INT64_MAX));
+        QVERIFY(next != INT64_MAX);
+        now = std::max(now, next);
+        while (!events.empty() && events.top().at <= now) {
+            const Event e = events.top();
+            events.pop();
+            if (!e.refused) {
+                scan.receive(e.from, YamagiStatus, e.at);
+                continue;
+            }
+            // A closed port is down the moment the network says so: one round trip after the
+            // first query, with no retry.
+            scan.unreachable(e.from, e.at);
+            QCOMPARE(scan.servers()[indexOf.at(e.from)].state, ReplyState::NoReply);
+            QCOMPARE(e.at - firstSent.at(e.from), std::int64_t(std::max(network.at(e.from).delay_ms, 1)));
+        }
+    }
+    QCOMPARE(scan.settled(), std::size_t(servers));
+    for (const ServerEntry &s : scan.servers()) {
+        const Behaviour &b = network.at(s.endpoint);
+        QCOMPARE(s.state, b.closed ? ReplyState::NoReply : ReplyState::Answered);
+        QCOMPARE(queries.at(s.endpoint), b.closed ? 1 : b.first_lost ? 2 : 1);
+        if (!b.first_lost && !b.closed)
+            QCOMPARE(s.ping_ms, std::max(b.delay_ms, 1));
+    }
+    // The scan took about what the replies took, and the rate allowed: the window opened
+    // within a few round trips.
+    const std::int64_t paced = std::int64_t(servers) * 1000 / ScanTiming{}.real_rate;
+    const std::int64_t retry = lostEvery ? ScanTiming{}.timeout_ms + delay : 0;
+    QVERIFY2(now <= paced + 4 * (delay + 1) + retry + 100, qPrintable(QString::number(now)));
 }
 
 void ServerPacketsTest::scanTakesOnlyWhatItAsked()
 {
-    ServerScan scan({0, 1000, 1});
+    ServerScan scan(loopbackTiming(1000, 1));
     scan.add_server({0x7f000002, 27910});
     QCOMPARE(scan.poll(0).size(), std::size_t(1));
     // Spoofed: the right reply from another port or address.
@@ -296,7 +425,7 @@ void ServerPacketsTest::scanTakesOnlyWhatItAsked()
 
 void ServerPacketsTest::scanMastersAndBroadcast()
 {
-    ServerScan scan({0, 100, 2});
+    ServerScan scan(loopbackTiming(100, 2));
     const Endpoint master{0x7f000009, MasterPort};
     scan.add_master("m", master);
     const std::size_t http = scan.add_pending_master("http://x/", true);
@@ -330,6 +459,124 @@ void ServerPacketsTest::scanMastersAndBroadcast()
     // Once the broadcast has timed out, a late answer is a stranger.
     scan.poll(300);
     QVERIFY(scan.receive({0x0a000006, 27910}, FF + "info\nlan m 1/8\n", 310).empty());
+}
+
+void ServerPacketsTest::listableAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("fromLoopback"); // listed by a master on this machine
+    QTest::addColumn<bool>("listable");
+    QTest::newRow("a server") << "198.51.100.7:27910" << false << true;
+    QTest::newRow("highest port") << "198.51.100.7:65535" << false << true;
+    QTest::newRow("port 1024") << "198.51.100.7:1024" << false << true;
+    QTest::newRow("echo") << "198.51.100.7:7" << false << false;
+    QTest::newRow("ssh") << "198.51.100.7:22" << false << false;
+    QTest::newRow("dns") << "198.51.100.7:53" << false << false;
+    QTest::newRow("port 1023") << "198.51.100.7:1023" << false << false;
+    QTest::newRow("ssdp") << "198.51.100.7:1900" << false << false;
+    QTest::newRow("mdns") << "198.51.100.7:5353" << false << false;
+    QTest::newRow("unspecified") << "0.0.0.0:27910" << false << false;
+    QTest::newRow("this network") << "0.1.2.3:27910" << false << false;
+    QTest::newRow("multicast") << "224.0.0.251:27910" << false << false;
+    QTest::newRow("ssdp multicast") << "239.255.255.250:27910" << false << false;
+    QTest::newRow("reserved") << "240.0.0.1:27910" << false << false;
+    QTest::newRow("broadcast") << "255.255.255.255:27910" << false << false;
+    QTest::newRow("loopback from afar") << "127.0.0.1:27910" << false << false;
+    QTest::newRow("loopback from the loopback") << "127.0.0.1:27910" << true << true;
+    QTest::newRow("low port from the loopback") << "127.0.0.1:53" << true << false;
+}
+
+void ServerPacketsTest::listableAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, fromLoopback);
+    QFETCH(bool, listable);
+    const auto e = parse_endpoint(address.toStdString(), 1);
+    QVERIFY(e);
+    QCOMPARE(corvane::servers::listable(*e, fromLoopback), listable);
+
+    // The same through a master's reply: a listed address the scan must not ask is dropped.
+    ScanTiming timing = loopbackTiming(100, 1);
+    ServerScan scan(timing);
+    const Endpoint master{fromLoopback ? 0x7f000009u : 0xc6336409u, MasterPort};
+    scan.add_master("m", master);
+    scan.poll(0);
+    const std::string record = bytes({int(e->ip >> 24), int(e->ip >> 16 & 255), int(e->ip >> 8 & 255),
+                                      int(e->ip & 255), e->port >> 8, e->port & 255});
+    scan.receive(master, FF + "servers " + record, 1);
+    QCOMPARE(scan.servers().size(), std::size_t(listable ? 1 : 0));
+}
+
+void ServerPacketsTest::scanBoundsWhatAMasterSends()
+{
+    ScanTiming timing = loopbackTiming(500, 2);
+    timing.server_limit = 1000;
+    timing.scan_limit_ms = 5000;
+    ServerScan scan(timing);
+    const Endpoint master{0x7f000009, MasterPort};
+    scan.add_master("m", master);
+    QCOMPARE(scan.poll(0).size(), std::size_t(1));
+    // A master that never stops: 200 records a packet, a packet every millisecond, addresses
+    // repeating. Only its own address counts, only for a while after it was asked, and never
+    // more servers than the limit.
+    const auto packet = [](std::uint32_t first) {
+        std::string p = FF + "servers ";
+        for (std::uint32_t i = 0; i < 200; ++i) {
+            const std::uint32_t ip = 0x7f010000u + (first + i) % 5000;
+            p += bytes({127, int(ip >> 16 & 255), int(ip >> 8 & 255), int(ip & 255), 0x6d, 0x06});
+        }
+        return p;
+    };
+    ServerScan late(timing);
+    late.add_master("m", master);
+    late.poll(0);
+    QVERIFY(late.receive(master, packet(0), timing.master_reply_ms + 1).empty());
+    QVERIFY(scan.receive({0x7f000008, MasterPort}, packet(0), 1).empty()); // not the master
+    QVERIFY(scan.receive({0x7f000009, 27901}, packet(0), 1).empty());
+    QCOMPARE(scan.receive(master, packet(0), 1).size(), std::size_t(200));
+    QCOMPARE(scan.receive(master, packet(100), 2).size(), std::size_t(100)); // each address once
+    std::int64_t now = 2;
+    std::size_t sent = 0;
+    for (std::uint32_t n = 2; !scan.finished(); ++n, ++now) {
+        scan.receive(master, packet(n * 200), now);
+        sent += scan.poll(now).size();
+        QVERIFY(now <= timing.scan_limit_ms);
+    }
+    QCOMPARE(scan.servers().size(), timing.server_limit);
+    QCOMPARE(scan.settled(), timing.server_limit);
+    QVERIFY(sent <= 2 * timing.server_limit + 2);
+    QVERIFY(scan.timed_out()); // nobody answered: the time limit ended it
+    QVERIFY(scan.poll(now + 1).empty());
+    QVERIFY(!scan.next_due());
+    // A list fetched over HTTP adds nothing past the limit either, nor after the end.
+    const std::size_t http = scan.add_pending_master("http://h/", true, true);
+    scan.master_list(http, "127.0.0.1:27999\n");
+    QCOMPARE(scan.servers().size(), timing.server_limit);
+}
+
+void ServerPacketsTest::scanRateOnARealNetwork()
+{
+    // Beyond this machine no more than the rate allows, however wide the window; on the
+    // loopback the window alone holds the pace.
+    ScanTiming timing;
+    timing.real_rate = 1000;
+    timing.first_window = 1024;
+    ServerScan scan(timing);
+    for (std::uint32_t i = 0; i < 600; ++i) {
+        scan.add_server({0x0a000000u + i, 27910});
+        scan.add_server({0x7f000000u + i + 1, 27910});
+    }
+    std::size_t real = 0;
+    for (std::int64_t now = 0; now <= 200; ++now)
+        for (const Datagram &d : scan.poll(now))
+            if (!is_loopback(d.to.ip))
+                QVERIFY(++real <= std::size_t(now) + 32 + 1);
+    QVERIFY2(real >= 190, qPrintable(QString::number(real)));
+
+    ServerScan local(timing);
+    for (std::uint32_t i = 0; i < 600; ++i)
+        local.add_server({0x7f000000u + i + 1, 27910});
+    QCOMPARE(local.poll(0).size(), std::size_t(600));
 }
 
 void ServerPacketsTest::listsInTheSettingsFile()

@@ -1,5 +1,6 @@
 // Moves a server scan's datagrams and time: one UDP socket, the HTTP fetches of master lists,
 // the name look-ups and a timer. What to send and what a reply means is the scan's business.
+// The socket reads the network's "unreachable" errors too, so a closed port is down at once.
 #pragma once
 
 #include "core/servers/scan.h"
@@ -11,8 +12,8 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class QSocketNotifier;
 class QTimer;
-class QUdpSocket;
 
 namespace corvane::ui {
 
@@ -32,6 +33,7 @@ class ServerQuery : public QObject
 {
     Q_OBJECT
 public:
+    // A scan stops when `parent`, if a widget, is closed or hidden.
     explicit ServerQuery(QObject *parent = nullptr);
     ~ServerQuery() override;
 
@@ -46,21 +48,33 @@ public:
     QString broadcastFailure() const;
 
 signals:
+    // The server at `index` in scan().servers() has just answered.
+    void answered(int index);
     // Servers were added or have new values.
     void serversChanged();
     void mastersChanged();
     void finished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    bool openSocket();
+    void closeSocket();
     void pump();
     void readDatagrams();
+    bool readErrors();
+    void send(const servers::Datagram &d);
+    void changed(const std::vector<std::size_t> &indexes);
     void schedule();
     void resolve(const QString &name, quint16 defaultPort, bool master);
     void fetch(const QString &url, std::size_t master);
     void settleLookups();
 
     std::unique_ptr<servers::ServerScan> scan_;
-    QUdpSocket *socket_ = nullptr;
+    int socket_ = -1;
+    QSocketNotifier *readable_ = nullptr;
+    bool rowsChanged_ = false;
     QNetworkAccessManager *http_ = nullptr;
     QTimer *timer_;
     QElapsedTimer clock_;

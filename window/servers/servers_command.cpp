@@ -11,10 +11,10 @@
 #include <QEventLoop>
 
 #include <algorithm>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace corvane::ui {
 
@@ -125,6 +125,24 @@ std::optional<int> run_servers_command(int argc, char **argv)
     ServerQuery query;
     QEventLoop loop;
     QObject::connect(&query, &ServerQuery::finished, &loop, &QEventLoop::quit);
+    // A player at a terminal sees each server as it answers; a script gets one table, sorted,
+    // at the end.
+    const bool streaming = ::isatty(STDOUT_FILENO) == 1 && !options.json;
+    bool headed = false;
+    const auto heading = [&headed] {
+        if (!headed)
+            std::fputs(servers::text_heading().c_str(), stdout);
+        headed = true;
+    };
+    if (streaming)
+        QObject::connect(&query, &ServerQuery::answered, &query, [&query, &options, &heading](int index) {
+            const servers::ServerEntry &e = query.scan().servers()[static_cast<std::size_t>(index)];
+            if (!servers::passes(e, options))
+                return;
+            heading();
+            std::fputs(servers::text_server(e, options.players).c_str(), stdout);
+            std::fflush(stdout);
+        });
     query.start(request);
     if (query.running())
         loop.exec();
@@ -149,8 +167,16 @@ std::optional<int> run_servers_command(int argc, char **argv)
             std::fprintf(stderr, "server %s not found\n", name.toLocal8Bit().constData());
 
     const std::vector<servers::ServerEntry> &found = query.scan().servers();
-    const std::string report = servers::format_report(found, options);
-    std::fwrite(report.data(), 1, report.size(), stdout);
+    if (streaming) {
+        // The answers are out already; the silent ones follow.
+        heading();
+        for (const servers::ServerEntry *e : servers::select_servers(found, options))
+            if (e->state != servers::ReplyState::Answered)
+                std::fputs(servers::text_server(*e, options.players).c_str(), stdout);
+    } else {
+        const std::string report = servers::format_report(found, options);
+        std::fwrite(report.data(), 1, report.size(), stdout);
+    }
     std::fflush(stdout);
     const bool anyAnswered = std::any_of(found.begin(), found.end(), [](const servers::ServerEntry &e) {
         return e.state == servers::ReplyState::Answered;
