@@ -267,22 +267,33 @@ void TForm_Zov::build_controls()
         }
     }
 
-    // What the names' colours mean, on the page's top edge beside its caption.
+    // What the names' colours mean, on the page's top edge beside its caption: three words in
+    // their colours, small so that they fit above the first group.
     {
-        auto *legend = named(new QLabel(p), "colour_legend");
-        const auto word = [](const QColor &c, const char *text) {
-            return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(c.name(), QLatin1String(text));
-        };
-        legend->setTextFormat(Qt::RichText);
-        legend->setText(word(green, "green") + QStringLiteral(": faster &nbsp;") + word(olive, "olive") +
-                        QStringLiteral(": for testing &nbsp;") + word(red, "red") + QStringLiteral(": slower"));
-        legend->setAccessibleName(QStringLiteral("Name colours: green, faster; olive, for testing, changes the "
-                                                 "look; red, slower or not safe on every card"));
-        legend->setToolTip(QStringLiteral("Green names make the game faster; olive ones are for testing and "
-                                          "change the look; red ones slow it down or do not work on every card."));
-        legend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        legend->setAutoFillBackground(true);
-        legend->setGeometry(rx - 40, 0, rw + 40 - 4, 12);
+        const struct
+        {
+            const char *name, *text;
+            QColor color;
+        } words[] = {{"colour_legend", "green: faster", green},
+                     {"colour_legend_olive", "olive: for testing", olive},
+                     {"colour_legend_red", "red: slower", red}};
+        int x = rx + rw - 4;
+        for (int i = 2; i >= 0; --i) {
+            auto *word = named(new QLabel(QString::fromLatin1(words[i].text), p), words[i].name);
+            QFont small = word->font();
+            small.setPointSize(7);
+            word->setFont(small);
+            setTextColor(word, words[i].color);
+            word->setToolTip(QStringLiteral("Green names make the game faster; olive ones are for testing and "
+                                            "change the look; red ones slow it down or do not work on every card."));
+            const QSize size = word->sizeHint();
+            x -= size.width();
+            word->setGeometry(x, 0, size.width(), std::min(size.height(), 12));
+            x -= 8;
+        }
+        findChild<QLabel *>(QStringLiteral("colour_legend"))
+            ->setAccessibleName(QStringLiteral("Name colours: green, faster; olive, for testing, changes the look; "
+                                               "red, slower or not safe on every card"));
     }
 
     Frame_Lightmap = group("Frame_Lightmap", QStringLiteral("Lightmap"), p, rx, 68, rw, 52);
