@@ -194,10 +194,12 @@ void TForm_Zov::resolutionEditingFinished()
         why = QStringLiteral("\"%1\" is too large: a screen size is at most 16384 X 16384.");
         break;
     case corvane::ScreenSizeProblem::NotASize:
-        why = QStringLiteral("\"%1\" is not a screen size. Type it as width X height, for example 1366 X 768.");
+        why =
+            QStringLiteral("\"%1\" is not a screen size. Type it as width X height, for example 1366 X 768.");
         break;
     }
-    corvane::seams::information(why.contains(QLatin1String("%1")) ? why.arg(corvane::ui::shownText(typed)) : why);
+    corvane::seams::information(why.contains(QLatin1String("%1")) ? why.arg(corvane::ui::shownText(typed))
+                                                                  : why);
 }
 
 void TForm_Zov::update_resolution_entries(corvane::Engine engine)

@@ -21,8 +21,8 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QMenu>
-#include <functional>
 #include <filesystem>
+#include <functional>
 
 using corvane::ui::fromLocal;
 using corvane::ui::local;

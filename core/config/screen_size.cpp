@@ -23,7 +23,6 @@ constexpr ScreenSize YamagiModes[] = {
     {1920, 1080}, {1920, 1200}, {2048, 1536}, {2560, 1080}, {2560, 1440}, {2560, 1600}, {3440, 1440},
     {3840, 1600}, {3840, 2160}, {4096, 2160}, {5120, 2880}};
 
-
 std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
