@@ -3,7 +3,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace corvane::app {
 
@@ -48,6 +50,43 @@ void add_options(QCommandLineParser &parser)
 
 namespace {
 
+// Qt's own options, which QGuiApplication and QApplication take out of the arguments when the
+// window starts: those followed by a value, then those standing alone.
+const char *const QtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                      "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                      "display", "geometry", "title", "icon", "name", "style",
+                                      "stylesheet", "qmljsdebugger", "visual", "fn", "font", "bg",
+                                      "background", "fg", "foreground", "btn", "button", "im",
+                                      "inputstyle", "cmap", "ncols"};
+const char *const QtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// The arguments without Qt's own options, so that the parser judges only the program's.
+QStringList without_qt_options(const QStringList &arguments)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (i == 0 || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("--")) {
+            out << arg;
+            continue;
+        }
+        QString name = arg.mid(arg.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        const bool valueAttached = equals >= 0;
+        name.truncate(valueAttached ? equals : name.size());
+        const auto is = [&name](const char *option) { return name == QLatin1String(option); };
+        if (std::any_of(std::begin(QtValueOptions), std::end(QtValueOptions), is)) {
+            if (!valueAttached)
+                ++i;
+            continue;
+        }
+        if (!valueAttached && std::any_of(std::begin(QtFlagOptions), std::end(QtFlagOptions), is))
+            continue;
+        out << arg;
+    }
+    return out;
+}
+
 // Qt's own platforms that draw nowhere need no display; every other one needs X11 or Wayland.
 bool has_display()
 {
@@ -59,6 +98,18 @@ bool has_display()
 }
 
 } // namespace
+
+std::optional<QString> usage_error(const QCommandLineParser &parser, bool parsed)
+{
+    if (!parsed)
+        return parser.errorText();
+    if (const QStringList words = parser.positionalArguments(); !words.isEmpty())
+        return QStringLiteral("unexpected argument%1: %2")
+            .arg(words.size() > 1 ? QStringLiteral("s") : QString(), words.join(QLatin1Char(' ')));
+    if (parser.isSet(QStringLiteral("master")) && !parser.isSet(QStringLiteral("servers")))
+        return QStringLiteral("--master is used only with --servers");
+    return std::nullopt;
+}
 
 std::optional<int> answer_without_window(int argc, char *argv[])
 {
@@ -73,11 +124,16 @@ std::optional<int> answer_without_window(int argc, char *argv[])
         QCoreApplication core(argc, argv);
         QCommandLineParser parser;
         add_options(parser);
-        parser.parse(QCoreApplication::arguments());
+        const bool parsed = parser.parse(without_qt_options(QCoreApplication::arguments()));
         // Qt's own answer: the text on standard output, and the process ends with 0.
         for (const char *answer : {"help", "help-all", "version"})
-            if (parser.isSet(QLatin1String(answer)))
+            if (parsed && parser.isSet(QLatin1String(answer)))
                 parser.process(core);
+        // A mistyped option is named before anything else is said of the start.
+        if (const std::optional<QString> error = usage_error(parser, parsed)) {
+            std::fprintf(stderr, "corvane: %s\nSee corvane --help.\n", qPrintable(*error));
+            return 2;
+        }
     }
     if (!display) {
         std::fprintf(stderr, "corvane: there is no display to show the window on (neither DISPLAY nor "

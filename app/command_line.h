@@ -26,8 +26,14 @@ const QList<OptionSet> &option_sets();
 // Adds every option, with --help and --version, to `parser`.
 void add_options(QCommandLineParser &parser);
 
+// What is wrong with the arguments `parser` was given (`parsed`: what its parse returned): an
+// unknown option, a missing value, a stray word, --master without --servers. Nothing when
+// they are right.
+std::optional<QString> usage_error(const QCommandLineParser &parser, bool parsed);
+
 // Answers --help and --version (text on standard output, exit code 0) and refuses a window
-// where there is no display (a message, exit code 1). Nothing when the window is to start.
+// where there is no display (a message, exit code 1); wrong arguments are named first (exit
+// code 2). Nothing when the window is to start.
 std::optional<int> answer_without_window(int argc, char *argv[]);
 
 } // namespace corvane::app

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -23,10 +24,13 @@ int main(int argc, char *argv[])
         return *code;
 
     QApplication app(argc, argv);
-    // Qt has taken its own options out by now; anything else unknown is an error, said as Qt says it.
+    // Qt has taken its own options out by now; anything else unknown is a usage error.
     QCommandLineParser parser;
     corvane::app::add_options(parser);
-    parser.process(app);
+    if (const auto error = corvane::app::usage_error(parser, parser.parse(QCoreApplication::arguments()))) {
+        std::fprintf(stderr, "corvane: %s\nSee corvane --help.\n", qPrintable(*error));
+        return 2;
+    }
     // The same id names the desktop entry, so the desktop groups the window with its menu entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.corvane.Corvane"));
     // Decoded only if the platform shows a window icon at all. Title bars and task bars draw

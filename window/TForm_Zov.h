@@ -391,6 +391,9 @@ private:
     // game (configuration and location)
     // The no-game state: placeholder in the path field, launch and game folders switched off.
     void enter_no_game();
+    // The first run's box on the game found at `installed`; adopts it for "Use it" and "Find
+    // game data". Returns the FirstRunBox::Choice made.
+    int first_run_box(const std::string &installed);
     // launch
     // Stage 3 of run_q: the autoexec.cfg hook and the game's start.
     void launch_game();
@@ -418,6 +421,10 @@ private:
     // The player's game folders to show among the sub-folders of `shown` when that is the data
     // root: those the data root lacks.
     QStringList player_game_folders(const QString &shown) const;
+    // "+map" is unticked when a re-read left it nothing to start.
+    void untick_map_without_selection();
+    // Refresh and F5: the game folders and the lists read anew.
+    void reread_game_folders();
     // servers
     corvane::ui::ServerListWindow *server_list_ = nullptr;
     // The server being joined while run_q runs for it.

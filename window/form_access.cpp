@@ -2,16 +2,120 @@
 // shortcuts, and a name for every control whose caption does not say what it is.
 #include "window/TForm_Zov.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QComboBox>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+namespace {
+
+// A combo box says what it sets, as every other control does; Qt's own says its value, which
+// is the name a reader hears on Linux.
+class NamedComboAccessible : public QAccessibleWidget
+{
+public:
+    explicit NamedComboAccessible(QComboBox *combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    QComboBox *combo() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return combo()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            combo()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+// The main button's description is its tooltip, the command line a press starts, made anew
+// whenever it is asked for: never another engine's, never the one before the last change.
+class MainButtonAccessible : public QAccessibleWidget
+{
+public:
+    MainButtonAccessible(QPushButton *button, TForm_Zov *form)
+        : QAccessibleWidget(button, QAccessible::Button), form_(form)
+    {
+    }
+    QPushButton *button() const { return static_cast<QPushButton *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text().remove(QLatin1Char('&'));
+        if (t == QAccessible::Description && form_) {
+            form_->update_launch_tooltip();
+            const QString tip = button()->toolTip();
+            return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QPointer<TForm_Zov> form_;
+};
+
+QAccessibleInterface *windowAccessible(const QString &key, QObject *object)
+{
+    if (key == QLatin1String("corvane::ui::TComboBox"))
+        return new NamedComboAccessible(static_cast<QComboBox *>(object));
+    if (key == QLatin1String("QPushButton") && object->objectName() == QLatin1String("Save_q2config_cfg"))
+        if (auto *form = qobject_cast<TForm_Zov *>(static_cast<QWidget *>(object)->window()))
+            return new MainButtonAccessible(static_cast<QPushButton *>(object), form);
+    return nullptr;
+}
+
+} // namespace
+
+void install_window_accessibility()
+{
+    // Before the window's first control is made: an interface, once made, is kept.
+    static const bool installed = [] {
+        QAccessible::installFactory(windowAccessible);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 void TForm_Zov::build_access()
 {
+    // A control asked about while it was being made (before its name was given) got Qt's own
+    // interface: it is made anew, now by ours.
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(Save_q2config_cfg);
+        made && !dynamic_cast<MainButtonAccessible *>(made)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        QAccessible::queryAccessibleInterface(Save_q2config_cfg);
+    }
+
     // The captions as they stand, each with the letter that opens or runs it from the keyboard.
     const std::pair<QAction *, const char *> accelerators[] = {
         {Menu_File->menuAction(), "&File"},
@@ -42,12 +146,12 @@ void TForm_Zov::build_access()
     Menu_File_Load->setShortcut(QKeySequence::Open);
     auto *refresh = new QShortcut(QKeySequence(Qt::Key_F5), this);
     connect(refresh, &QShortcut::activated, this,
-            [this] { corvane::ui::run_guarded([this] { refresh_listClick(); }); });
+            [this] { corvane::ui::run_guarded([this] { reread_game_folders(); }); });
 
     // What a screen reader says for a control with no caption of its own: the text beside it.
     const std::pair<QWidget *, const char *> names[] = {
         {TabControl->tabBar(), "Settings pages"},
-        {resolution, "gl_mode"},
+        {resolution, "Screen size"},
         {Texture_mode, "gl_texturemode"},
         {Texturealphamode, "gl_texturealphamode"},
         {Texturesolidmode, "gl_texturesolidmode"},
@@ -63,7 +167,7 @@ void TForm_Zov::build_access()
         {gun_z, "gun_z, gun up or down"},
         {gun_x, "gun_x, gun left or right"},
         {gun_y, "Gun back or forward"},
-        {map_ListBox, "Standart map"},
+        {map_ListBox, "Standard map"},
         {Game_Directory, "Game directory"},
         {map_FileListBox, "Map"},
         {map2_FileListBox, "Map of the game directory"},
@@ -79,6 +183,10 @@ void TForm_Zov::build_access()
     };
     for (const auto &[widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
+    // A combo box's field is what holds the focus: it says what the box sets too.
+    for (TComboBox *combo : findChildren<TComboBox *>())
+        if (QLineEdit *field = combo->lineEdit())
+            field->setAccessibleName(combo->accessibleName());
     const std::pair<TUpDown *, const char *> steppers[] = {
         {mipmap_pl_updown, "Player mipmap level"},
         {mipmap_texture_updown, "Texture mipmap level"},

@@ -305,6 +305,26 @@ void TForm_Zov::Delete_fileClick()
         map_ListBox->setItemIndex(0);
     }
     refresh_listClick();
+    untick_map_without_selection();
+}
+
+void TForm_Zov::reread_game_folders()
+{
+    // A mod folder made since the list was built shows now.
+    Game_Directory->reread();
+    refresh_listClick();
+    untick_map_without_selection();
+}
+
+void TForm_Zov::untick_map_without_selection()
+{
+    if (!map->isChecked() || map_ListBox->itemIndex() >= 0)
+        return;
+    // A row, or the Command Line menu's special demo value, is still something to start.
+    for (const TFileListBox *list : {map_FileListBox, demo_FileListBox, map2_FileListBox, demo2_FileListBox})
+        if (list->itemIndex() != -1)
+            return;
+    map->setState(false);
 }
 
 QString TForm_Zov::Space_Replace(const QString &text) const

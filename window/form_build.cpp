@@ -267,6 +267,35 @@ void TForm_Zov::build_controls()
         }
     }
 
+    // What the names' colours mean, on the page's top edge beside its caption: three words in
+    // their colours, small so that they fit above the first group.
+    {
+        const struct
+        {
+            const char *name, *text;
+            QColor color;
+        } words[] = {{"colour_legend", "green: faster", green},
+                     {"colour_legend_olive", "olive: for testing", olive},
+                     {"colour_legend_red", "red: slower", red}};
+        int x = rx + rw - 4;
+        for (int i = 2; i >= 0; --i) {
+            auto *word = named(new QLabel(QString::fromLatin1(words[i].text), p), words[i].name);
+            QFont small = word->font();
+            small.setPointSize(7);
+            word->setFont(small);
+            setTextColor(word, words[i].color);
+            word->setToolTip(QStringLiteral("Green names make the game faster; olive ones are for testing and "
+                                            "change the look; red ones slow it down or do not work on every card."));
+            const QSize size = word->sizeHint();
+            x -= size.width();
+            word->setGeometry(x, 0, size.width(), std::min(size.height(), 12));
+            x -= 8;
+        }
+        findChild<QLabel *>(QStringLiteral("colour_legend"))
+            ->setAccessibleName(QStringLiteral("Name colours: green, faster; olive, for testing, changes the look; "
+                                               "red, slower or not safe on every card"));
+    }
+
     Frame_Lightmap = group("Frame_Lightmap", QStringLiteral("Lightmap"), p, rx, 68, rw, 52);
     RADIO(lightmap_mono, QStringLiteral("mono"), Frame_Lightmap, 8, 16, 58, true);
     RADIO(lightmap_color, QStringLiteral("color"), Frame_Lightmap, 70, 16, 56, false);
@@ -457,7 +486,7 @@ void TForm_Zov::build_controls()
     p = game_frame;
     const int c1 = 6, c2 = 187, c3 = 321;
     CHECK(map, QStringLiteral("+map"), p, c1 + 2, 6, 60, false);
-    label(QStringLiteral("Standart map"), p, c1, 24, 170, 14);
+    label(QStringLiteral("Standard map"), p, c1, 24, 170, 14);
     map_ListBox = named(new TListBox(p), "map_ListBox");
     map_ListBox->setGeometry(c1, 38, 176, 226);
     {
@@ -517,7 +546,7 @@ void TForm_Zov::build_controls()
             {&DF_NO_HEALTH, "DF_NO_HEALTH", "no health"},
             {&DF_NO_ITEMS, "DF_NO_ITEMS", " no items "},
             {&DF_WEAPONS_STAY, "DF_WEAPONS_STAY", "weapons stay after picking them up"},
-            {&DF_NO_FALLING, "DF_NO_FALLING", "no damage when falling from from great heights"},
+            {&DF_NO_FALLING, "DF_NO_FALLING", "no damage when falling from great heights"},
             {&DF_INSTANT_ITEMS, "DF_INSTANT_ITEMS", " powerups are activated instantly "},
             {&DF_SAME_LEVEL, "DF_SAME_LEVEL", "stay on the same level"},
             {&DF_SKINTEAMS, "DF_SKINTEAMS", "teamplay based on skin"},
@@ -753,7 +782,7 @@ void TForm_Zov::bind_handlers()
     Game_Directory->MoreFolders = [this](const QString &shown) { return player_game_folders(shown); };
     ON(demo_rec, OnClick, demo_recClick);
     ON(demo_rec_name, OnChange, demo_rec_nameChange);
-    connect(refresh_list, &QPushButton::clicked, this, [this] { run_guarded([this] { refresh_listClick(); }); });
+    connect(refresh_list, &QPushButton::clicked, this, [this] { run_guarded([this] { reread_game_folders(); }); });
     connect(Delete_file, &QPushButton::clicked, this, [this] { run_guarded([this] { Delete_fileClick(); }); });
 
     connect(Timer, &QTimer::timeout, this, [this] { run_guarded([this] { Random_pict(); }); });

@@ -325,11 +325,25 @@ void TForm_Zov::resolutionEditingFinished()
     resolution->setItemIndex(resolution_kept_index_);
     if (resolution_kept_index_ < 0 && kept)
         resolution->setEditText(QString::fromStdString(corvane::size_label(*kept)));
-    corvane::seams::information(
-        size ? QStringLiteral("Quake II takes only its ten modes, up to 1600 X 1200. Choose one of them, or "
-                              "another engine in the Command Line menu.")
-             : QStringLiteral("\"%1\" is not a screen size. Type it as width X height, for example 1366 X 768.")
-                   .arg(corvane::ui::shownText(typed)));
+    QString why;
+    switch (corvane::screen_size_problem(local(typed))) {
+    case corvane::ScreenSizeProblem::None:
+        why = QStringLiteral("Quake II takes only its ten modes, up to 1600 X 1200. Choose one of them, or "
+                             "another engine in the Command Line menu.");
+        break;
+    case corvane::ScreenSizeProblem::TooSmall:
+        why = QStringLiteral("\"%1\" is too small: a screen size is at least 320 X 200.");
+        break;
+    case corvane::ScreenSizeProblem::TooLarge:
+        why = QStringLiteral("\"%1\" is too large: a screen size is at most 16384 X 16384.");
+        break;
+    case corvane::ScreenSizeProblem::NotASize:
+        why =
+            QStringLiteral("\"%1\" is not a screen size. Type it as width X height, for example 1366 X 768.");
+        break;
+    }
+    corvane::seams::information(why.contains(QLatin1String("%1")) ? why.arg(corvane::ui::shownText(typed))
+                                                                  : why);
 }
 
 void TForm_Zov::update_resolution_entries(corvane::Engine engine)

@@ -5,9 +5,11 @@
 
 #include "core/common/text.h"
 #include "core/config/q2config.h"
+#include "core/first_run/found_game.h"
 #include "core/listings/listing.h"
 #include "core/location/locate.h"
 #include "core/settings/file_replace.h"
+#include "window/first_run_box.h"
 #include "window/seams.h"
 
 #include "core/listings/listing.h"
@@ -17,14 +19,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QMenu>
-#include <functional>
 #include <filesystem>
+#include <functional>
 
 using corvane::ui::fromLocal;
 using corvane::ui::local;
 
 namespace {
+
+// A control the engine in use ignores: its caption crossed out and in italics, the reason
+// read out as its description. The mark goes when another engine reads it.
+void mark_unused(QWidget *w, bool unused, const QString &why)
+{
+    if (!unused && !w->property("markedUnused").toBool())
+        return;
+    w->setProperty("markedUnused", unused);
+    QFont font = w->font();
+    font.setStrikeOut(unused);
+    font.setItalic(unused);
+    w->setFont(font);
+    w->setAccessibleDescription(unused ? why : QString());
+}
 
 std::string shown(const TReadout *readout)
 {
@@ -257,7 +274,8 @@ void TForm_Zov::update_engine_display()
         action->setToolTip(tip);
     }
 
-    // The enabling rules stay the window's own; the tooltip tells what the engine makes of it.
+    // The enabling rules stay the window's own; the tooltip tells what the engine makes of it,
+    // and a control the engine ignores is marked so at a glance.
     for (const corvane::SettingReading &r : corvane::setting_readings(engine)) {
         QString tip = QString::fromUtf8(r.note);
         if (!r.read && tip.isEmpty())
@@ -268,8 +286,10 @@ void TForm_Zov::update_engine_display()
                   QStringLiteral("Left as %1 has it, which this control cannot show, until you change it.").arg(name);
         for (const QString &control :
              QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            if (QWidget *w = findChild<QWidget *>(control))
+            if (QWidget *w = findChild<QWidget *>(control)) {
                 w->setToolTip(tip);
+                mark_unused(w, !r.read, tip);
+            }
     }
     mark_left_settings(engine);
     update_resolution_entries(engine);
@@ -299,6 +319,20 @@ void TForm_Zov::Find_Quake2()
         for (const QString &folder : corvane::seams::gameSearchFolders())
             folders.push_back(local(folder));
         if (const std::string installed = corvane::find_installed_game(folders); !installed.empty()) {
+            // Said first, so the player knows what is there before any chooser opens.
+            switch (first_run_box(installed)) {
+            case FirstRunBox::UseIt:
+                return;
+            case FirstRunBox::FindGameData:
+                offer_game_data(true);
+                return;
+            case FirstRunBox::ChooseAnother:
+                break;
+            case FirstRunBox::Cancel:
+                corvane::seams::information(QStringLiteral("You must have Quake2!"));
+                enter_no_game();
+                return;
+            }
             request.directory = fromLocal(corvane::game_dialog_directory(start, installed));
             request.fileName = fromLocal(std::filesystem::path(installed).filename().string());
         }
@@ -325,12 +359,40 @@ void TForm_Zov::Find_Quake2()
     }
 }
 
+namespace {
+
+// Whether the engine will find the game's data: the first run's one question about it.
+corvane::GameDataState first_run_data_state(const corvane::GameInstall &install, corvane::Engine engine)
+{
+    return corvane::game_data_state(install, engine, corvane::process_environment());
+}
+
+} // namespace
+
+int TForm_Zov::first_run_box(const std::string &installed)
+{
+    const corvane::FoundGame found = corvane::describe_found_game(installed);
+    corvane::GameInstall install = corvane::inspect_game_path(installed);
+    const corvane::Engine engine = corvane::choose_engine(install, engine_choice());
+    if (std::string chosen = chosen_data_root(install); !chosen.empty())
+        install.data_root = std::move(chosen);
+    FirstRunBox box(found, first_run_data_state(install, engine), this);
+    corvane::seams::showDialog(box);
+    const FirstRunBox::Choice choice = box.result() == QDialog::Accepted ? box.choice() : FirstRunBox::Cancel;
+    if (choice == FirstRunBox::UseIt || choice == FirstRunBox::FindGameData) {
+        path->setTextFromCode(fromLocal(installed));
+        Set_Quake2_Path();
+    }
+    return choice;
+}
+
 void TForm_Zov::enter_no_game()
 {
     path->setTextFromCode(QString::fromStdString(corvane::game_path_placeholder()));
     run->setState(false);
     run->setEnabled(false);
     Game_Directory->setEnabled(false);
+    Game_Directory->setRoot(QString());
     set_game->setEnabled(false);
     update_engine_display();
 }
@@ -342,6 +404,7 @@ void TForm_Zov::Set_Quake2_Path()
     // Emptied first, so that the directory list's change below returns to the base game
     // exactly as on the first location.
     GameRoot.clear();
+    Game_Directory->setRoot(QString());
     install_cache_.reset(); // the file may have changed since it was last read
     const std::string exe = corvane::absolute_from(local(StartDir), local(path->text()));
     // The game's data may lie elsewhere than its executable (a launcher, a link): the game's
@@ -355,6 +418,8 @@ void TForm_Zov::Set_Quake2_Path()
     else
         Game_Directory->setDirectory(fromLocal(data));
     GameRoot = QDir::toNativeSeparators(Game_Directory->directory());
+    // The mod picker lists the game's folders from here on.
+    Game_Directory->setRoot(GameRoot);
     refresh_listClick();
     update_engine_display();
 }

@@ -24,7 +24,7 @@ TForm_Zov *Form_Zov = nullptr;
 namespace {
 
 const char *const StandardMaps[] = {
-    "q2dm1    \"The Edge\"", "q2dm2    \"Tokay`s Towers\"", "q2dm3    \"The Frag Pipe\"",
+    "q2dm1    \"The Edge\"", "q2dm2    \"Tokay's Towers\"", "q2dm3    \"The Frag Pipe\"",
     "q2dm4    \"Lost Hallways\"", "q2dm5    \"The Pits\"", "q2dm6    \"Lava Tomb\"",
     "q2dm7    \"The Slimy Place\"", "q2dm8    \"WareHouse\"", "match1   \"Reckless Abandon\"",
     "q2ctf1   \"McKinley Revival\"", "q2ctf2   \"Stronghold Opposition\"", "q2ctf3   \"The Smelter\"",
@@ -75,8 +75,12 @@ void add_note(QPlainTextEdit *memo, const QString &note)
 
 } // namespace
 
+// The names and descriptions a screen reader gets of the window's own kinds (form_access.cpp).
+void install_window_accessibility();
+
 TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
 {
+    install_window_accessibility();
     Form_Zov = this;
     QFont windowFont(QStringLiteral("Sans Serif"));
     windowFont.setPointSize(8);

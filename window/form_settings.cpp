@@ -76,7 +76,12 @@ const std::unordered_map<std::string_view, Target> &targets()
             {"close", &Form::close},
             {"run", &Form::run},
             {"command_line", &Form::command_line},
-            {"path", &Form::path},
+            // The placeholder is no path: a cancelled first run stores none.
+            {"path", Computed([](const Form &f) {
+                 const QString text = f.path->text();
+                 return text == QString::fromStdString(corvane::game_path_placeholder()) ? std::string()
+                                                                                         : local(text);
+             })},
             {"command", &Form::command},
             {"engine", Computed([](const Form &f) {
                  return corvane::stored_integer(static_cast<int>(f.engine_choice()));
@@ -395,7 +400,7 @@ void enter_stored_game_directory(Form &f, const QString &dir)
 
 void load_game_path(Form &f, const StoredSettings &s)
 {
-    apply(f, s, "path");
+    f.path->setTextFromCode(fromLocal(s.text("path")));
     if (corvane::file_exists(corvane::absolute_from(local(f.StartDir), local(f.path->text())))) {
         f.Set_Quake2_Path();
         apply(

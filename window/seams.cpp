@@ -1,5 +1,6 @@
 #include "window/seams.h"
 #include "window/local_text.h"
+#include "window/text_viewer.h"
 
 #include "core/location/locate.h"
 
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QUrl>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLibrary>
@@ -336,11 +338,18 @@ void setSampleScript(std::function<std::optional<QString>(const QString &)> scri
 
 std::optional<QString> openFile(const QString &path)
 {
+    std::optional<QString> failure;
     if (openFileScript)
-        return openFileScript(path);
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        return QStringLiteral("the desktop has no program to open it");
-    return std::nullopt;
+        failure = openFileScript(path);
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        failure = QStringLiteral("the desktop has no program to open it");
+    // A file the desktop cannot show (no text viewer set up) is shown by the program itself.
+    if (failure && QFileInfo(path).isFile()) {
+        TextViewer viewer(path, dialogParent.data());
+        showDialog(viewer);
+        return std::nullopt;
+    }
+    return failure;
 }
 
 void setOpenFileScript(std::function<std::optional<QString>(const QString &)> script)

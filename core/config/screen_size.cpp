@@ -23,8 +23,6 @@ constexpr ScreenSize YamagiModes[] = {
     {1920, 1080}, {1920, 1200}, {2048, 1536}, {2560, 1080}, {2560, 1440}, {2560, 1600}, {3440, 1440},
     {3840, 1600}, {3840, 2160}, {4096, 2160}, {5120, 2880}};
 
-constexpr int LargestSide = 16384;
-
 std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -34,14 +32,34 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-std::optional<int> side(std::string_view text)
+// A side's digits, however large: "99999" is a size, only not one a screen has.
+std::optional<long long> side(std::string_view text)
 {
     text = trimmed(text);
-    int value = 0;
+    if (text.empty() || text.size() > 12)
+        return std::nullopt;
+    long long value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 1 || value > LargestSide)
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0)
         return std::nullopt;
     return value;
+}
+
+struct Sides
+{
+    long long width, height;
+};
+
+std::optional<Sides> read_sides(std::string_view text)
+{
+    const size_t cut = text.find_first_of("xX*");
+    if (cut == std::string_view::npos)
+        return std::nullopt;
+    const std::optional<long long> width = side(text.substr(0, cut));
+    const std::optional<long long> height = side(text.substr(cut + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return Sides{*width, *height};
 }
 
 template <size_t N> std::optional<int> index_in(const ScreenSize (&table)[N], ScreenSize size)
@@ -74,16 +92,24 @@ std::string size_text(ScreenSize size)
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
+ScreenSizeProblem screen_size_problem(std::string_view text)
+{
+    const std::optional<Sides> sides = read_sides(text);
+    if (!sides)
+        return ScreenSizeProblem::NotASize;
+    if (sides->width > LargestScreenSize.width || sides->height > LargestScreenSize.height)
+        return ScreenSizeProblem::TooLarge;
+    if (sides->width < SmallestScreenSize.width || sides->height < SmallestScreenSize.height)
+        return ScreenSizeProblem::TooSmall;
+    return ScreenSizeProblem::None;
+}
+
 std::optional<ScreenSize> parse_screen_size(std::string_view text)
 {
-    const size_t cut = text.find_first_of("xX*");
-    if (cut == std::string_view::npos)
+    if (screen_size_problem(text) != ScreenSizeProblem::None)
         return std::nullopt;
-    const std::optional<int> width = side(text.substr(0, cut));
-    const std::optional<int> height = side(text.substr(cut + 1));
-    if (!width || !height)
-        return std::nullopt;
-    return ScreenSize{*width, *height};
+    const Sides sides = *read_sides(text);
+    return ScreenSize{static_cast<int>(sides.width), static_cast<int>(sides.height)};
 }
 
 std::optional<int> original_mode_of(ScreenSize size)

@@ -26,8 +26,14 @@ std::string size_label(ScreenSize size);
 std::string size_text(ScreenSize size);
 
 // A size as typed: "W X H", "WxH" or "W*H", blanks around the parts allowed, letters in either
-// case; each side from 1 to 16384. Nothing for anything else.
+// case; from 320 X 200 to 16384 X 16384. Nothing for anything else.
 std::optional<ScreenSize> parse_screen_size(std::string_view text);
+
+inline constexpr ScreenSize SmallestScreenSize{320, 200}, LargestScreenSize{16384, 16384};
+
+// Why parse_screen_size refuses a text: no size at all, or a size out of range.
+enum class ScreenSizeProblem { None, NotASize, TooSmall, TooLarge };
+ScreenSizeProblem screen_size_problem(std::string_view text);
 
 // The gl_mode of the original engine for that size; nothing when it has no such mode.
 std::optional<int> original_mode_of(ScreenSize size);

@@ -281,8 +281,9 @@ void BrowserWindowTest::baseGameAndModChosen()
     QCOMPARE(form_->map2_FileListBox->items(), QStringList{"ctf1.bsp"});
     QCOMPARE(form_->demo2_FileListBox->items(), QStringList{"flag.dm2"});
 
-    // Deeper inside the mod it stays the mod; baseq2 below the root only names the game.
-    enterMod(root_ + QStringLiteral("/CTF/maps"));
+    // Deeper inside the mod (a stored folder; the picker lists only the game's folders) it
+    // stays the mod; baseq2 below the root only names the game.
+    form_->Game_Directory->setDirectory(root_ + QStringLiteral("/CTF/maps"));
     QCOMPARE(form_->GameName, QStringLiteral("CTF"));
     form_->Game_Directory->setDirectory(root_ + QStringLiteral("/baseq2/maps"));
     QCOMPARE(form_->GameName, QStringLiteral("baseq2"));
@@ -310,8 +311,10 @@ void BrowserWindowTest::backToBaseGame()
     clickName(form_->map2_FileListBox, QStringLiteral("ctf1.bsp"));
     verifyOneSelection(form_->map2_FileListBox);
 
+    // The picker lists nothing above the game's folder; a folder there comes only from code
+    // (a stored one).
     if (way == QLatin1String("above"))
-        openFolder(form_->Game_Directory, QFileInfo(root_).absolutePath());
+        form_->Game_Directory->setDirectory(QFileInfo(root_).absolutePath());
     else if (way == QLatin1String("root"))
         openFolder(form_->Game_Directory, root_);
     else if (way == QLatin1String("sibling"))
@@ -674,7 +677,7 @@ void BrowserWindowTest::deleteAsked_data()
 }
 
 // The file is named in full in the question and deleted only on Yes, by its plain name; either
-// way every list is read anew, so nothing stays selected.
+// way every list is read anew, so nothing stays selected, and "+map" goes with the selection.
 void BrowserWindowTest::deleteAsked()
 {
     QFETCH(Answer, answer);
@@ -696,7 +699,8 @@ void BrowserWindowTest::deleteAsked()
     QVERIFY(form_->demo_FileListBox->items().contains(QStringLiteral("new.dm2")));
     QCOMPARE(form_->demo_FileListBox->selectedRow(), -1);
     QCOMPARE(form_->map_ListBox->itemIndex(), deleted ? 0 : -1);
-    QVERIFY(form_->map->isChecked());
+    // "+map" stays ticked only while it has something to start.
+    QCOMPARE(form_->map->isChecked(), deleted);
     QVERIFY(!QFile::exists(start_->file(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(root_ + QStringLiteral("/pwned")));
     QFile::remove(file);

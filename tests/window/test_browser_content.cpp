@@ -189,7 +189,7 @@ void BrowserContentTest::demosTellWhatTheyHold()
              QStringLiteral("Map: base1 (Outer Base)\nPlayer: Ranger\nLength: 1:15"));
     QVERIFY(text(demos, 0, Qt::ToolTipRole).startsWith("Cannot read this demo: it is cut short"));
     QVERIFY(text(demos, 1, Qt::ToolTipRole).startsWith("Cannot read this demo"));
-    QCOMPARE(text(demos, 2), QStringLiteral("good.dm2"));
+    QCOMPARE(text(demos, 2), QStringLiteral("good.dm2  \u2014 base1, Ranger, 1:15"));
 }
 
 // An archive of 160,000 maps, a pk3 whose map claims its title 40 MB in, and a demo of 1 GB,

@@ -10,7 +10,10 @@
 #include "core/engine_values/engine_script.h"
 #include "core/engine_values/take_settings.h"
 
+#include <QAccessible>
+#include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +35,8 @@ private slots:
     void takeTheGamesSettingsAtAnyTime();
     void resolutionRows_data();
     void resolutionRows();
+    void firstRunSaysWhatItFound_data();
+    void firstRunSaysWhatItFound();
 
 private:
     std::unique_ptr<testing::PrivateHome> home_;
@@ -340,6 +345,116 @@ void FirstRunTest::resolutionRows()
     auto again = testing::makeForm();
     QCOMPARE(again->resolution_size(), size);
     QCOMPARE(again->resolution->itemIndex(), f->resolution->itemIndex());
+}
+
+namespace {
+
+// Every name and description the accessibility tree below `iface` holds, depth first.
+void accessibleTexts(QAccessibleInterface *iface, QStringList &out)
+{
+    for (const QAccessible::Text t : {QAccessible::Name, QAccessible::Description})
+        if (const QString text = iface->text(t); !text.isEmpty())
+            out << text;
+    for (int i = 0; i < iface->childCount(); ++i)
+        accessibleTexts(iface->child(i), out);
+}
+
+// Presses the button a screen reader names `name`, below `iface`; false when there is none.
+bool pressNamed(QAccessibleInterface *iface, const QString &name)
+{
+    // Qt's own press action animates the click, after the box is gone: the button is clicked.
+    if (iface->role() == QAccessible::Button && iface->text(QAccessible::Name) == name) {
+        if (auto *button = qobject_cast<QAbstractButton *>(iface->object())) {
+            button->click();
+            return true;
+        }
+    }
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (pressNamed(iface->child(i), name))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Debian's layout: /usr/games/quake2 links to the game-data-packager launcher script, whose
+// launch file names the base folder and the Yamagi engine (here the package's real binary).
+// The first box says what that is and whether the data is there, to a screen reader too.
+void FirstRunTest::firstRunSaysWhatItFound_data()
+{
+    QTest::addColumn<bool>("data");
+    QTest::addColumn<QString>("press");
+    QTest::newRow("data missing, use it") << false << "Use it";
+    QTest::newRow("data there, use it") << true << "Use it";
+    QTest::newRow("cancel") << false << "Cancel";
+}
+
+void FirstRunTest::firstRunSaysWhatItFound()
+{
+    QFETCH(bool, data);
+    QFETCH(QString, press);
+    const QString engineFolder = testing::yamagiEngineFolder();
+    if (engineFolder.isEmpty())
+        QSKIP("The Yamagi package is not unpacked");
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString usr = start.file(QStringLiteral("usr"));
+    const QString runtime = usr + QStringLiteral("/share/games/game-data-packager-runtime");
+    const QString base = usr + QStringLiteral("/share/games/quake2");
+    const QString engine = usr + QStringLiteral("/lib/yamagi-quake2/quake2");
+    testing::writeFile(runtime + QStringLiteral("/gdp-launcher"), "#!/usr/bin/python3\nimport sys\n");
+    testing::writeFile(runtime + QStringLiteral("/launch-quake2.json"),
+                       QStringLiteral(R"({"base_directories": ["%1"], "engines": ["%2"]})").arg(base, engine).toUtf8());
+    testing::writeFile(engine, testing::readFile(engineFolder + QStringLiteral("/q2ded")));
+    QVERIFY(QDir().mkpath(base + QStringLiteral("/baseq2")));
+    if (data)
+        testing::writeFile(base + QStringLiteral("/baseq2/pak0.pak"), "PACK");
+    for (const QString &exe : {runtime + QStringLiteral("/gdp-launcher"), engine})
+        QVERIFY(QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner));
+    QVERIFY(QDir().mkpath(usr + QStringLiteral("/games")));
+    const QString launcher = usr + QStringLiteral("/games/quake2");
+    QVERIFY(QFile::link(runtime + QStringLiteral("/gdp-launcher"), launcher));
+    seams.gameSearchFolders = {usr + QStringLiteral("/games")};
+    seams.fakeProcesses = true;
+
+    QStringList said;
+    bool pressed = false;
+    seams.onDialog = [&](QDialog &box) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&box);
+        QVERIFY(iface);
+        accessibleTexts(iface, said);
+        pressed = pressNamed(iface, press);
+    };
+    auto form = testing::makeForm();
+    QVERIFY(pressed);
+    const QString text = said.join('\n');
+    // What was found: the engine's name and version, the path, and that it is a launcher script.
+    QVERIFY2(text.contains(QStringLiteral("Found: Yamagi Quake II 8.20 at %1.").arg(launcher)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("launcher script, which starts %1").arg(engine)), qPrintable(text));
+    if (data)
+        QVERIFY2(text.contains(QStringLiteral("Game data: found in %1/baseq2.").arg(base)), qPrintable(text));
+    else
+        QVERIFY2(text.contains(QStringLiteral("Game data: missing.")) &&
+                     text.contains(home(QStringLiteral(".yq2/baseq2"))) && text.contains(base + QStringLiteral("/baseq2")) &&
+                     text.contains(QStringLiteral("game-data-packager quake2")),
+                 qPrintable(text));
+    for (const char *button : {"Use it", "Choose another\u2026", "Find game data"})
+        QVERIFY2(said.contains(QString::fromUtf8(button)), button);
+    // No bare chooser on the way.
+    QCOMPARE(seams.dialogs.size(), size_t(0));
+
+    const QByteArray ini = testing::readFile(start.file(QStringLiteral("crvx.ini")));
+    if (press == QLatin1String("Cancel")) {
+        QCOMPARE(seams.boxTexts(), QStringList{QStringLiteral("You must have Quake2!")});
+        QVERIFY(!form->run->isEnabled());
+        // The field's placeholder is no path.
+        QVERIFY2(ini.contains("\r\npath=\r\n"), ini.constData());
+        return;
+    }
+    QCOMPARE(form->path->text(), launcher);
+    QVERIFY(form->run->isEnabled());
+    QCOMPARE(form->engine_in_use(), Engine::Yamagi);
+    QVERIFY2(ini.contains("\r\npath=" + QFile::encodeName(launcher) + "\r\n"), ini.constData());
 }
 
 QTEST_MAIN(FirstRunTest)

@@ -4,6 +4,7 @@
 #include "core/location/locate.h"
 #include "support/harness.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -374,6 +375,11 @@ void GameLocationTest::firstRunOpensOnInstalledGame()
     const QString exe = testing::makeGameTree(games);
     seams.gameSearchFolders = {start.file(QStringLiteral("missing")), bin, games};
     seams.dialogAnswers = {games + QStringLiteral("/baseq2"), exe};
+    // The first box says what was found; the player chooses another.
+    seams.onDialog = [](QDialog &box) {
+        if (auto *another = box.findChild<QPushButton *>(QStringLiteral("choose_another")))
+            another->click();
+    };
 
     auto form = testing::makeForm();
 

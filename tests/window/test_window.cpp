@@ -397,7 +397,7 @@ void WindowTest::startUpFillsTheListsAndFocusesTheButton()
 
     QCOMPARE(form->map_ListBox->count(), 53);
     QCOMPARE(form->map_ListBox->item(0)->text(), QStringLiteral("q2dm1    \"The Edge\""));
-    QCOMPARE(form->map_ListBox->item(1)->text(), QStringLiteral("q2dm2    \"Tokay`s Towers\""));
+    QCOMPARE(form->map_ListBox->item(1)->text(), QStringLiteral("q2dm2    \"Tokay's Towers\""));
     QCOMPARE(form->map_ListBox->item(26)->text(), QStringLiteral("security \"Grid Control\""));
     QCOMPARE(form->map_ListBox->item(52)->text(), QStringLiteral("boss2    \"Final Showdown\""));
     QCOMPARE(form->map_ListBox->itemIndex(), -1);

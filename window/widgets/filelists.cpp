@@ -67,7 +67,7 @@ Description describeFile(bool map, const QString &name, const QString &folder, c
                                                  : corvane::read_archived_map_title(local(archive), file);
             d.title = title ? fromLocal(*title) : QString();
         }
-        d.tip = d.title.isEmpty() ? shown(name) : shown(d.title);
+        d.tip = d.title.isEmpty() ? shown(name) : shown(name) + QStringLiteral(" \u2014 ") + shown(d.title);
         if (!archive.isEmpty())
             d.tip += QStringLiteral("\nIn %1; it cannot be deleted on its own.")
                          .arg(shown(archive.mid(archive.lastIndexOf(QLatin1Char('/')) + 1)));
@@ -84,10 +84,16 @@ Description describeFile(bool map, const QString &name, const QString &folder, c
         d.tip += QStringLiteral(" (%1)").arg(QString::fromStdString(demo->title));
     d.tip += demo->player.empty() ? QStringLiteral("\nRecorded by the server")
                                   : QStringLiteral("\nPlayer: %1").arg(QString::fromStdString(demo->player));
-    d.tip += QStringLiteral("\nLength: %1%2:%3")
-                 .arg(demo->whole ? QString() : QStringLiteral("at least "))
-                 .arg(demo->seconds / 60)
-                 .arg(demo->seconds % 60, 2, 10, QLatin1Char('0'));
+    const QString length = QStringLiteral("%1%2:%3")
+                               .arg(demo->whole ? QString() : QStringLiteral("at least "))
+                               .arg(demo->seconds / 60)
+                               .arg(demo->seconds % 60, 2, 10, QLatin1Char('0'));
+    d.tip += QStringLiteral("\nLength: ") + length;
+    // Shown beside the name as well: a screen reader never reads a tooltip.
+    d.title = QStringLiteral("%1, %2, %3")
+                  .arg(QString::fromStdString(demo->map),
+                       demo->player.empty() ? QStringLiteral("server") : QString::fromStdString(demo->player),
+                       length);
     return d;
 }
 
@@ -140,15 +146,19 @@ public:
     {
         if (role == Qt::DisplayRole) {
             QString text = shown(QStringListModel::data(index, role).toString());
-            if (kind_ == Kind::Maps)
+            // A map's title, a demo's map, player and length: beside the name, not only in the tooltip.
+            if (kind_ != Kind::Other)
                 if (const Description *d = describe(index.row()); d && !d->title.isEmpty())
                     text += QStringLiteral("  \u2014 ") + shown(d->title);
             return text;
         }
-        if (role == Qt::ToolTipRole && kind_ != Kind::Other) {
+        // The row may be cut at the list's edge: the tooltip and what a screen reader says
+        // hold all of it.
+        if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && kind_ != Kind::Other) {
+            QString tip = shown(QStringListModel::data(index, Qt::DisplayRole).toString());
             if (const Description *d = describe(index.row()))
-                return plainToolTip(d->tip);
-            return plainToolTip(shown(QStringListModel::data(index, Qt::DisplayRole).toString()));
+                tip = d->tip;
+            return role == Qt::ToolTipRole ? plainToolTip(tip) : tip;
         }
         if (role == Qt::FontRole && !archive(index.row()).isEmpty()) {
             QFont font;
@@ -203,7 +213,7 @@ private:
         pending_.remove(row);
         described_.insert(row, d);
         const QModelIndex at = index(row);
-        emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole});
+        emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
     }
 
     // The titles of a game folder's maps.lst, by lower-case name; read once per list read.
@@ -394,6 +404,22 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { openEntry(row(item)); });
+    // A game folder is picked with one click; its rows stay where they are, so the second
+    // click of a double click opens the same one again, which does nothing.
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (!root_.isEmpty())
+            openEntry(row(item));
+    });
+}
+
+void TDirectoryListBox::setRoot(const QString &root)
+{
+    const QString clean = root.isEmpty() ? QString() : cleanDir(root);
+    if (clean == root_)
+        return;
+    root_ = clean;
+    if (!directory_.isEmpty())
+        rebuild();
 }
 
 void TDirectoryListBox::setDirectory(const QString &path)
@@ -428,6 +454,12 @@ void TDirectoryListBox::openEntry(int r)
     run_guarded([this, target] { setDirectory(target); });
 }
 
+void TDirectoryListBox::reread()
+{
+    if (!directory_.isEmpty())
+        rebuild();
+}
+
 void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentRow() >= 0)
@@ -438,6 +470,10 @@ void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
 
 void TDirectoryListBox::rebuild()
 {
+    if (!root_.isEmpty()) {
+        rebuildGameFolders();
+        return;
+    }
     const QSignalBlocker block(this);
     clear();
     // The style makes an icon anew on every request, decoding its images and searching the
@@ -480,6 +516,45 @@ void TDirectoryListBox::rebuild()
         for (const QString &target : MoreFolders(directory_))
             add(target.mid(target.lastIndexOf(QLatin1Char('/')) + 1), target, depth, false);
     scrollToItem(currentItem(), QAbstractItemView::PositionAtTop);
+}
+
+void TDirectoryListBox::rebuildGameFolders()
+{
+    const QSignalBlocker block(this);
+    clear();
+    if (openIcon_.isNull() || closedIcon_.isNull()) {
+        openIcon_ = lazyIcon([] { return QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon); });
+        closedIcon_ = lazyIcon([] { return QApplication::style()->standardIcon(QStyle::SP_DirIcon); });
+    }
+    // The folder shown is the game folder it lies in, or the root.
+    auto holds = [this](const QString &target) {
+        return directory_ == target || directory_.startsWith(target.endsWith(QLatin1Char('/')) ? target : target + QLatin1Char('/'));
+    };
+    int current = 0;
+    auto add = [&](const QString &text, const QString &target, int depth) {
+        auto *it = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + shown(text), this);
+        it->setData(Qt::UserRole, target);
+        const bool open = depth == 0 || holds(target);
+        it->setIcon(open ? openIcon_ : closedIcon_);
+        if (depth > 0 && open)
+            current = count() - 1;
+    };
+    add(root_, root_, 0);
+    std::vector<std::string> subs;
+    try {
+        subs = list_subdirectories(local(root_));
+    } catch (const std::exception &) {
+    }
+    const QString base = root_.endsWith(QLatin1Char('/')) ? root_ : root_ + QLatin1Char('/');
+    for (const auto &s : subs) {
+        const QString name = fromLocal(s);
+        add(name, base + name, 1);
+    }
+    if (MoreFolders)
+        for (const QString &target : MoreFolders(root_))
+            add(target.mid(target.lastIndexOf(QLatin1Char('/')) + 1), target, 1);
+    setCurrentRow(current);
+    scrollToItem(currentItem());
 }
 
 } // namespace corvane::ui

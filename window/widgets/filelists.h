@@ -102,6 +102,12 @@ public:
     void setDirectory(const QString &path);
     // Opens the entry at `row` as a double click does.
     void openEntry(int row);
+    // Lists the folder shown anew (folders made or removed since), raising nothing.
+    void reread();
+    // The game's folder: while set, the list is a picker of the game's folders (the root, then
+    // its sub-folders and MoreFolders), one click opening one, instead of the path from "/" down.
+    void setRoot(const QString &root);
+    QString root() const { return root_; }
 
     Handler OnChange;
     // Folders to list among the sub-folders of the folder shown, though they lie elsewhere
@@ -113,7 +119,9 @@ protected:
 
 private:
     void rebuild();
+    void rebuildGameFolders();
     QString directory_;
+    QString root_;
     QIcon openIcon_, closedIcon_;
 };
 
