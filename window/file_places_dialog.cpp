@@ -61,7 +61,8 @@ GameDataDialog::GameDataDialog(const QString &text, bool launching, QWidget *par
     label->setAccessibleDescription(text);
     layout->addWidget(label);
     auto *buttons = new QDialogButtonBox(this);
-    auto add = [&](const QString &caption, const char *name, Choice choice, QDialogButtonBox::ButtonRole role) {
+    auto add = [&](const QString &caption, const char *name, Choice choice,
+                   QDialogButtonBox::ButtonRole role) {
         auto *button = buttons->addButton(caption, role);
         button->setObjectName(QString::fromLatin1(name));
         button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));

@@ -58,8 +58,9 @@ bool TForm_Zov::offer_game_data(bool always)
                     .arg(shownText(root), name));
             return false;
         }
-        const QString what = found.original ? QStringLiteral("the game data")
-                                            : QStringLiteral("the 2023 release's game data (with Q2Game.kpf)");
+        const QString what = found.original
+                                 ? QStringLiteral("the game data")
+                                 : QStringLiteral("the 2023 release's game data (with Q2Game.kpf)");
         const corvane::seams::Answer answer = corvane::seams::confirm(
             QStringLiteral("Use %1 in \"%2\" for %3?").arg(what, shownText(root), name));
         if (answer == corvane::seams::Answer::Cancel)
@@ -122,9 +123,10 @@ QString missingDataText(const QString &engine, const corvane::GameDataCheck &che
                                   "folder...\" takes your copy's pak0.pak wherever it lies.")
                        .arg(engine, folders.join(QLatin1Char('\n')));
     if (debian)
-        text += QStringLiteral("\n\nOn Debian, game-data-packager makes a package of your copy: install it, run "
-                               "\"game-data-packager quake2\" with your CD or your copy's folder, then "
-                               "install the package it makes.");
+        text +=
+            QStringLiteral("\n\nOn Debian, game-data-packager makes a package of your copy: install it, run "
+                           "\"game-data-packager quake2\" with your CD or your copy's folder, then "
+                           "install the package it makes.");
     return shownText(text);
 }
 
@@ -144,14 +146,16 @@ static void choose_game_data_folder(TForm_Zov &form)
     const QString name = QString::fromUtf8(corvane::engine_name(form.engine_in_use()));
     if (!corvane::holds_game_data(corvane::join_path(local(root), "baseq2"))) {
         corvane::seams::information(
-            QStringLiteral("\"%1\" is not in a baseq2 folder that holds the game's data.").arg(shownText(*chosen)));
+            QStringLiteral("\"%1\" is not in a baseq2 folder that holds the game's data.")
+                .arg(shownText(*chosen)));
         return;
     }
     if (form.engine_in_use() == corvane::Engine::Original) {
         corvane::seams::information(
-            QStringLiteral("The game's data is in \"%1\". %2 reads only the folder it is started in: copy that "
-                           "baseq2 folder's files into \"%3\", or choose Yamagi Quake II or Q2PRO in the "
-                           "Engine menu to read them from there.")
+            QStringLiteral(
+                "The game's data is in \"%1\". %2 reads only the folder it is started in: copy that "
+                "baseq2 folder's files into \"%3\", or choose Yamagi Quake II or Q2PRO in the "
+                "Engine menu to read them from there.")
                 .arg(shownText(QDir::toNativeSeparators(root)), name,
                      shownText(QDir::toNativeSeparators(form.GameRoot + QStringLiteral("/baseq2")))));
         return;
@@ -210,9 +214,10 @@ bool TForm_Zov::prepare_launch()
                 : QStringLiteral("Corvane cannot write into \"%1\": %2.")
                       .arg(folder, shownText(QString::fromLocal8Bit(place.why)));
         const corvane::seams::Answer answer = corvane::seams::confirm(
-            why + QStringLiteral("\n\nSo q2config.cfg and the autoexec.cfg line that runs it cannot be written "
-                                 "where the game reads them, and the game would start without the settings "
-                                 "shown here. Start it anyway?"));
+            why +
+            QStringLiteral("\n\nSo q2config.cfg and the autoexec.cfg line that runs it cannot be written "
+                           "where the game reads them, and the game would start without the settings "
+                           "shown here. Start it anyway?"));
         if (ended_ || answer != corvane::seams::Answer::Yes)
             return false;
     }
@@ -220,12 +225,13 @@ bool TForm_Zov::prepare_launch()
         return false;
     // Q2PRO told to read another data folder loses its own, which holds its menu.
     if (engine == corvane::Engine::Q2pro && !chosen_data_root(path_install()).empty()) {
-        const std::string failure = corvane::keep_q2pro_menu(path_install().data_root,
-                                                             corvane::search_roots(game_install(), engine, env));
+        const std::string failure = corvane::keep_q2pro_menu(
+            path_install().data_root, corvane::search_roots(game_install(), engine, env));
         if (!failure.empty())
-            corvane::seams::warning(QStringLiteral("Q2PRO's menu (q2pro.menu) could not be linked where it reads "
-                                                   "the game's data (%1): Escape may open no menu in the game.")
-                                        .arg(shownText(QString::fromLocal8Bit(failure))));
+            corvane::seams::warning(
+                QStringLiteral("Q2PRO's menu (q2pro.menu) could not be linked where it reads "
+                               "the game's data (%1): Escape may open no menu in the game.")
+                    .arg(shownText(QString::fromLocal8Bit(failure))));
     }
     return !ended_;
 }
@@ -247,11 +253,11 @@ void TForm_Zov::Menu_FilePlacesClick()
     // Where the engine finds its data, or that it finds none.
     const corvane::GameDataCheck data = game_data_check();
     std::vector<FilePlacesDialog::Place> places = {
-        data.found ? FilePlacesDialog::Place{QStringLiteral("Game data"),
-                                             QFileInfo(fromLocal(data.found_in)).path()}
-                   : FilePlacesDialog::Place{QStringLiteral("Game data: MISSING, not in any folder the engine "
-                                                            "searches (Command Line, Find game data)"),
-                                             fromLocal(install.data_root)},
+        data.found
+            ? FilePlacesDialog::Place{QStringLiteral("Game data"), QFileInfo(fromLocal(data.found_in)).path()}
+            : FilePlacesDialog::Place{QStringLiteral("Game data: MISSING, not in any folder the engine "
+                                                     "searches (Command Line, Find game data)"),
+                                      fromLocal(install.data_root)},
         {QStringLiteral("Scripts read first (autoexec.cfg, q2config.cfg)"), fromLocal(writes)},
         {QStringLiteral("config.cfg written by the game"), fromLocal(writes)},
         {QStringLiteral("Demos recorded"), fromLocal(corvane::join_path(writes, "demos"))},

@@ -827,8 +827,8 @@ std::vector<UnwritableFolder> unwritable_config_folders(const GameInstall &insta
     for (const std::string &root : roots) {
         const std::string folder = join_path(root, game);
         // make_config_folder() never makes the data root itself.
-        std::string why = root == install.data_root && !is_folder(root) ? std::strerror(ENOENT)
-                                                                        : why_unwritable(folder);
+        std::string why =
+            root == install.data_root && !is_folder(root) ? std::strerror(ENOENT) : why_unwritable(folder);
         if (!why.empty())
             out.push_back({folder, std::move(why), false});
     }

@@ -197,7 +197,8 @@ void EnginesTest::detection()
                              QFile::encodeName(at("yq2/quake2")) + "\" \"$@\"\n");
     write("opt/yamagi/quake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0")));
     QVERIFY(QDir().mkpath(at("opt/yamagi/baseq2")));
-    write("cdwrap/quake2", "#!/bin/sh\ncd " + QFile::encodeName(at("opt/yamagi")) + " && exec ./quake2 \"$@\"\n");
+    write("cdwrap/quake2",
+          "#!/bin/sh\ncd " + QFile::encodeName(at("opt/yamagi")) + " && exec ./quake2 \"$@\"\n");
     write("q2pro/q2pro", binary(QByteArrayLiteral("====== Q2PRO initialized ======")));
     QVERIFY(QDir().mkpath(at("usr/local/share/q2pro/baseq2")));
     write("q2pro-sys/q2pro", binary(QByteArrayLiteral("====== Q2PRO initialized ======\0~/.q2pro\0") +
@@ -518,7 +519,8 @@ void EnginesTest::unwritable_config_folders()
     // A file where a folder must be.
     write("blocked/baseq2", "");
     gone.data_root = local("blocked");
-    QCOMPARE(corvane::unwritable_config_folders(gone, Engine::Original, env, "baseq2").size(), std::size_t(1));
+    QCOMPARE(corvane::unwritable_config_folders(gone, Engine::Original, env, "baseq2").size(),
+             std::size_t(1));
     QVERIFY(QDir().mkpath(at("fine/baseq2")));
     gone.data_root = local("fine");
     QVERIFY(corvane::unwritable_config_folders(gone, Engine::Original, env, "ctf").empty());

@@ -128,18 +128,26 @@ void GameDataTest::check_data()
     QTest::addColumn<QString>("files");   // ';'-separated, under the tree
     QTest::addColumn<QString>("foundIn"); // empty: not found
     using corvane::Engine;
-    QTest::newRow("Yamagi, nothing anywhere") << Engine::Yamagi << "work/baseq2/maps/x.bsp" << "";
+    QTest::newRow("Yamagi, nothing anywhere") << Engine::Yamagi << "work/baseq2/maps/x.bsp"
+                                              << "";
     QTest::newRow("Yamagi, pak0.pak where it starts") << Engine::Yamagi << "work/baseq2/pak0.pak"
                                                       << "work/baseq2";
     QTest::newRow("Yamagi, loose files in the home folder")
-        << Engine::Yamagi << "home/.yq2/baseq2/pics/colormap.pcx" << "home/.yq2/baseq2";
+        << Engine::Yamagi << "home/.yq2/baseq2/pics/colormap.pcx"
+        << "home/.yq2/baseq2";
     QTest::newRow("Yamagi, the per-user folder before the engine's")
-        << Engine::Yamagi << "engine/baseq2/pak0.pak;home/.yq2/baseq2/pak0.pk3" << "home/.yq2/baseq2";
-    QTest::newRow("Yamagi, a name in capitals is not opened") << Engine::Yamagi << "work/baseq2/PAK0.PAK" << "";
-    QTest::newRow("Yamagi, a mod's pak is not the base game's") << Engine::Yamagi << "work/ctf/pak0.pak" << "";
-    QTest::newRow("original, beside the game") << Engine::Original << "work/baseq2/pak0.pak" << "work/baseq2";
-    QTest::newRow("original, not in a home folder") << Engine::Original << "home/.yq2/baseq2/pak0.pak" << "";
-    QTest::newRow("Q2PRO, its .pkz") << Engine::Q2pro << "home/.q2pro/baseq2/pak0.pkz" << "home/.q2pro/baseq2";
+        << Engine::Yamagi << "engine/baseq2/pak0.pak;home/.yq2/baseq2/pak0.pk3"
+        << "home/.yq2/baseq2";
+    QTest::newRow("Yamagi, a name in capitals is not opened") << Engine::Yamagi << "work/baseq2/PAK0.PAK"
+                                                              << "";
+    QTest::newRow("Yamagi, a mod's pak is not the base game's") << Engine::Yamagi << "work/ctf/pak0.pak"
+                                                                << "";
+    QTest::newRow("original, beside the game") << Engine::Original << "work/baseq2/pak0.pak"
+                                               << "work/baseq2";
+    QTest::newRow("original, not in a home folder") << Engine::Original << "home/.yq2/baseq2/pak0.pak"
+                                                    << "";
+    QTest::newRow("Q2PRO, its .pkz") << Engine::Q2pro << "home/.q2pro/baseq2/pak0.pkz"
+                                     << "home/.q2pro/baseq2";
 }
 
 // Whether the engine finds the game's data in the folders it searches, and which they are.
@@ -152,7 +160,9 @@ void GameDataTest::check()
     for (const QString &file : files.split(QLatin1Char(';')))
         touch(tree.filePath(file));
     QDir().mkpath(tree.filePath(QStringLiteral("home/.yq2")));
-    auto at = [&](const char *relative) { return tree.filePath(QString::fromLatin1(relative)).toStdString(); };
+    auto at = [&](const char *relative) {
+        return tree.filePath(QString::fromLatin1(relative)).toStdString();
+    };
     corvane::GameInstall install;
     install.detected = engine;
     install.recognised = engine != corvane::Engine::Original;
@@ -171,15 +181,17 @@ void GameDataTest::check()
         searched.push_back(root + "/baseq2");
     QCOMPARE(check.searched, searched);
     if (engine == corvane::Engine::Yamagi)
-        QCOMPARE(searched, (std::vector<std::string>{at("home/.yq2/baseq2"), at("engine/baseq2"),
-                                                     at("work/baseq2")}));
+        QCOMPARE(searched,
+                 (std::vector<std::string>{at("home/.yq2/baseq2"), at("engine/baseq2"), at("work/baseq2")}));
 }
 
 // Told another base folder, Q2PRO would lose its menu: it is linked where Q2PRO then reads.
 void GameDataTest::q2proKeepsItsMenu()
 {
     QTemporaryDir tree;
-    auto at = [&](const char *relative) { return tree.filePath(QString::fromLatin1(relative)).toStdString(); };
+    auto at = [&](const char *relative) {
+        return tree.filePath(QString::fromLatin1(relative)).toStdString();
+    };
     const std::vector<std::string> roots{at("home/.q2pro"), at("steam")};
     // Nothing to keep when the engine's folder has no menu.
     QCOMPARE(corvane::keep_q2pro_menu(at("own"), roots), std::string());

@@ -207,8 +207,8 @@ void ReadersTest::mapsList_data()
     QTest::newRow("words pair across lines")
         << QByteArray("q2dm1 \"The Edge\" extra\n// a comment line\nlone\nbase1\n\"Outer Base\"\n")
         << QStringList{"q2dm1=The Edge", "extra=lone", "base1=Outer Base"};
-    QTest::newRow("a name alone at the end has no title") << QByteArray("base1 Outer\nlone\n")
-                                                          << QStringList{"base1=Outer"};
+    QTest::newRow("a name alone at the end has no title")
+        << QByteArray("base1 Outer\nlone\n") << QStringList{"base1=Outer"};
     QTest::newRow("an empty word ends the list") << QByteArray("base1 \"\" q2dm1 Edge\n") << QStringList{};
     QTest::newRow("a name too long is skipped alone")
         << QByteArray(QByteArray(64, 'm') + " base1 \"Outer Base\"") << QStringList{"base1=Outer Base"};

@@ -1,10 +1,10 @@
 // The game data found where a store keeps it, offered by "Find game data" and used through the
 // engine's own option, with the lists following it; and the dialog that tells where every file
 // goes, whose buttons open the folders.
+#include "core/gamedata/gamedata.h"
 #include "support/game_content.h"
 #include "support/harness.h"
 #include "support/yamagi_server.h"
-#include "core/gamedata/gamedata.h"
 #include "window/file_places_dialog.h"
 
 #include <QDialog>
@@ -63,8 +63,8 @@ void GameDataPlacesTest::findGameData_data()
     QTest::newRow("Steam, original engine: its own folder") << QByteArray() << steam << false << QStringList{};
     QTest::newRow("2023 release only") << QByteArray("Yamagi Quake II") << steam << true << QStringList{};
     // Q2PRO reads the 2023 release's folder, Q2Game.kpf and all.
-    QTest::newRow("2023 release only, Q2PRO") << QByteArray("Q2PRO") << steam << true
-                                              << QStringList{"+set", "basedir", "@DATA@/rerelease"};
+    QTest::newRow("2023 release only, Q2PRO")
+        << QByteArray("Q2PRO") << steam << true << QStringList{"+set", "basedir", "@DATA@/rerelease"};
 }
 
 void GameDataPlacesTest::findGameData()
@@ -111,10 +111,11 @@ void GameDataPlacesTest::findGameData()
     seams.answers = {Answer::Yes};
     form->Menu_FindGameData->trigger();
     const QString read = rerelease ? data + "/rerelease" : data;
-    QCOMPARE(seams.boxTexts(),
-             QStringList{QStringLiteral("Use %1 in \"%2\" for %3?")
-                             .arg(rerelease ? "the 2023 release's game data (with Q2Game.kpf)" : "the game data",
-                                  read, mark == "Q2PRO" ? "Q2PRO" : "Yamagi Quake II")});
+    QCOMPARE(
+        seams.boxTexts(),
+        QStringList{QStringLiteral("Use %1 in \"%2\" for %3?")
+                        .arg(rerelease ? "the 2023 release's game data (with Q2Game.kpf)" : "the game data",
+                             read, mark == "Q2PRO" ? "Q2PRO" : "Yamagi Quake II")});
     QCOMPARE(form->GameRoot, read);
     QCOMPARE(form->map_FileListBox->items(), QStringList{"base1.bsp"});
 
