@@ -38,6 +38,7 @@ namespace corvane {
 struct ConfigSnapshot;
 struct LaunchSnapshot;
 struct GameInstall;
+struct GameDataCheck;
 }
 
 using corvane::ui::TCheckBox;
@@ -307,6 +308,15 @@ public:
     bool offer_game_data(bool always);
     // DataRoot when the engine in use reads it: the data root the game's folders follow.
     std::string chosen_data_root(const corvane::GameInstall &install) const;
+    // Whether the engine in use will find the game's data, and where it looks.
+    corvane::GameDataCheck game_data_check() const;
+    // When it will not: a box names the folders searched and offers the ways to the data ("Find
+    // game data", choosing its folder, Debian's game-data-packager); with `launching`, also
+    // "Start anyway". True when the data is found after it, or the player starts anyway.
+    bool offer_missing_game_data(bool launching);
+    // The checks before a start: the settings' files can be written where the engine reads
+    // them, and its data is there; the player is told and chooses. False: do not start.
+    bool prepare_launch();
 
     // ---- Maps, demos and game directories (form_browser.cpp) ------------------
     void map_ListBoxClick();

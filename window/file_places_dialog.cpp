@@ -47,3 +47,35 @@ FilePlacesDialog::FilePlacesDialog(const QString &title, const std::vector<Place
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }
+
+GameDataDialog::GameDataDialog(const QString &text, bool launching, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("GameDataDialog"));
+    setWindowTitle(QStringLiteral("The game's data is missing"));
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setAccessibleName(windowTitle());
+    label->setAccessibleDescription(text);
+    layout->addWidget(label);
+    auto *buttons = new QDialogButtonBox(this);
+    auto add = [&](const QString &caption, const char *name, Choice choice,
+                   QDialogButtonBox::ButtonRole role) {
+        auto *button = buttons->addButton(caption, role);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAccessibleName(QString(caption).remove(QLatin1Char('&')));
+        connect(button, &QPushButton::clicked, this, [this, choice] { done(choice); });
+        return button;
+    };
+    add(QStringLiteral("&Find game data"), "find_game_data", FindGameData, QDialogButtonBox::ActionRole)
+        ->setDefault(true);
+    add(QStringLiteral("&Choose a folder..."), "choose_folder", ChooseFolder, QDialogButtonBox::ActionRole);
+    if (launching)
+        add(QStringLiteral("&Start anyway"), "start_anyway", StartAnyway, QDialogButtonBox::AcceptRole);
+    add(launching ? QStringLiteral("Do&n't start") : QStringLiteral("&Close"), "cancel", Cancel,
+        QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+}

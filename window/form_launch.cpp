@@ -61,12 +61,16 @@ void TForm_Zov::run_q()
 {
     listen_to_game();
     savesettings(SettingsPath);
+    // A server's Join starts the game whatever "run" says: starting it is what was asked.
+    const bool starting = run->isChecked() || joining_;
+    // Told before anything is written for a start that would miss its settings or its data.
+    if (starting && !prepare_launch())
+        return;
     write_q2config();
     if (ended_)
         return;
     remember_launch();
-    // A server's Join starts the game whatever "run" says: starting it is what was asked.
-    if (run->isChecked() || joining_)
+    if (starting)
         launch_game();
     if (close->isChecked())
         end_program();

@@ -89,6 +89,8 @@ void GameWatch::ended(const seams::ProcessEnd &end, const QString &program, cons
 {
     if ((!end.signalled && end.code == 0) || runMs >= shortRun_.count())
         return;
+    // The cause comes first: a failing engine prints it early and then pages of shutdown.
+    const QString cause = log.isEmpty() ? QString() : firstErrorLine(log);
     QString text = end.signalled
                        ? QStringLiteral("The game %1 was ended by signal %2 soon after it started.")
                              .arg(shownText(program), signalName(end.code))
@@ -101,6 +103,8 @@ void GameWatch::ended(const seams::ProcessEnd &end, const QString &program, cons
             text += QStringLiteral("\n\nIts last lines:\n%1").arg(tail);
         text += QStringLiteral("\n\nIts whole output is in %1 (View, Last game log).").arg(shownText(log));
     }
+    if (!cause.isEmpty())
+        text = cause + QStringLiteral("\n\n") + text;
     seams::error(text);
 }
 
@@ -114,6 +118,26 @@ void GameWatch::openLog() const
     }
     if (const auto failure = seams::openFile(log))
         seams::error(QStringLiteral("Cannot open %1: %2").arg(shownText(log), *failure));
+}
+
+QString firstErrorLine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // An engine that fails at its start says why within its first lines.
+    constexpr qint64 Head = 256 * 1024;
+    const QList<QByteArray> lines = file.read(Head).split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        if (i == 0 && line.startsWith("Corvane started "))
+            continue;
+        const QByteArray lower = line.toLower();
+        if (lower.contains("error:") || lower.contains("couldn't") || lower.contains("could not") ||
+            lower.contains("failed"))
+            return shownText(fromLocal(line.trimmed().toStdString()));
+    }
+    return {};
 }
 
 QString lastLines(const QString &path, int count)

@@ -38,6 +38,10 @@ private:
     std::chrono::milliseconds shortRun_{15000};
 };
 
+// The first line of a file's start that tells an engine's failure ("Error:", "couldn't",
+// "failed", letter case ignored), as text fit to show; empty when none does.
+QString firstErrorLine(const QString &path);
+
 // The last `count` lines of a file's last few kilobytes, as text fit to show.
 QString lastLines(const QString &path, int count);
 

@@ -8,8 +8,10 @@ namespace corvane {
 
 namespace {
 
-constexpr ScreenSize OriginalModes[] = {{320, 240}, {400, 300},  {512, 384},  {640, 480},  {800, 600},
-                                        {960, 720}, {1024, 768}, {1152, 864}, {1280, 960}, {1600, 1200}};
+// The original engine's Linux build (linux/vid_so.c, vid_modes[]): its mode 8 is 1280x1024,
+// where the Windows build's (win32/vid_dll.c) is 1280x960.
+constexpr ScreenSize OriginalModes[] = {{320, 240}, {400, 300},  {512, 384},  {640, 480},   {800, 600},
+                                        {960, 720}, {1024, 768}, {1152, 864}, {1280, 1024}, {1600, 1200}};
 
 constexpr ScreenSize CommonWideSizes[] = {{1280, 720},  {1366, 768},  {1600, 900},
                                           {1920, 1080}, {2560, 1440}, {3840, 2160}};

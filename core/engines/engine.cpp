@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 namespace corvane {
 
@@ -469,17 +471,38 @@ void inspect_within(const std::string &file, GameInstall &install, int depth, in
 
 // A script that runs an engine: the first absolute path it names that is a program of an
 // engine, or a script that leads to one.
+// Distributions ship wrappers that enter the engine's folder and run it there
+// ("cd /opt/yamagi && exec ./quake2"): a "cd" to a full path makes the paths after it relative
+// to that folder, and the engine then starts there.
 void follow_script(const Executable &exe, GameInstall &install, int depth, int &budget)
 {
     if (depth >= WrapperDepth)
         return;
-    for (const std::string &word : script_words(exe.head)) {
+    const std::vector<std::string> words = script_words(exe.head);
+    std::string entered;
+    for (size_t i = 0; i < words.size(); ++i) {
         if (budget <= 0)
             return;
-        if (word.front() != '/' || !is_file(word))
+        const std::string &word = words[i];
+        if (word == "cd" && i + 1 < words.size()) {
+            const std::string &to = words[++i];
+            entered = to.front() == '/' && is_folder(to) ? to : std::string();
+            continue;
+        }
+        std::string file = word;
+        if (word.front() != '/') {
+            // Only a path (./quake2, bin/quake2) is taken from the folder entered; a bare name
+            // would be looked up on PATH.
+            if (entered.empty() || word.find('/') == std::string::npos)
+                continue;
+            file = join_path(entered, word);
+        }
+        if (!is_file(file))
             continue;
         GameInstall inner = install;
-        inspect_within(word, inner, depth + 1, budget);
+        if (!entered.empty())
+            inner.working_folder = fs::path(entered).lexically_normal().string();
+        inspect_within(file, inner, depth + 1, budget);
         if (inner.recognised) {
             install = std::move(inner);
             return;
@@ -719,6 +742,38 @@ std::vector<std::string> config_folders(const GameInstall &install, Engine engin
     return folders;
 }
 
+std::vector<std::string> search_roots(const GameInstall &install, Engine engine, const UserEnvironment &env)
+{
+    std::vector<std::string> all;
+    auto add = [&all](const std::string &more) {
+        if (!more.empty() && std::none_of(all.begin(), all.end(), [&](const std::string &root) {
+                return root == more || same_directory(root, more);
+            }))
+            all.push_back(more);
+    };
+    if (engine == Engine::Yamagi) {
+        for (const std::string &root : config_roots(install, engine, env))
+            add(root);
+        const std::string engine_folder = parent_of(install.executable);
+        add(engine_folder);
+        // Its data folder is "." (where it starts) unless -datadir names another: a data root
+        // that is neither of its own folders is one it is told to read.
+        const bool own = install.data_root.empty() || same_directory(install.data_root, engine_folder) ||
+                         same_directory(install.data_root, install.working_folder) ||
+                         same_directory(install.data_root, install.system_data);
+        add(own ? install.working_folder : install.data_root);
+        add(install.system_data);
+    } else if (engine == Engine::Q2pro) {
+        // The per-user folder overrides the data folder (basedir).
+        for (const std::string &root : config_roots(install, engine, env))
+            add(root);
+        add(install.data_root);
+    } else {
+        add(install.data_root);
+    }
+    return all;
+}
+
 std::vector<std::vector<std::string>> autoexec_searches(const GameInstall &install, Engine engine,
                                                         const UserEnvironment &env, const std::string &game)
 {
@@ -737,13 +792,7 @@ std::vector<std::vector<std::string>> autoexec_searches(const GameInstall &insta
         }
         return searches;
     }
-    std::vector<std::string> all = roots;
-    for (const std::string &more :
-         {parent_of(install.executable), install.working_folder, install.system_data})
-        if (!more.empty() && std::none_of(all.begin(), all.end(), [&](const std::string &root) {
-                return root == more || same_directory(root, more);
-            }))
-            all.push_back(more);
+    const std::vector<std::string> all = search_roots(install, engine, env);
     std::vector<std::string> search;
     for (const std::string &root : all)
         search.push_back(join_path(root, game));
@@ -752,6 +801,47 @@ std::vector<std::vector<std::string>> autoexec_searches(const GameInstall &insta
         for (const std::string &root : all)
             search.push_back(join_path(root, "baseq2"));
     return {search};
+}
+
+namespace {
+
+// Why a file cannot be made in `folder`, made with its missing parents: the nearest folder
+// that exists decides.
+std::string why_unwritable(const std::string &folder)
+{
+    std::error_code ec;
+    fs::path at(folder);
+    while (!fs::exists(fs::symlink_status(at, ec)) && at.has_relative_path())
+        at = at.parent_path();
+    if (!fs::is_directory(at, ec))
+        return std::strerror(ENOTDIR);
+    if (::access(at.c_str(), W_OK | X_OK) != 0)
+        return std::strerror(errno);
+    return {};
+}
+
+} // namespace
+
+std::vector<UnwritableFolder> unwritable_config_folders(const GameInstall &install, Engine engine,
+                                                        const UserEnvironment &env, const std::string &game)
+{
+    std::vector<UnwritableFolder> out;
+    const std::vector<std::string> roots = config_roots(install, engine, env);
+    if (roots.empty()) {
+        const std::vector<std::string> read = search_roots(install, engine, env);
+        out.push_back({join_path(read.empty() ? install.data_root : read.front(), game),
+                       "it is a folder of the system's packages", true});
+        return out;
+    }
+    for (const std::string &root : roots) {
+        const std::string folder = join_path(root, game);
+        // make_config_folder() never makes the data root itself.
+        std::string why =
+            root == install.data_root && !is_folder(root) ? std::strerror(ENOENT) : why_unwritable(folder);
+        if (!why.empty())
+            out.push_back({folder, std::move(why), false});
+    }
+    return out;
 }
 
 std::string make_folder(const std::string &dir)

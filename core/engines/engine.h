@@ -92,6 +92,13 @@ std::vector<std::string> config_roots(const GameInstall &install, Engine engine,
 std::vector<std::string> config_folders(const GameInstall &install, Engine engine, const UserEnvironment &env,
                                         const std::string &game);
 
+// The folders holding baseq2 and the mods that `engine` reads game files from, in the order it
+// searches them (every mod folder is searched before any baseq2). Yamagi: its per-user folder,
+// its executable's folder, its data folder (where it starts, or the one -datadir names) and a
+// system-wide build's data folder; Q2PRO: its per-user folder, then its base folder; the
+// original: its data root.
+std::vector<std::string> search_roots(const GameInstall &install, Engine engine, const UserEnvironment &env);
+
 // The game folders whose autoexec.cfg the engine may run at start for `game`, in the order its
 // "exec autoexec.cfg" looks: it runs the first that exists. Yamagi searches its per-user
 // folder, its executable's folder, the working folder and a system-wide data folder, the mod's
@@ -99,6 +106,19 @@ std::vector<std::string> config_folders(const GameInstall &install, Engine engin
 // base game's; the original runs only the one in its data root. The first is where a new one
 // goes. One search for each build the engine may be, when that cannot be told.
 std::vector<std::vector<std::string>> autoexec_searches(const GameInstall &install, Engine engine,
+                                                        const UserEnvironment &env, const std::string &game);
+
+// A game folder where the launch writes q2config.cfg and the autoexec.cfg hook but cannot,
+// and why: checked before the launch, so the player can choose not to start without them.
+struct UnwritableFolder
+{
+    std::string folder;
+    std::string why;
+    bool package = false; // a folder of the system's packages, never written into
+};
+// For each folder of config_folders(); when the engine reads only folders of the system's
+// packages (the original engine chosen for Debian's install), the one it reads. Creates nothing.
+std::vector<UnwritableFolder> unwritable_config_folders(const GameInstall &install, Engine engine,
                                                         const UserEnvironment &env, const std::string &game);
 
 // A folder of the system's packages (under /usr, except /usr/local): never written into.

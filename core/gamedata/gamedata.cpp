@@ -157,6 +157,62 @@ std::vector<GameDataFolder> find_game_data(const UserEnvironment &env)
     return found;
 }
 
+std::string readable_data_root(const GameDataFolder &folder, Engine engine)
+{
+    if (folder.original)
+        return folder.root;
+    const std::string rerelease = join_path(folder.root, "rerelease");
+    if (engine == Engine::Q2pro && folder.rerelease && holds_game_data(join_path(rerelease, "baseq2")))
+        return rerelease;
+    return {};
+}
+
+bool holds_game_data(const std::string &game_folder)
+{
+    // Yamagi opens pak0 under its suffixes and Q2PRO its .pkz; all on Linux with this case.
+    for (const char *name : {"pak0.pak", "pak0.pk2", "pak0.pk3", "pak0.pkz", "pics/colormap.pcx"})
+        if (file_exists(join_path(game_folder, name)))
+            return true;
+    return false;
+}
+
+GameDataCheck check_game_data(const GameInstall &install, Engine engine, const UserEnvironment &env)
+{
+    GameDataCheck check;
+    for (const std::string &root : search_roots(install, engine, env)) {
+        const std::string base = join_path(root, "baseq2");
+        check.searched.push_back(base);
+        if (!check.found && holds_game_data(base)) {
+            check.found = true;
+            check.found_in = base;
+        }
+    }
+    return check;
+}
+
+std::string keep_q2pro_menu(const std::string &own_root, const std::vector<std::string> &roots)
+{
+    constexpr const char *Menu = "baseq2/q2pro.menu";
+    const std::string own = join_path(own_root, Menu);
+    if (roots.empty() || !file_exists(own))
+        return {};
+    std::error_code ec;
+    for (const std::string &root : roots)
+        if (std::filesystem::exists(std::filesystem::symlink_status(join_path(root, Menu), ec)))
+            return {};
+    const std::string folder = join_path(roots.front(), "baseq2");
+    if (std::string failure = make_folder(folder); !failure.empty())
+        return failure;
+    // A link, so that the engine's updates reach it.
+    std::filesystem::create_symlink(own, join_path(roots.front(), Menu), ec);
+    return ec ? ec.message() : std::string();
+}
+
+bool debian_system(const std::string &root)
+{
+    return file_exists(join_path(join_path(root, "etc"), "debian_version"));
+}
+
 std::vector<std::string> data_root_arguments(Engine engine, const std::string &data_root)
 {
     if (data_root.empty())

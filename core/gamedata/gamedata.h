@@ -28,8 +28,13 @@ struct GameDataFolder
     std::string root;  // the folder holding baseq2 and the mods
     GameDataStore store = GameDataStore::Steam;
     bool original = false;  // baseq2/pak0.pak is there: the engines can read it
-    bool rerelease = false; // the 2023 release's rerelease/ is there, which they cannot read
+    bool rerelease = false; // the 2023 release's rerelease/ is there
 };
+
+// The folder `engine` is told to read for this store's folder: the original data's, or for
+// Q2PRO, which reads the 2023 release (its baseq2 and Q2Game.kpf), its rerelease folder when
+// only that holds data. Empty when the engine can read neither.
+std::string readable_data_root(const GameDataFolder &folder, Engine engine);
 
 // Where the game's folder may lie for this user, likeliest first, each folder once (a link
 // to a folder already named counts as that folder): Steam's "Quake 2" in every library of
@@ -42,6 +47,31 @@ std::vector<GameDataFolder> find_game_data(const UserEnvironment &env);
 
 // Looks into one folder.
 GameDataFolder inspect_game_data(const std::string &root, GameDataStore store);
+
+// Whether a game folder (baseq2) holds the game's data: its first pak (pak0.pak, or the zip
+// forms Yamagi and Q2PRO also read) or, loose, the palette every engine loads first.
+bool holds_game_data(const std::string &game_folder);
+
+// Whether the engine will find the game's data where it searches.
+struct GameDataCheck
+{
+    bool found = false;
+    std::string found_in;              // the baseq2 folder that holds it
+    std::vector<std::string> searched; // every baseq2 folder the engine searches, in its order
+};
+// `install` as the launch uses it: its data root the one the engine is told to read.
+GameDataCheck check_game_data(const GameInstall &install, Engine engine, const UserEnvironment &env);
+
+// Q2PRO's menu (q2pro.menu) lies in its own data folder's baseq2, which "+set basedir"
+// replaces. Links it into the first folder Q2PRO then searches, when none there holds one, so
+// the game keeps its menu: `own_root` is the engine's own data folder, `roots` what
+// search_roots() gives with the data root it is told to read. Returns why it could not;
+// empty when it is there or nothing was needed.
+std::string keep_q2pro_menu(const std::string &own_root, const std::vector<std::string> &roots);
+
+// Whether this system is Debian's or one built on it, where game-data-packager makes a package
+// of the game's data: /etc/debian_version under `root`.
+bool debian_system(const std::string &root = "/");
 
 // The engine's own option for reading its data from `data_root`: Yamagi "-datadir DIR",
 // Q2PRO "+set basedir DIR"; the original engine reads the folder it starts in and has none.

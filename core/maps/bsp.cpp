@@ -123,19 +123,22 @@ std::optional<std::string> bsp_title(std::string_view bytes)
 
 std::vector<std::pair<std::string, std::string>> parse_maps_list(std::string_view text)
 {
+    // As the engines' start-server menu reads it: the file's words taken two at a time,
+    // whatever lines they stand on; an empty word ends the list, as it ends their reading.
+    constexpr std::size_t ShortestTooLong = 64, LongestTitle = 63; // Yamagi's buffers
     std::vector<std::pair<std::string, std::string>> maps;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        Tokens line(text.substr(start, end - start));
-        start = end + 1;
-        const auto file = line.next();
+    Tokens words(text);
+    for (;;) {
+        const auto file = words.next();
         if (!file || file->empty())
+            break;
+        // A name too long for the engine is dropped alone: the word after it starts the next pair.
+        if (file->size() >= ShortestTooLong)
             continue;
-        const auto title = line.next();
-        maps.emplace_back(std::string(*file), title ? tidy(*title) : std::string());
+        const auto title = words.next();
+        if (!title || title->empty())
+            break;
+        maps.emplace_back(std::string(*file), tidy(title->substr(0, LongestTitle)));
     }
     return maps;
 }

@@ -34,8 +34,9 @@ std::optional<std::string> bsp_title(std::string_view bytes);
 // How many bytes of a map the title needs, from its header; nothing when it is no map.
 std::optional<std::uint64_t> bsp_title_extent(std::string_view header);
 
-// A mod's maps.lst: lines "<file> \"<title>\"" (the file without ".bsp"), in its order; lines
-// that give no file are skipped, a title missing is empty.
+// A mod's maps.lst: "<file> \"<title>\"" pairs (the file without ".bsp"), in its order. The
+// engines pair its words across lines, so a line with no title takes the next line's first
+// word as its title; a file name of 64 characters or more is skipped alone.
 std::vector<std::pair<std::string, std::string>> parse_maps_list(std::string_view text);
 
 // The title of the loose map file at `path`; nothing when it cannot be read as a map.

@@ -34,6 +34,7 @@ private slots:
     void config_roots_data();
     void config_roots();
     void autoexec_searches();
+    void unwritable_config_folders();
     void config_folders_join_the_game();
     void make_folder();
 
@@ -110,6 +111,10 @@ void EnginesTest::detection_data()
     QTest::newRow("#! wrapper: the engine it runs") << "wrap/quake2" << Engine::Yamagi << true << "yq2"
                                                      << "wrap" << "yq2/quake2" << YamagiHome::Classic << false
                                                      << none;
+    // As distributions ship them: "cd /opt/yamagi && exec ./quake2 "$@"".
+    QTest::newRow("wrapper entering the engine's folder: started there")
+        << "cdwrap/quake2" << Engine::Yamagi << true << "opt/yamagi" << "opt/yamagi" << "opt/yamagi/quake2"
+        << YamagiHome::Classic << false << none;
     QTest::newRow("Q2PRO portable: its working folder") << "q2pro/q2pro" << Engine::Q2pro << true << "q2pro"
                                                         << "q2pro" << "q2pro/q2pro" << YamagiHome::Unknown
                                                         << false << none;
@@ -191,6 +196,10 @@ void EnginesTest::detection()
     link(at("engines/yq2/quake2"), "games/q2/quake2");
     write("wrap/quake2", "#!/bin/sh\n# Yamagi Quake II, installed by hand\ncd \"$HOME\" || exit 1\nexec \"" +
                              QFile::encodeName(at("yq2/quake2")) + "\" \"$@\"\n");
+    write("opt/yamagi/quake2", binary(QByteArrayLiteral("Yamagi Quake II v%s\0")));
+    QVERIFY(QDir().mkpath(at("opt/yamagi/baseq2")));
+    write("cdwrap/quake2",
+          "#!/bin/sh\ncd " + QFile::encodeName(at("opt/yamagi")) + " && exec ./quake2 \"$@\"\n");
     write("q2pro/q2pro", binary(QByteArrayLiteral("====== Q2PRO initialized ======")));
     QVERIFY(QDir().mkpath(at("usr/local/share/q2pro/baseq2")));
     write("q2pro-sys/q2pro", binary(QByteArrayLiteral("====== Q2PRO initialized ======\0~/.q2pro\0") +
@@ -463,11 +472,23 @@ void EnginesTest::autoexec_searches()
              (Searches{{local("home/.yq2/ctf"), local("engine/ctf"), local("share/ctf"),
                         local("home/.yq2/baseq2"), local("engine/baseq2"), local("share/baseq2")}}));
 
+    // Told -datadir, it reads that folder where it read the one it starts in.
+    yamagi.working_folder = local("work");
+    yamagi.data_root = local("steam");
+    QCOMPARE(corvane::search_roots(yamagi, Engine::Yamagi, env),
+             (std::vector<std::string>{local("home/.yq2"), local("engine"), local("steam"), local("share")}));
+    QCOMPARE(corvane::autoexec_searches(yamagi, Engine::Yamagi, env, "ctf"),
+             (Searches{{local("home/.yq2/ctf"), local("engine/ctf"), local("steam/ctf"), local("share/ctf"),
+                        local("home/.yq2/baseq2"), local("engine/baseq2"), local("steam/baseq2"),
+                        local("share/baseq2")}}));
+
     corvane::GameInstall q2pro;
     q2pro.detected = Engine::Q2pro;
     q2pro.recognised = true;
     q2pro.q2pro_system_wide = true;
     q2pro.data_root = local("share");
+    QCOMPARE(corvane::search_roots(q2pro, Engine::Q2pro, env),
+             (std::vector<std::string>{local("home/.q2pro"), local("share")}));
     QCOMPARE(corvane::autoexec_searches(q2pro, Engine::Q2pro, env, "ctf"),
              (Searches{{local("home/.q2pro/ctf"), local("share/ctf")}}));
     // Either build may run: each reads its own first.
@@ -477,6 +498,42 @@ void EnginesTest::autoexec_searches()
              (Searches{{local("home/.q2pro/baseq2"), local("share/baseq2")}, {local("share/baseq2")}}));
     QCOMPARE(corvane::autoexec_searches(q2pro, Engine::Original, env, "ctf"),
              (Searches{{local("share/ctf")}}));
+}
+
+// Where the launch cannot write the settings' files, found before the start.
+void EnginesTest::unwritable_config_folders()
+{
+    const corvane::UserEnvironment env{local("home"), {}};
+    // Debian's install with the original engine chosen: it reads only the package's folder.
+    corvane::GameInstall debian;
+    debian.detected = Engine::Yamagi;
+    debian.recognised = true;
+    debian.data_root = "/usr/share/games/quake2";
+    debian.working_folder = debian.data_root;
+    auto found = corvane::unwritable_config_folders(debian, Engine::Original, env, "baseq2");
+    QCOMPARE(found.size(), std::size_t(1));
+    QCOMPARE(found[0].folder, std::string("/usr/share/games/quake2/baseq2"));
+    QVERIFY(found[0].package);
+    // Yamagi itself writes in the player's folder, made when needed.
+    QVERIFY(corvane::unwritable_config_folders(debian, Engine::Yamagi, env, "baseq2").empty());
+
+    // The original's folder gone: nothing can be made there.
+    corvane::GameInstall gone;
+    gone.data_root = local("gone");
+    found = corvane::unwritable_config_folders(gone, Engine::Original, env, "ctf");
+    QCOMPARE(found.size(), std::size_t(1));
+    QCOMPARE(found[0].folder, local("gone/ctf"));
+    QVERIFY(!found[0].package && !found[0].why.empty());
+    QVERIFY(!QFileInfo::exists(at("gone")));
+
+    // A file where a folder must be.
+    write("blocked/baseq2", "");
+    gone.data_root = local("blocked");
+    QCOMPARE(corvane::unwritable_config_folders(gone, Engine::Original, env, "baseq2").size(),
+             std::size_t(1));
+    QVERIFY(QDir().mkpath(at("fine/baseq2")));
+    gone.data_root = local("fine");
+    QVERIFY(corvane::unwritable_config_folders(gone, Engine::Original, env, "ctf").empty());
 }
 
 void EnginesTest::config_folders_join_the_game()

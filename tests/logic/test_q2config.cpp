@@ -537,6 +537,8 @@ void Q2configTest::engineLines_data()
     row("Yamagi 800x600", Y, [](ConfigSnapshot &s) { s.resolution = 4; }, {"set r_mode \"6\""});
     row("Yamagi 1024x768", Y, [](ConfigSnapshot &s) { s.resolution = 6; }, {"set r_mode \"10\""});
     row("Yamagi 1600x1200", Y, [](ConfigSnapshot &s) { s.resolution = 9; }, {"set r_mode \"19\""});
+    // The row of the original's gl_mode 8, which its Linux build (linux/vid_so.c) runs at 1280x1024.
+    row("Yamagi the original's mode 8", Y, [](ConfigSnapshot &s) { s.resolution = 8; }, {"set r_mode \"16\""});
     row("Yamagi no size chosen", Y, [](ConfigSnapshot &s) { s.resolution = -1; }, {}, {"r_mode", "gl_mode"});
     // A brighter picture is a lower vid_gamma in the original, a higher one in Yamagi.
     row("Yamagi gamma 1.0", Y, [](ConfigSnapshot &s) { s.brightness = "1.0"; }, {"set vid_gamma \"1.0\""});

@@ -27,6 +27,7 @@ private slots:
     void archiveOrder();
     void mapTitle_data();
     void mapTitle();
+    void mapsList_data();
     void mapsList();
     void demoSummary_data();
     void demoSummary();
@@ -242,14 +243,34 @@ void ReadersTest::mapTitle()
     QCOMPARE(parsed ? QString::fromStdString(*parsed) : QStringLiteral("<none>"), title);
 }
 
+void ReadersTest::mapsList_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("pairs"); // "file=title"
+    QTest::newRow("one pair a line, CR LF, blank lines")
+        << QByteArray("base1 \"Outer Base\"\r\n\n  q2dm1   \"The Edge\"\n")
+        << QStringList{"base1=Outer Base", "q2dm1=The Edge"};
+    // Yamagi's menu (src/client/menu/menu.c, MapsInLst) reads word after word with COM_Parse.
+    QTest::newRow("words pair across lines")
+        << QByteArray("q2dm1 \"The Edge\" extra\n// a comment line\nlone\nbase1\n\"Outer Base\"\n")
+        << QStringList{"q2dm1=The Edge", "extra=lone", "base1=Outer Base"};
+    QTest::newRow("a name alone at the end has no title")
+        << QByteArray("base1 Outer\nlone\n") << QStringList{"base1=Outer"};
+    QTest::newRow("an empty word ends the list") << QByteArray("base1 \"\" q2dm1 Edge\n") << QStringList{};
+    QTest::newRow("a name too long is skipped alone")
+        << QByteArray(QByteArray(64, 'm') + " base1 \"Outer Base\"") << QStringList{"base1=Outer Base"};
+    QTest::newRow("a title is cut as the engine cuts it")
+        << QByteArray("base1 \"" + QByteArray(70, 't') + "\"") << QStringList{"base1=" + QString(63, 't')};
+}
+
 void ReadersTest::mapsList()
 {
-    const auto maps = corvane::parse_maps_list("base1 \"Outer Base\"\r\n\n  q2dm1   \"The Edge\" extra\n"
-                                               "// a comment line\nlone\n");
-    QCOMPARE(maps.size(), std::size_t(3));
-    QCOMPARE(maps[0], std::make_pair(std::string("base1"), std::string("Outer Base")));
-    QCOMPARE(maps[1], std::make_pair(std::string("q2dm1"), std::string("The Edge")));
-    QCOMPARE(maps[2], std::make_pair(std::string("lone"), std::string()));
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, pairs);
+    QStringList got;
+    for (const auto &[file, title] : corvane::parse_maps_list(text.toStdString()))
+        got << QString::fromStdString(file + "=" + title);
+    QCOMPARE(got, pairs);
 }
 
 void ReadersTest::demoSummary_data()

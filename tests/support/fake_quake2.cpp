@@ -1,6 +1,7 @@
 // A stand-in for the game in launch tests: it records its working directory and every
 // argument it was given into "<its own path>.record", NUL-separated, and exits. The environment's
 // CORVANE_FAKE_GAME_MODE makes it fail as a game can: "fail" prints an error and exits 1,
+// "fail-noisy" prints an error, then many lines of shutdown, and exits 1,
 // "signal" is killed by a signal, "run:<ms>:<status>" runs that long and exits with that status.
 #include <chrono>
 #include <csignal>
@@ -29,6 +30,17 @@ int main(int argc, char **argv)
         std::printf("Quake II stand-in\n");
         std::fflush(stdout);
         std::fprintf(stderr, "Error: Couldn't load pics/colormap.pcx\n");
+        return 1;
+    }
+    // As the real client without its data: the cause, then pages of shutdown.
+    if (std::strcmp(mode, "fail-noisy") == 0) {
+        std::printf("Quake II stand-in\nAdded packfile none\n");
+        std::fflush(stdout);
+        std::fprintf(stderr, "Error: Couldn't load pics/colormap.pcx\n");
+        std::fflush(stderr);
+        for (int i = 0; i < 20; ++i)
+            std::printf("Cmd_RemoveCommand: +mlook not added\n");
+        std::printf("recursive shutdown\n");
         return 1;
     }
     if (std::strcmp(mode, "signal") == 0) {

@@ -132,6 +132,8 @@ QString makeGameTree(const QString &root)
 {
     QDir().mkpath(root + QStringLiteral("/baseq2/maps"));
     QDir().mkpath(root + QStringLiteral("/baseq2/demos"));
+    // The game's data as its loose files: the launch finds it there.
+    writeFile(root + QStringLiteral("/baseq2/pics/colormap.pcx"), "");
     const QString exe = root + QStringLiteral("/quake2");
     QFile::remove(exe);
     if (!QFile::copy(QStringLiteral(CORVANE_FAKE_GAME), exe))

@@ -87,7 +87,8 @@ public:
 // Builds the window in the current folder. The window's Load runs unless told otherwise.
 std::unique_ptr<TForm_Zov> makeForm(bool runLoad = true);
 
-// A game tree: <root>/quake2 (the stand-in game), <root>/baseq2/maps and baseq2/demos.
+// A game tree: <root>/quake2 (the stand-in game), <root>/baseq2/maps and baseq2/demos, and the
+// game's data (baseq2/pics/colormap.pcx, empty).
 // Returns the executable's path.
 QString makeGameTree(const QString &root);
 

@@ -223,8 +223,8 @@ void EnginesWindowTest::writesWhereTheEngineReads()
     QVERIFY2(g.seams.boxes.empty(), qPrintable(g.seams.boxTexts().join('\n')));
 }
 
-// Neither file can be written where Yamagi reads it: each failure names the file and why,
-// and the game starts all the same.
+// Neither file can be written where Yamagi reads it: before the start the player is told where
+// and why and chooses; started anyway, each failure names the file and why.
 void EnginesWindowTest::failedWritesAreToldAndTheGameStarts()
 {
     testing::LocatedGame g;
@@ -232,9 +232,22 @@ void EnginesWindowTest::failedWritesAreToldAndTheGameStarts()
     f->set_engine_choice(corvane::EngineChoice::Yamagi);
     testing::writeFile(home(QStringLiteral(".yq2/baseq2")), "in the way\n");
 
+    g.seams.answers = {corvane::seams::Answer::No};
+    g.press();
+    QCOMPARE(g.boxes(BoxKind::Confirmation).size(), 1);
+    const QString asked = g.boxes(BoxKind::Confirmation).front();
+    QVERIFY2(asked.startsWith(QStringLiteral("Corvane cannot write into \"%1\": Not a directory.")
+                                  .arg(home(QStringLiteral(".yq2/baseq2")))),
+             qPrintable(asked));
+    QCOMPARE(g.seams.boxes.size(), std::size_t(1));
+    QVERIFY(!testing::waitForGame(g.exe, 1000));
+
+    g.seams.boxes.clear();
+    g.seams.answers = {corvane::seams::Answer::Yes};
     g.press();
 
     QVERIFY(testing::waitForGame(g.exe));
+    QCOMPARE(g.boxes(BoxKind::Confirmation), QStringList{asked});
     const QStringList errors = g.boxes(BoxKind::Error);
     QCOMPARE(errors.size(), 2);
     const QString folder = home(QStringLiteral(".yq2/baseq2/"));

@@ -67,6 +67,11 @@ void GameWatchTest::failureIsShown_data()
     QTest::newRow("exits 1 with an error")
         << QByteArray("fail")
         << QStringList{"ended with status 1", "Error: Couldn't load pics/colormap.pcx", "Quake II stand-in"};
+    // The cause leads, however many lines of shutdown follow it.
+    QTest::newRow("error, then shutdown noise")
+        << QByteArray("fail-noisy")
+        << QStringList{"Error: Couldn't load pics/colormap.pcx\n\nThe game", "ended with status 1",
+                       "recursive shutdown"};
     QTest::newRow("killed by a signal")
         << QByteArray("signal") << QStringList{"ended by signal 9", "about to be killed"};
     QTest::newRow("fails after running a while") << QByteArray("run:2500:1") << QStringList();
@@ -94,6 +99,8 @@ void GameWatchTest::failureIsShown()
         QCOMPARE(g.seams.boxes[0].kind, corvane::seams::BoxKind::Error);
         for (const QString &part : shown + QStringList{g.exe, log})
             QVERIFY2(text.contains(part), qPrintable(text));
+        if (mode.startsWith("fail"))
+            QVERIFY2(text.startsWith("Error: Couldn't load pics/colormap.pcx\n"), qPrintable(text));
     }
     // The log holds the run's output whatever its end.
     QTRY_VERIFY(testing::readFile(log).contains("Quake II stand-in"));

@@ -405,10 +405,11 @@ void WindowTest::startUpFillsTheListsAndFocusesTheButton()
     // The resolution list: the ten modes, then this screen's size unless listed, then today's
     // six common sizes.
     const QSize screen = form->screen()->size() * form->screen()->devicePixelRatio();
-    const bool screenListed = QList<QSize>{{320, 240}, {400, 300}, {512, 384}, {640, 480}, {800, 600}, {960, 720},
-                                           {1024, 768}, {1152, 864}, {1280, 960}, {1600, 1200}, {1280, 720},
-                                           {1366, 768}, {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}}
-                                  .contains(screen);
+    const bool screenListed =
+        QList<QSize>{{320, 240},  {400, 300},   {512, 384},   {640, 480},   {800, 600},  {960, 720},
+                     {1024, 768}, {1152, 864},  {1280, 1024}, {1600, 1200}, {1280, 720}, {1366, 768},
+                     {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}}
+            .contains(screen);
     QCOMPARE(form->resolution->itemText(0), QStringLiteral("320 X 240"));
     QCOMPARE(form->resolution->itemText(10), screenListed ? QStringLiteral("1280 X 720")
                                                           : QStringLiteral("%1 X %2").arg(screen.width()).arg(screen.height()));

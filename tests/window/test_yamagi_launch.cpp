@@ -237,6 +237,8 @@ void YamagiLaunchTest::debianLayoutWritesWhereTheServerReads()
     const QString tree = start.file(QStringLiteral("debian"));
     const QString data = tree + QStringLiteral("/usr/share/games/quake2");
     QVERIFY(QDir().mkpath(data + QStringLiteral("/baseq2/maps")));
+    // The game's data, so that the start asks nothing.
+    testing::writeFile(data + QStringLiteral("/baseq2/pics/colormap.pcx"), "");
     const QString runtime = tree + QStringLiteral("/usr/share/games/game-data-packager-runtime");
     QVERIFY(QDir().mkpath(runtime) && QDir().mkpath(tree + QStringLiteral("/usr/games")) &&
             QDir().mkpath(tree + QStringLiteral("/usr/lib/yamagi-quake2")));
