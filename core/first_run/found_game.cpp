@@ -112,23 +112,9 @@ FoundGame describe_found_game(const std::string &path)
 
 GameDataState game_data_state(const GameInstall &install, Engine engine, const UserEnvironment &env)
 {
-    GameDataState state;
-    std::vector<std::string> roots =
-        engine == Engine::Original ? std::vector<std::string>{} : config_roots(install, engine, env);
-    roots.push_back(install.data_root);
-    for (const std::string &root : roots) {
-        if (root.empty())
-            continue;
-        const std::string game = join_path(root, "baseq2");
-        if (std::find(state.searched.begin(), state.searched.end(), game) != state.searched.end())
-            continue;
-        state.searched.push_back(game);
-        if (!state.found && inspect_game_data(root, GameDataStore::Steam).original) {
-            state.found = true;
-            state.folder = game;
-        }
-    }
-    return state;
+    // The launch's own check, so that the first run and every start agree.
+    GameDataCheck check = check_game_data(install, engine, env);
+    return {check.found, std::move(check.found_in), std::move(check.searched)};
 }
 
 } // namespace corvane
