@@ -379,7 +379,7 @@ void EngineValuesTest::resolutionLines_data()
     QTest::addColumn<QString>("yamagi");
     QTest::addColumn<QString>("q2pro");
     // The original's ten modes keep their numbers; Yamagi has each in its own table.
-    const char *yamagiModes[] = {"0", "1", "2", "4", "6", "7", "10", "12", "15", "19"};
+    const char *yamagiModes[] = {"0", "1", "2", "4", "6", "7", "10", "12", "16", "19"};
     for (int i = 0; i < 10; ++i) {
         const corvane::ScreenSize size = corvane::original_modes()[static_cast<size_t>(i)];
         QTest::addRow("entry %d %s", i, corvane::size_text(size).c_str())

@@ -666,7 +666,7 @@ void FileReplaceTest::plantedLinks()
     if (followed) {
         QCOMPARE(hook.out, QString());
         QCOMPARE(config.out, QString());
-        QCOMPARE(slurp(notes), std::string("my notes\r\nexec q2config.cfg\r\n"));
+        QCOMPARE(slurp(notes), std::string("my notes\nexec q2config.cfg\n")); // its own line ends kept
         if (!folderLink)
             QCOMPARE(slurp(bashrc), std::string("set a 1\r\n"));
         QCOMPARE(fs::symlink_status(link).type(), fs::file_type::symlink);

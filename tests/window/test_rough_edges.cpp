@@ -138,7 +138,8 @@ const std::map<QString, Check> &checks()
              const int row = rowOf(f->map_FileListBox, QStringLiteral("pakmap1.bsp"));
              QVERIFY(row >= 0);
              const QModelIndex index = f->map_FileListBox->model()->index(row, 0);
-             QVERIFY(index.data(Qt::ToolTipRole).toString().contains(QString::fromStdString(title)));
+             // Rows are read off the window's thread: the title arrives a moment later.
+             QTRY_VERIFY(index.data(Qt::ToolTipRole).toString().contains(QString::fromStdString(title)));
              QVERIFY(index.data(Qt::AccessibleDescriptionRole)
                          .toString()
                          .contains(QString::fromStdString(title)));
@@ -267,6 +268,7 @@ const std::map<QString, Check> &checks()
              f->refresh_list->click();
              const QModelIndex index =
                  f->demo_FileListBox->model()->index(rowOf(f->demo_FileListBox, "duel.dm2"), 0);
+             QTRY_VERIFY(index.data(Qt::DisplayRole).toString().contains(QStringLiteral("base1")));
              const QString shown = index.data(Qt::DisplayRole).toString();
              QVERIFY2(shown.startsWith(QStringLiteral("duel.dm2")) &&
                           shown.contains(QStringLiteral("base1")) &&

@@ -257,7 +257,7 @@ void ServerBoundsTest::floodingMasters()
         QCOMPARE(traps_->count(), 0);
         QVERIFY(local.queries() >= 1 && far.queries() >= 1);
         // At most the limit of servers, each asked at most twice.
-        const int listed = int(run.out.count('\n'));
+        const int listed = int(run.out.count('\n')) - 1; // the heading line
         QVERIFY2(listed > 100 && listed <= 10000, qPrintable(QString::number(listed)));
         QVERIFY2(sink_->count() <= 2 * listed, qPrintable(QString::number(sink_->count())));
     }
