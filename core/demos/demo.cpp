@@ -174,6 +174,25 @@ std::int32_t block_length(std::string_view four)
     return header.int32();
 }
 
+enum class BlockHead { End, Block, Bad };
+
+// What a block's length says with `left` bytes after it: the demo's end, a block, or a fault
+// (then `why` says which).
+BlockHead check_block(std::int32_t length, std::uint64_t left, std::string &why)
+{
+    if (length == -1)
+        return BlockHead::End;
+    if (length < 0 || static_cast<std::uint32_t>(length) > BlockLimit) {
+        why = "a block has an impossible length";
+        return BlockHead::Bad;
+    }
+    if (left < static_cast<std::uint64_t>(length)) {
+        why = "it is cut short";
+        return BlockHead::Bad;
+    }
+    return BlockHead::Block;
+}
+
 } // namespace
 
 std::optional<DemoSummary> parse_demo(std::string_view bytes, std::string &why)
@@ -187,14 +206,9 @@ std::optional<DemoSummary> parse_demo(std::string_view bytes, std::string &why)
         }
         const std::int32_t length = block_length(bytes.substr(at, 4));
         at += 4;
-        if (length == -1)
-            break;
-        if (length < 0 || static_cast<std::uint32_t>(length) > BlockLimit) {
-            why = "a block has an impossible length";
-            return std::nullopt;
-        }
-        if (bytes.size() - at < static_cast<std::size_t>(length)) {
-            why = "it is cut short";
+        if (const BlockHead head = check_block(length, bytes.size() - at, why); head != BlockHead::Block) {
+            if (head == BlockHead::End)
+                break;
             return std::nullopt;
         }
         if (!blocks.block(bytes.substr(at, static_cast<std::size_t>(length)), why))
@@ -233,14 +247,9 @@ std::optional<DemoSummary> read_demo_summary(const std::string &path, std::strin
         }
         const std::int32_t length = block_length(std::string_view(head).substr(0, 4));
         at += 4;
-        if (length == -1)
-            break;
-        if (length < 0 || static_cast<std::uint32_t>(length) > BlockLimit) {
-            why = "a block has an impossible length";
-            return std::nullopt;
-        }
-        if (size - at < static_cast<std::uint64_t>(length)) {
-            why = "it is cut short";
+        if (const BlockHead next = check_block(length, size - at, why); next != BlockHead::Block) {
+            if (next == BlockHead::End)
+                break;
             return std::nullopt;
         }
         const int first_byte = length > 0 && head.size() > 4 ? static_cast<unsigned char>(head[4]) : -1;

@@ -6,6 +6,7 @@
 #include "core/gamedata/gamedata.h"
 #include "core/maps/bsp.h"
 #include "support/game_content.h"
+#include "support/thread_io.h"
 #include "support/qt_lists.h"
 
 #include <QFile>
@@ -48,18 +49,6 @@ namespace {
 std::string path(const QTemporaryDir &dir, const char *name)
 {
     return dir.filePath(QString::fromUtf8(name)).toStdString();
-}
-
-// Bytes this thread has read from files so far (the kernel's own count, cache or not).
-std::uint64_t bytesRead()
-{
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toULongLong();
-    return 0;
 }
 
 // The process's peak memory since the last reset, in KiB; resetting needs Linux 4.0.
@@ -374,7 +363,7 @@ void ReadersTest::largeArchiveReadOnce()
     const std::uint64_t directory =
         std::filesystem::file_size(file) - (archive.endsWith(".pak") ? map.size() : 0);
 
-    const std::uint64_t before = bytesRead();
+    const std::uint64_t before = testing::bytesRead();
     const auto listed = corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi);
     QCOMPARE(listed.size(), std::size_t(maps));
     for (int row = 0; row < 20; ++row)
@@ -382,7 +371,7 @@ void ReadersTest::largeArchiveReadOnce()
                  std::string("Outer Base"));
     // A second refresh of an archive that did not change reads nothing of it.
     QCOMPARE(corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi).size(), std::size_t(maps));
-    const std::uint64_t read = bytesRead() - before;
+    const std::uint64_t read = testing::bytesRead() - before;
     QVERIFY2(read < directory + directory / 2 + (1u << 20),
              qPrintable(QStringLiteral("%1 bytes read for a directory of %2").arg(read).arg(directory)));
 }
@@ -419,10 +408,10 @@ void ReadersTest::sparseDemoReadInPart()
     QVERIFY(writeBytes(file, demo));
     std::filesystem::resize_file(file, 1ull << 30);
 
-    const std::uint64_t before = bytesRead();
+    const std::uint64_t before = testing::bytesRead();
     std::string why;
     const auto summary = corvane::read_demo_summary(file, why);
-    const std::uint64_t read = bytesRead() - before;
+    const std::uint64_t read = testing::bytesRead() - before;
     QVERIFY2(read < (32u << 20), qPrintable(QStringLiteral("%1 bytes read").arg(read)));
     QVERIFY2(summary, why.c_str());
     QCOMPARE(summary->map, std::string("base1"));

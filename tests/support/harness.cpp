@@ -1,11 +1,14 @@
 #include "support/harness.h"
 
+#include "window/servers/server_model.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTableView>
 #include <QPushButton>
 #include <QThread>
 #include <QTest>
@@ -202,6 +205,16 @@ QString outputFolder()
         dir = QDir::tempPath() + QStringLiteral("/corvane-test-output");
     QDir().mkpath(dir);
     return dir;
+}
+
+QModelIndex serverRow(const QWidget *serverList, const QString &address)
+{
+    auto *view = serverList->findChild<QTableView *>(QStringLiteral("servers"));
+    const QAbstractItemModel *model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, corvane::ui::ServerTableModel::Address).data().toString() == address)
+            return model->index(r, 0);
+    return {};
 }
 
 } // namespace testing

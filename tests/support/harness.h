@@ -5,6 +5,7 @@
 #include "window/TForm_Zov.h"
 #include "window/seams.h"
 
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -124,5 +125,8 @@ std::optional<GameRun> waitForGame(const QString &exe, int timeoutMs = 5000);
 
 // The folder where tests leave pictures for review.
 QString outputFolder();
+
+// The Servers window's row of `address` (its first cell), or an invalid index when not shown.
+QModelIndex serverRow(const QWidget *serverList, const QString &address);
 
 } // namespace testing

@@ -2,6 +2,7 @@
 // the engine in use loads, marked and not deletable, each with its level's title, launched as
 // a loose map is; the demos tell their map, player and length, or that they cannot be read.
 #include "support/game_content.h"
+#include "support/thread_io.h"
 #include "support/harness.h"
 
 #include <QDir>
@@ -52,18 +53,6 @@ void markYamagi(const QString &exe)
     QFile f(exe);
     if (!f.open(QIODevice::Append) || f.write("\nYamagi Quake II v8.20\n") <= 0)
         qFatal("cannot mark the stand-in game");
-}
-
-// Bytes this thread has read from files so far.
-quint64 bytesRead()
-{
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toULongLong();
-    return 0;
 }
 
 } // namespace
@@ -235,14 +224,14 @@ void BrowserContentTest::hostileContentLeavesTheWindowFree()
     QCOMPARE(demos->items(), QStringList{"sparse.dm2"});
     QCOMPARE(maps->items().first(), QStringLiteral("a_bomb.bsp"));
 
-    const quint64 before = bytesRead();
+    const quint64 before = testing::bytesRead();
     for (int row = 0; row < 40; ++row) {
         maps->model()->index(row, 0).data(Qt::DisplayRole);
         maps->model()->index(row, 0).data(Qt::ToolTipRole);
     }
     demos->model()->index(0, 0).data(Qt::ToolTipRole);
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    const quint64 read = bytesRead() - before;
+    const quint64 read = testing::bytesRead() - before;
     QVERIFY2(read < (1u << 20), qPrintable(QStringLiteral("%1 bytes read on the window's thread").arg(read)));
 
     QCOMPARE(text(maps, 0), QStringLiteral("a_bomb.bsp"));

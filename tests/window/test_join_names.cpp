@@ -50,12 +50,7 @@ private:
 
 QModelIndex JoinNamesTest::rowOf(const QString &address) const
 {
-    auto *view = list_->findChild<QTableView *>(QStringLiteral("servers"));
-    const QAbstractItemModel *model = view->model();
-    for (int r = 0; r < model->rowCount(); ++r)
-        if (model->index(r, corvane::ui::ServerTableModel::Address).data().toString() == address)
-            return model->index(r, 0);
-    return {};
+    return testing::serverRow(list_, address);
 }
 
 void JoinNamesTest::initTestCase()
