@@ -5,6 +5,7 @@
 #include "core/demos/demo.h"
 #include "core/gamedata/gamedata.h"
 #include "core/maps/bsp.h"
+#include "core/maps/engine_maps.h"
 #include "support/game_content.h"
 #include "support/qt_lists.h"
 
@@ -29,6 +30,8 @@ private slots:
     void mapTitle();
     void mapsList_data();
     void mapsList();
+    void engineMapsList_data();
+    void engineMapsList();
     void demoSummary_data();
     void demoSummary();
     void largeArchiveReadOnce_data();
@@ -271,6 +274,44 @@ void ReadersTest::mapsList()
     for (const auto &[file, title] : corvane::parse_maps_list(text.toStdString()))
         got << QString::fromStdString(file + "=" + title);
     QCOMPARE(got, pairs);
+}
+
+void ReadersTest::engineMapsList_data()
+{
+    // A mod "ctf" over baseq2; each file holds "q2dm1 <where it is>".
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QStringList>("files"); // modLoose, modPak, baseLoose, basePak
+    QTest::addColumn<QString>("title");
+    using corvane::Engine;
+    const QStringList all = {"modLoose", "modPak", "baseLoose", "basePak"};
+    QTest::newRow("Yamagi: the mod's pak before its loose file") << int(Engine::Yamagi) << all << "modPak";
+    QTest::newRow("Yamagi: the mod's loose file")
+        << int(Engine::Yamagi) << QStringList{"modLoose", "baseLoose"} << "modLoose";
+    QTest::newRow("Yamagi: the base game's pak when the mod has none")
+        << int(Engine::Yamagi) << QStringList{"baseLoose", "basePak"} << "basePak";
+    QTest::newRow("original: the mod's loose file first") << int(Engine::Original) << all << "modLoose";
+    QTest::newRow("original: else as any game file")
+        << int(Engine::Original) << QStringList{"modPak", "basePak"} << "modPak";
+    QTest::newRow("Q2PRO reads none") << int(Engine::Q2pro) << all << "";
+}
+
+void ReadersTest::engineMapsList()
+{
+    QFETCH(int, engine);
+    QFETCH(QStringList, files);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    const std::string mod = dir.filePath("ctf").toStdString(), base = dir.filePath("baseq2").toStdString();
+    for (const QString &f : files) {
+        const std::string list = "q2dm1 \"" + f.toStdString() + "\"\n";
+        const std::string folder = f.startsWith("mod") ? mod : base;
+        QVERIFY(f.endsWith("Pak")
+                    ? testing::writeBytes(folder + "/pak0.pak", testing::pakArchive({{"maps.lst", list}}))
+                    : testing::writeBytes(folder + "/maps.lst", list));
+    }
+    const auto titles = corvane::engine_maps_list(static_cast<corvane::Engine>(engine), {mod, base});
+    const auto it = titles.find("q2dm1");
+    QCOMPARE(it == titles.end() ? QString() : QString::fromStdString(it->second), title);
 }
 
 void ReadersTest::demoSummary_data()
