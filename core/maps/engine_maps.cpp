@@ -9,6 +9,7 @@
 #include "core/location/locate.h"
 #include "core/maps/bsp.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace corvane {
@@ -18,6 +19,18 @@ namespace {
 bool is_base(const std::string &folder)
 {
     return std::filesystem::path(folder).filename() == "baseq2";
+}
+
+// The engines' CRC-16 (CRC_Block in src/common/crc.c: polynomial 0x1021, starting at 0xffff).
+unsigned crc_block(std::string_view bytes)
+{
+    unsigned crc = 0xffff;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) != 0 ? ((crc << 1) ^ 0x1021) & 0xffff : (crc << 1) & 0xffff;
+    }
+    return crc;
 }
 
 } // namespace
@@ -48,11 +61,18 @@ std::map<std::string, std::string, std::less<>> engine_maps_list(Engine engine,
 }
 
 std::optional<std::string> entity_file_title(Engine engine, const std::vector<std::string> &folders,
-                                             std::string_view name)
+                                             std::string_view name, std::string_view entities)
 {
     if (engine != Engine::Yamagi || name.empty())
         return std::nullopt;
-    const auto found = find_game_file(engine, folders, "maps/" + std::string(name) + ".ent");
+    // The map's own text without its closing byte; none gives 0.
+    const unsigned crc = entities.empty() ? 0 : crc_block(entities.substr(0, entities.size() - 1));
+    char tag[8];
+    std::snprintf(tag, sizeof tag, "@%04x", crc);
+    const std::string stem = "maps/" + std::string(name);
+    auto found = find_game_file(engine, folders, stem + tag + ".ent");
+    if (!found)
+        found = find_game_file(engine, folders, stem + ".ent");
     // The engine passes over a file of one byte or none.
     if (!found || found->first.size() <= 1)
         return std::nullopt;
@@ -74,6 +94,25 @@ std::string read_map_header(const std::string &folder, const std::string &archiv
     if (!reader.read_at(0, BspHeaderSize, header))
         return {};
     return header;
+}
+
+std::optional<std::string> read_map_entities(const std::string &folder, const std::string &archive,
+                                             const std::string &file)
+{
+    // Only the header and the entity lump are read; what lies between is passed over.
+    if (!archive.empty()) {
+        const auto lump = bsp_entity_lump(read_map_header(folder, archive, file));
+        return lump ? read_archived_map_range(archive, file, lump->offset, lump->length) : std::nullopt;
+    }
+    RegularFileReader reader(join_path(folder, file));
+    std::string header, entities;
+    if (!reader.read_at(0, BspHeaderSize, header))
+        return std::nullopt;
+    const auto lump = bsp_entity_lump(header);
+    if (!lump || std::uint64_t(lump->offset) + lump->length > reader.size() ||
+        !reader.read_at(lump->offset, lump->length, entities) || entities.size() != lump->length)
+        return std::nullopt;
+    return entities;
 }
 
 } // namespace corvane

@@ -23,11 +23,13 @@ std::map<std::string, std::string, std::less<>> engine_maps_list(Engine engine,
                                                                  const std::vector<std::string> &folders);
 
 // The title the engine gives the level `name` (the file without ".bsp") when an entity file
-// replaces the map's entities: Yamagi, with sv_entfile on as it starts, loads maps/<name>.ent
-// along its search path in their place (CMod_LoadEntityString in src/common/collision.c), so
-// the level is named by that file's worldspawn. Nothing when no such file counts.
+// replaces the map's entities (`entities`, the map's own): Yamagi, with sv_entfile on as it
+// starts, loads maps/<name>@<crc>.ent (the CRC of the map's entity text) or else
+// maps/<name>.ent along its search path in their place (CMod_LoadEntityString in
+// src/common/collision.c), so the level is named by that file's worldspawn. Nothing when no
+// such file counts.
 std::optional<std::string> entity_file_title(Engine engine, const std::vector<std::string> &folders,
-                                             std::string_view name);
+                                             std::string_view name, std::string_view entities);
 
 // Whether the engine can load a map whose file starts with `header`: Yamagi's renderers take
 // only "IBSP" (Mod_ForName in src/client/refresh/gl1/gl1_model.c and the others), as the
@@ -37,5 +39,8 @@ bool engine_loads_map(Engine engine, std::string_view header);
 // The first bytes of a map file, loose in `folder` or inside `archive` when it is not empty;
 // empty when it cannot be read.
 std::string read_map_header(const std::string &folder, const std::string &archive, const std::string &file);
+// The entity text of that map file; nothing when it is no map or cannot be read.
+std::optional<std::string> read_map_entities(const std::string &folder, const std::string &archive,
+                                             const std::string &file);
 
 } // namespace corvane

@@ -32,6 +32,8 @@ private slots:
     void mapsList();
     void engineMapsList_data();
     void engineMapsList();
+    void entityFiles_data();
+    void entityFiles();
     void demoSummary_data();
     void demoSummary();
     void largeArchiveReadOnce_data();
@@ -312,6 +314,43 @@ void ReadersTest::engineMapsList()
     const auto titles = corvane::engine_maps_list(static_cast<corvane::Engine>(engine), {mod, base});
     const auto it = titles.find("q2dm1");
     QCOMPARE(it == titles.end() ? QString() : QString::fromStdString(it->second), title);
+}
+
+void ReadersTest::entityFiles_data()
+{
+    // maps/x@29b1.ent and maps/x.ent; 0x29b1 is the CRC-16 (0x1021 from 0xffff) of "123456789".
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QByteArray>("entities"); // the map's own, ending in its closing byte
+    QTest::addColumn<bool>("withCrc");        // the file named by the CRC is there
+    QTest::addColumn<QString>("title");       // "-": none
+    using corvane::Engine;
+    const QByteArray matching("123456789\0", 10);
+    QTest::newRow("Yamagi: the file named by the map's CRC first") << int(Engine::Yamagi) << matching << true
+                                                                    << "By CRC";
+    QTest::newRow("Yamagi: another map's CRC") << int(Engine::Yamagi) << QByteArray("12345678\0", 9) << true
+                                               << "Plain";
+    QTest::newRow("Yamagi: the plain name") << int(Engine::Yamagi) << matching << false << "Plain";
+    QTest::newRow("original: none") << int(Engine::Original) << matching << true << "-";
+    QTest::newRow("Q2PRO: none") << int(Engine::Q2pro) << matching << true << "-";
+}
+
+void ReadersTest::entityFiles()
+{
+    QFETCH(int, engine);
+    QFETCH(QByteArray, entities);
+    QFETCH(bool, withCrc);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    const std::string base = dir.filePath("baseq2").toStdString();
+    auto worldspawn = [](const std::string &message) {
+        return "{\n\"classname\" \"worldspawn\"\n\"message\" \"" + message + "\"\n}\n";
+    };
+    QVERIFY(testing::writeBytes(base + "/maps/x.ent", worldspawn("Plain")));
+    if (withCrc)
+        QVERIFY(testing::writeBytes(base + "/maps/x@29b1.ent", worldspawn("By CRC")));
+    const auto got = corvane::entity_file_title(static_cast<corvane::Engine>(engine), {base}, "x",
+                                                std::string_view(entities.constData(), entities.size()));
+    QCOMPARE(got ? QString::fromStdString(*got) : QStringLiteral("-"), title);
 }
 
 void ReadersTest::demoSummary_data()

@@ -89,12 +89,13 @@ Description describeFile(bool map, const QString &name, const QString &folder, c
     const std::string file = local(name);
     if (map) {
         const std::string stem = file.size() > 4 ? file.substr(0, file.size() - 4) : file;
+        const std::optional<std::string> entities =
+            corvane::read_map_entities(local(folder), local(archive), file);
         std::optional<std::string> title = maps ? maps->listedTitle(stem) : std::nullopt;
-        if (!title && maps)
-            title = corvane::entity_file_title(maps->engine, maps->games, stem);
-        if (!title)
-            title = archive.isEmpty() ? corvane::read_map_title(join_path(local(folder), file))
-                                      : corvane::read_archived_map_title(local(archive), file);
+        if (!title && maps && entities)
+            title = corvane::entity_file_title(maps->engine, maps->games, stem, *entities);
+        if (!title && entities)
+            title = corvane::worldspawn_message(*entities);
         d.title = title ? fromLocal(*title) : QString();
         d.tip = d.title.isEmpty() ? shown(name) : shown(name) + QStringLiteral(" \u2014 ") + shown(d.title);
         if (maps) {
