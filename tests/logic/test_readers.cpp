@@ -325,10 +325,10 @@ void ReadersTest::entityFiles_data()
     QTest::addColumn<QString>("title");       // "-": none
     using corvane::Engine;
     const QByteArray matching("123456789\0", 10);
-    QTest::newRow("Yamagi: the file named by the map's CRC first") << int(Engine::Yamagi) << matching << true
-                                                                    << "By CRC";
-    QTest::newRow("Yamagi: another map's CRC") << int(Engine::Yamagi) << QByteArray("12345678\0", 9) << true
-                                               << "Plain";
+    QTest::newRow("Yamagi: the file named by the map's CRC first")
+        << int(Engine::Yamagi) << matching << true << "By CRC";
+    QTest::newRow("Yamagi: another map's CRC")
+        << int(Engine::Yamagi) << QByteArray("12345678\0", 9) << true << "Plain";
     QTest::newRow("Yamagi: the plain name") << int(Engine::Yamagi) << matching << false << "Plain";
     QTest::newRow("original: none") << int(Engine::Original) << matching << true << "-";
     QTest::newRow("Q2PRO: none") << int(Engine::Q2pro) << matching << true << "-";

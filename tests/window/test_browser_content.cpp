@@ -170,24 +170,29 @@ void BrowserContentTest::mapTitlesAsTheEngineHasThem_data()
     QTest::addColumn<bool>("qbsp");            // the map in Q2PRO's own format
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("unloadable");
+    QTest::addColumn<bool>("inMod"); // the map in a mod "ctf" instead, the mod chosen
     const QByteArray listed = "q2dm1 \"The Edge (in pak)\"\n";
     const QByteArray ent = "{\n\"classname\" \"worldspawn\"\n\"message\" \"The Edge, fixed\"\n}\n";
-    QTest::newRow("Yamagi: maps.lst in a pak")
-        << "Yamagi" << QByteArray() << listed << QByteArray() << false << "The Edge (in pak)" << false;
-    QTest::newRow("original: maps.lst in a pak")
-        << "Original" << QByteArray() << listed << QByteArray() << false << "The Edge (in pak)" << false;
+    QTest::newRow("Yamagi: maps.lst in a pak") << "Yamagi" << QByteArray() << listed << QByteArray() << false
+                                               << "The Edge (in pak)" << false << false;
+    QTest::newRow("original: maps.lst in a pak") << "Original" << QByteArray() << listed << QByteArray()
+                                                 << false << "The Edge (in pak)" << false << false;
     QTest::newRow("Yamagi, no mod: the loose maps.lst first")
-        << "Yamagi" << QByteArray("q2dm1 \"Loose\"\n") << listed << QByteArray() << false << "Loose" << false;
+        << "Yamagi" << QByteArray("q2dm1 \"Loose\"\n") << listed << QByteArray() << false << "Loose" << false
+        << false;
+    QTest::newRow("Yamagi in a mod: the archives first, the base game's too")
+        << "Yamagi" << QByteArray("q2dm1 \"Loose\"\n") << listed << QByteArray() << false
+        << "The Edge (in pak)" << false << true;
     QTest::newRow("Q2PRO reads no maps.lst") << "Q2PRO" << QByteArray("q2dm1 \"Loose\"\n") << listed
-                                             << QByteArray() << false << "The Edge" << false;
+                                             << QByteArray() << false << "The Edge" << false << false;
     QTest::newRow("Yamagi: the entity file names the level")
-        << "Yamagi" << QByteArray() << QByteArray() << ent << false << "The Edge, fixed" << false;
+        << "Yamagi" << QByteArray() << QByteArray() << ent << false << "The Edge, fixed" << false << false;
     QTest::newRow("original: no entity files")
-        << "Original" << QByteArray() << QByteArray() << ent << false << "The Edge" << false;
+        << "Original" << QByteArray() << QByteArray() << ent << false << "The Edge" << false << false;
     QTest::newRow("Yamagi: a QBSP map does not load")
-        << "Yamagi" << QByteArray() << QByteArray() << QByteArray() << true << "The Edge" << true;
+        << "Yamagi" << QByteArray() << QByteArray() << QByteArray() << true << "The Edge" << true << false;
     QTest::newRow("Q2PRO loads a QBSP map")
-        << "Q2PRO" << QByteArray() << QByteArray() << QByteArray() << true << "The Edge" << false;
+        << "Q2PRO" << QByteArray() << QByteArray() << QByteArray() << true << "The Edge" << false << false;
 }
 
 void BrowserContentTest::mapTitlesAsTheEngineHasThem()
@@ -199,6 +204,7 @@ void BrowserContentTest::mapTitlesAsTheEngineHasThem()
     QFETCH(bool, qbsp);
     QFETCH(QString, title);
     QFETCH(bool, unloadable);
+    QFETCH(bool, inMod);
     testing::StartFolder start;
     testing::Seams seams;
     qputenv("HOME", QFile::encodeName(start.file(QStringLiteral("home"))));
@@ -214,7 +220,8 @@ void BrowserContentTest::mapTitlesAsTheEngineHasThem()
     std::string map = testing::minimalBsp("The Edge");
     if (qbsp)
         map.replace(0, 4, "QBSP");
-    QVERIFY(testing::writeBytes(base + "/maps/q2dm1.bsp", map));
+    const std::string mod = (root + QStringLiteral("/ctf")).toStdString();
+    QVERIFY(testing::writeBytes((inMod ? mod : base) + "/maps/q2dm1.bsp", map));
     if (!looseList.isEmpty())
         QVERIFY(testing::writeBytes(base + "/maps.lst", looseList.toStdString()));
     if (!pakList.isEmpty())
@@ -224,11 +231,17 @@ void BrowserContentTest::mapTitlesAsTheEngineHasThem()
         QVERIFY(testing::writeBytes(base + "/maps/q2dm1.ent", ent.toStdString()));
     seams.dialogAnswers.push_back(exe);
     auto form = testing::makeForm();
+    if (inMod) {
+        form->Game_Directory->setDirectory(root + QStringLiteral("/ctf"));
+        form->Game_DirectoryChange();
+        QCOMPARE(form->GameName, QStringLiteral("ctf"));
+        form->refresh_list->click();
+    }
     QCOMPARE(QString::fromUtf8(corvane::engine_name(form->engine_in_use())),
              engine == "Original" ? QStringLiteral("Quake II")
              : engine == "Yamagi" ? QStringLiteral("Yamagi Quake II")
                                   : engine);
-    TFileListBox *maps = form->map_FileListBox;
+    TFileListBox *maps = inMod ? form->map2_FileListBox : form->map_FileListBox;
     const int row = rowOf(maps, "q2dm1.bsp");
     QCOMPARE(text(maps, row), QStringLiteral("q2dm1.bsp  \u2014 ") + title);
     QCOMPARE(text(maps, row, Qt::ToolTipRole).contains(QStringLiteral("cannot load this map")), unloadable);
