@@ -100,7 +100,9 @@ Description describeFile(bool map, const QString &name, const QString &folder, c
         d.tip = d.title.isEmpty() ? shown(name) : shown(name) + QStringLiteral(" \u2014 ") + shown(d.title);
         if (maps) {
             const std::string header = corvane::read_map_header(local(folder), local(archive), file);
-            if (header.size() >= 4 && !corvane::engine_loads_map(maps->engine, header))
+            // A map of a format another engine loads; a file that is no map at all says so by
+            // having no title.
+            if (corvane::bsp_entity_lump(header) && !corvane::engine_loads_map(maps->engine, header))
                 d.tip += QStringLiteral("\n%1 cannot load this map: it is in the %2 format.")
                              .arg(QString::fromUtf8(corvane::engine_name(maps->engine)),
                                   shown(QString::fromLatin1(header.substr(0, 4))));
