@@ -5,6 +5,7 @@
 #include "core/common/text.h"
 #include "core/engine_values/engine_script.h"
 #include "core/engine_values/start_up.h"
+#include "core/engine_values/take_settings.h"
 #include "core/listings/listing.h"
 #include "core/location/locate.h"
 #include "core/maps/bsp.h"
@@ -77,6 +78,15 @@ std::optional<std::string> entity_file_title(Engine engine, const std::vector<st
     if (!found || found->first.size() <= 1)
         return std::nullopt;
     return worldspawn_message(found->first);
+}
+
+bool reads_entity_files(Engine engine, const std::vector<std::string> &folders)
+{
+    if (engine != Engine::Yamagi)
+        return false;
+    const EngineValues values = start_up_values(engine, find_start_up(engine, folders).scripts);
+    const auto it = values.find("sv_entfile");
+    return it == values.end() || !same_engine_value(it->second, "0");
 }
 
 bool engine_loads_map(Engine engine, std::string_view header)

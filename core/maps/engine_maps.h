@@ -36,6 +36,10 @@ std::optional<std::string> entity_file_title(Engine engine, const std::vector<st
 // original's do (ref_gl/gl_model.c); Q2PRO takes its "QBSP" as well.
 bool engine_loads_map(Engine engine, std::string_view header);
 
+// Whether the engine loads entity files at all, as its start-up along `folders` leaves
+// sv_entfile (on unless the player's scripts turn it off): Yamagi only.
+bool reads_entity_files(Engine engine, const std::vector<std::string> &folders);
+
 // The first bytes of a map file, loose in `folder` or inside `archive` when it is not empty;
 // empty when it cannot be read.
 std::string read_map_header(const std::string &folder, const std::string &archive, const std::string &file);

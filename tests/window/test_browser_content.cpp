@@ -168,31 +168,33 @@ void BrowserContentTest::mapTitlesAsTheEngineHasThem_data()
     QTest::addColumn<QByteArray>("pakList");   // maps.lst inside baseq2/pak0.pak
     QTest::addColumn<QByteArray>("ent");       // baseq2/maps/q2dm1.ent
     QTest::addColumn<bool>("qbsp");            // the map in Q2PRO's own format
+    QTest::addColumn<bool>("inMod");           // the map in a mod "ctf" instead, the mod chosen
+    QTest::addColumn<QByteArray>("config");    // the player's config.cfg, as the game saves it
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("unloadable");
-    QTest::addColumn<bool>("inMod"); // the map in a mod "ctf" instead, the mod chosen
-    const QByteArray listed = "q2dm1 \"The Edge (in pak)\"\n";
+    const QByteArray none, loose = "q2dm1 \"Loose\"\n", listed = "q2dm1 \"The Edge (in pak)\"\n";
     const QByteArray ent = "{\n\"classname\" \"worldspawn\"\n\"message\" \"The Edge, fixed\"\n}\n";
-    QTest::newRow("Yamagi: maps.lst in a pak") << "Yamagi" << QByteArray() << listed << QByteArray() << false
-                                               << "The Edge (in pak)" << false << false;
-    QTest::newRow("original: maps.lst in a pak") << "Original" << QByteArray() << listed << QByteArray()
-                                                 << false << "The Edge (in pak)" << false << false;
+    QTest::newRow("Yamagi: maps.lst in a pak")
+        << "Yamagi" << none << listed << none << false << false << none << "The Edge (in pak)" << false;
+    QTest::newRow("original: maps.lst in a pak")
+        << "Original" << none << listed << none << false << false << none << "The Edge (in pak)" << false;
     QTest::newRow("Yamagi, no mod: the loose maps.lst first")
-        << "Yamagi" << QByteArray("q2dm1 \"Loose\"\n") << listed << QByteArray() << false << "Loose" << false
-        << false;
+        << "Yamagi" << loose << listed << none << false << false << none << "Loose" << false;
     QTest::newRow("Yamagi in a mod: the archives first, the base game's too")
-        << "Yamagi" << QByteArray("q2dm1 \"Loose\"\n") << listed << QByteArray() << false
-        << "The Edge (in pak)" << false << true;
-    QTest::newRow("Q2PRO reads no maps.lst") << "Q2PRO" << QByteArray("q2dm1 \"Loose\"\n") << listed
-                                             << QByteArray() << false << "The Edge" << false << false;
+        << "Yamagi" << loose << listed << none << false << true << none << "The Edge (in pak)" << false;
+    QTest::newRow("Q2PRO reads no maps.lst")
+        << "Q2PRO" << loose << listed << none << false << false << none << "The Edge" << false;
     QTest::newRow("Yamagi: the entity file names the level")
-        << "Yamagi" << QByteArray() << QByteArray() << ent << false << "The Edge, fixed" << false << false;
+        << "Yamagi" << none << none << ent << false << false << none << "The Edge, fixed" << false;
+    QTest::newRow("Yamagi with sv_entfile 0: the map's own")
+        << "Yamagi" << none << none << ent << false << false << QByteArray("set sv_entfile \"0\"\n")
+        << "The Edge" << false;
     QTest::newRow("original: no entity files")
-        << "Original" << QByteArray() << QByteArray() << ent << false << "The Edge" << false << false;
+        << "Original" << none << none << ent << false << false << none << "The Edge" << false;
     QTest::newRow("Yamagi: a QBSP map does not load")
-        << "Yamagi" << QByteArray() << QByteArray() << QByteArray() << true << "The Edge" << true << false;
+        << "Yamagi" << none << none << none << true << false << none << "The Edge" << true;
     QTest::newRow("Q2PRO loads a QBSP map")
-        << "Q2PRO" << QByteArray() << QByteArray() << QByteArray() << true << "The Edge" << false << false;
+        << "Q2PRO" << none << none << none << true << false << none << "The Edge" << false;
 }
 
 void BrowserContentTest::mapTitlesAsTheEngineHasThem()
@@ -205,6 +207,7 @@ void BrowserContentTest::mapTitlesAsTheEngineHasThem()
     QFETCH(QString, title);
     QFETCH(bool, unloadable);
     QFETCH(bool, inMod);
+    QFETCH(QByteArray, config);
     testing::StartFolder start;
     testing::Seams seams;
     qputenv("HOME", QFile::encodeName(start.file(QStringLiteral("home"))));
@@ -222,6 +225,10 @@ void BrowserContentTest::mapTitlesAsTheEngineHasThem()
         map.replace(0, 4, "QBSP");
     const std::string mod = (root + QStringLiteral("/ctf")).toStdString();
     QVERIFY(testing::writeBytes((inMod ? mod : base) + "/maps/q2dm1.bsp", map));
+    if (!config.isEmpty())
+        QVERIFY(
+            testing::writeBytes(start.file(QStringLiteral("home")).toStdString() + "/.yq2/baseq2/config.cfg",
+                                config.toStdString()));
     if (!looseList.isEmpty())
         QVERIFY(testing::writeBytes(base + "/maps.lst", looseList.toStdString()));
     if (!pakList.isEmpty())

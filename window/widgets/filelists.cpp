@@ -68,6 +68,8 @@ struct MapsContext
     QMutex mutex;
     std::optional<std::map<std::string, std::string, std::less<>>> listed;
 
+    std::optional<bool> entityFiles;
+
     std::optional<std::string> listedTitle(const std::string &stem)
     {
         const QMutexLocker lock(&mutex);
@@ -75,6 +77,13 @@ struct MapsContext
             listed = corvane::engine_maps_list(engine, games);
         const auto it = listed->find(corvane::ascii_lower(stem));
         return it == listed->end() ? std::nullopt : std::optional(it->second);
+    }
+    bool readsEntityFiles()
+    {
+        const QMutexLocker lock(&mutex);
+        if (!entityFiles)
+            entityFiles = corvane::reads_entity_files(engine, games);
+        return *entityFiles;
     }
 };
 
@@ -92,7 +101,7 @@ Description describeFile(bool map, const QString &name, const QString &folder, c
         const std::optional<std::string> entities =
             corvane::read_map_entities(local(folder), local(archive), file);
         std::optional<std::string> title = maps ? maps->listedTitle(stem) : std::nullopt;
-        if (!title && maps && entities)
+        if (!title && maps && entities && maps->readsEntityFiles())
             title = corvane::entity_file_title(maps->engine, maps->games, stem, *entities);
         if (!title && entities)
             title = corvane::worldspawn_message(*entities);
