@@ -1,4 +1,5 @@
 // The game's own values on the window: taking a modern engine's settings into the controls,
+// and before each launch what the player changed in any engine's game since the last,
 // keeping the settings the controls cannot show out of q2config.cfg, and the resolution list
 // with today's screen sizes.
 #include "window/TForm_Zov.h"
@@ -114,8 +115,7 @@ QString names(const std::vector<std::string> &list)
 void TForm_Zov::listen_to_game()
 {
     const corvane::Engine engine = engine_in_use();
-    if (engine == corvane::Engine::Original || GameRoot.isEmpty() ||
-        !corvane::accepts_game_path(local(StartDir), local(path->text())))
+    if (GameRoot.isEmpty() || !corvane::accepts_game_path(local(StartDir), local(path->text())))
         return;
     const std::vector<std::string> folders = engine_script_folders();
     const QString memory = memory_path(engine, folders.front());
@@ -146,8 +146,7 @@ void TForm_Zov::listen_to_game()
 void TForm_Zov::remember_launch()
 {
     const corvane::Engine engine = engine_in_use();
-    if (engine == corvane::Engine::Original || GameRoot.isEmpty() ||
-        !corvane::accepts_game_path(local(StartDir), local(path->text())))
+    if (GameRoot.isEmpty() || !corvane::accepts_game_path(local(StartDir), local(path->text())))
         return;
     const std::vector<std::string> folders = engine_script_folders();
     const QString memory = memory_path(engine, folders.front());
@@ -164,16 +163,15 @@ void TForm_Zov::remember_launch()
 void TForm_Zov::mark_left_settings(corvane::Engine engine)
 {
     static const char *const Marked = "corvaneLeftToEngine";
-    const bool modern = engine != corvane::Engine::Original;
     corvane::EngineValues values;
-    if (modern && !LeftToEngine.empty() && corvane::accepts_game_path(local(StartDir), local(path->text()))) {
+    if (!LeftToEngine.empty() && corvane::accepts_game_path(local(StartDir), local(path->text()))) {
         corvane::StartUp start = corvane::find_start_up(engine, engine_script_folders()).scripts;
         start.command_line = corvane::build_launch_command(launch_snapshot()).arguments;
         values = corvane::start_up_values(engine, start);
     }
     const QString name = QString::fromUtf8(corvane::engine_name(engine));
     for (const corvane::SettingReading &r : corvane::setting_readings(engine)) {
-        const bool left = modern && r.read && LeftToEngine.contains(r.variable);
+        const bool left = r.read && LeftToEngine.contains(r.variable);
         QString value;
         if (left) {
             QStringList parts;

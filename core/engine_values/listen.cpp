@@ -87,7 +87,10 @@ Heard listen_to_game(Engine engine, const LaunchMemory &last, const EngineValues
         bool in_game = false, here = false;
         for (const std::string_view name : r.names) {
             const std::string *written = find(last.written, name);
-            if (saved.contains(name) && !same(find(now, name), written ? written : find(last.engine, name)))
+            // A variable the start-up leaves unset (the original engine's own default, a bare
+            // line that made nothing) has no value here to take.
+            const std::string *held = find(now, name);
+            if (saved.contains(name) && held && !same(held, written ? written : find(last.engine, name)))
                 in_game = true;
             if (!same(find(written_now, name), find(last.written, name)))
                 here = true;

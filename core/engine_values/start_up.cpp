@@ -29,9 +29,10 @@ std::vector<std::string> archive_names(const std::string &folder)
     return names;
 }
 
-// The game file `name` as the engine finds it along `folders`, and where it was found.
+} // namespace
+
 std::optional<std::pair<std::string, std::string>>
-game_file(Engine engine, const std::vector<std::string> &folders, std::string_view name)
+find_game_file(Engine engine, const std::vector<std::string> &folders, std::string_view name)
 {
     for (const std::string &folder : folders) {
         const std::vector<std::string> archives = loaded_archives(archive_names(folder), engine);
@@ -48,8 +49,6 @@ game_file(Engine engine, const std::vector<std::string> &folders, std::string_vi
     return std::nullopt;
 }
 
-} // namespace
-
 FoundStartUp find_start_up(Engine engine, const std::vector<std::string> &folders)
 {
     FoundStartUp found;
@@ -57,7 +56,7 @@ FoundStartUp find_start_up(Engine engine, const std::vector<std::string> &folder
     if (engine == Engine::Yamagi)
         data.push_back("yq2.cfg");
     for (const char *name : data)
-        if (auto file = game_file(engine, folders, name)) {
+        if (auto file = find_game_file(engine, folders, name)) {
             found.scripts.before_client.push_back(std::move(file->first));
             found.data_files.push_back(std::move(file->second));
         }

@@ -5,8 +5,11 @@
 #include "core/engine_values/take_settings.h"
 #include "core/engines/engine.h"
 
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -27,5 +30,11 @@ struct FoundStartUp
 // archives first, the last loaded first, then the loose file. config.cfg and autoexec.cfg are
 // the player's loose files (Q2PRO reads them only so, FS_TYPE_REAL).
 FoundStartUp find_start_up(Engine engine, const std::vector<std::string> &folders);
+
+// The game file `name` (a path inside a game folder, "maps.lst", "maps/e1m1.ent") as the engine
+// finds it along `folders`, and where it was found ("pak0.pak/maps.lst"): in each folder the
+// archives it loads, the last loaded first, then the loose file. Nothing past ScriptSizeLimit.
+std::optional<std::pair<std::string, std::string>>
+find_game_file(Engine engine, const std::vector<std::string> &folders, std::string_view name);
 
 } // namespace corvane

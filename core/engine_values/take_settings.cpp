@@ -169,6 +169,19 @@ Generator resolution()
             return it == values.end() ? std::string() : it->second;
         };
         std::optional<ScreenSize> size;
+        if (engine == Engine::Original) {
+            // The list's first entries are the original's modes, in its order.
+            const std::optional<double> mode = number(value("gl_mode"));
+            if (mode && *mode >= 0 && *mode < static_cast<double>(original_modes().size()) &&
+                *mode == std::floor(*mode))
+                out.push_back(
+                    {[m = static_cast<int>(*mode)](ConfigSnapshot &s) {
+                         s.resolution = m;
+                         s.resolution_size.clear();
+                     },
+                     {{"resolution", std::to_string(static_cast<int>(*mode))}, {"resolution_size", ""}}});
+            return out;
+        }
         if (engine == Engine::Yamagi) {
             const std::optional<double> mode = number(value("r_mode"));
             if (mode && *mode == -1) {
@@ -370,6 +383,10 @@ bool same_engine_value(std::string_view a, std::string_view b)
 
 TakenSettings take_engine_settings(Engine engine, const EngineValues &values, const ConfigSnapshot &current)
 {
+    // The original engine's own defaults are not known here: what it holds comes from the
+    // scripts alone, and so only the settings they name can be taken (listen_to_game does).
+    if (engine == Engine::Original)
+        return {};
     std::set<std::string, std::less<>> all;
     for (const SettingReading &r : setting_readings(engine))
         all.insert(std::string(r.variable));
@@ -383,8 +400,6 @@ TakenSettings take_engine_settings(Engine engine, const EngineValues &values, co
                                    const std::set<std::string, std::less<>> &variables)
 {
     TakenSettings taken;
-    if (engine == Engine::Original)
-        return taken;
     // Every conditional line written, so that each setting can be proven.
     ConfigSnapshot base = current;
     base.cl_gun = base.cl_particles = base.deathmatch = base.sound_on = base.mouse_on = true;

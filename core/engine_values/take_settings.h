@@ -58,10 +58,11 @@ struct TakenSettings
 
 // What the controls take from `values` for `engine`, starting from the settings on screen
 // (`current`): every setting the engine reads, proven by writing it back. Sound and mouse are
-// switched on, as the engines start with them. Nothing for the original engine.
+// switched on, as the engines start with them. Nothing for the original engine, whose own
+// defaults are not known here.
 TakenSettings take_engine_settings(Engine engine, const EngineValues &values, const ConfigSnapshot &current);
 // The same for the settings of `variables` alone (the original engine's names), sound and
-// mouse as they are.
+// mouse as they are; for every engine, the original included.
 TakenSettings take_engine_settings(Engine engine, const EngineValues &values, const ConfigSnapshot &current,
                                    const std::set<std::string, std::less<>> &variables);
 

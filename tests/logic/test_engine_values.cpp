@@ -26,6 +26,8 @@ private slots:
     void q2proWindowPlace();
     void listening_data();
     void listening();
+    void originalListening_data();
+    void originalListening();
     void memoryKeepsItsValues();
     void everyWrittenVariableHasADefault();
     void taking_data();
@@ -267,6 +269,39 @@ void EngineValuesTest::listening()
     QCOMPARE(got.join(QLatin1Char(' ')), stored);
 }
 
+void EngineValuesTest::originalListening_data()
+{
+    QTest::addColumn<QByteArray>("configNow"); // the original engine's config.cfg now
+    QTest::addColumn<QString>("stored");
+    // At the last launch there was no config.cfg and q2config.cfg set sensitivity 7.
+    QTest::newRow("changed in the game") << QByteArray("set sensitivity \"9\"\n") << "sensitivity=9";
+    QTest::newRow("the game saved Corvane's value") << QByteArray("set sensitivity \"7\"\n") << "";
+    // config.cfg runs before the client makes its variables: a bare line makes nothing.
+    QTest::newRow("a bare line") << QByteArray("set sensitivity \"7\"\nfreelook 1\n") << "";
+}
+
+void EngineValuesTest::originalListening()
+{
+    QFETCH(QByteArray, configNow);
+    QFETCH(QString, stored);
+    corvane::ConfigSnapshot then = at_creation();
+    then.sensitivity = 7;
+    then.mouse_on = true;
+    const corvane::LaunchMemory last{{}, corvane::written_values(then, Engine::Original)};
+    std::set<std::string, std::less<>> saved;
+    for (const auto &a : corvane::script_assignments(configNow.toStdString(), Engine::Original))
+        saved.insert(a.name);
+    const corvane::Heard heard = corvane::listen_to_game(
+        Engine::Original, last, corvane::engine_values(Engine::Original, {configNow.toStdString()}), saved,
+        then);
+    QStringList got;
+    for (const auto &[key, value] : heard.stored)
+        got << QString::fromStdString(key + "=" + value);
+    QCOMPARE(got.join(QLatin1Char(' ')), stored);
+    QCOMPARE(heard.taken.empty(), stored.isEmpty());
+    QCOMPARE(heard.taken_names.size(), heard.taken.size());
+}
+
 void EngineValuesTest::memoryKeepsItsValues()
 {
     corvane::LaunchMemory m{{{"sensitivity", "9"}, {"name", "a b\tc"}, {"bad\tname", "x"}},
@@ -378,7 +413,8 @@ void EngineValuesTest::resolutionLines_data()
     QTest::addColumn<QString>("original");
     QTest::addColumn<QString>("yamagi");
     QTest::addColumn<QString>("q2pro");
-    // The original's ten modes keep their numbers; Yamagi has each in its own table.
+    // The original's ten modes keep their numbers; Yamagi has each in its own table (mode 8 is
+    // 1280x1024 in the original's Linux build).
     const char *yamagiModes[] = {"0", "1", "2", "4", "6", "7", "10", "12", "16", "19"};
     for (int i = 0; i < 10; ++i) {
         const corvane::ScreenSize size = corvane::original_modes()[static_cast<size_t>(i)];

@@ -5,6 +5,7 @@
 #include "core/demos/demo.h"
 #include "core/gamedata/gamedata.h"
 #include "core/maps/bsp.h"
+#include "core/maps/engine_maps.h"
 #include "support/game_content.h"
 #include "support/thread_io.h"
 #include "support/qt_lists.h"
@@ -30,6 +31,10 @@ private slots:
     void mapTitle();
     void mapsList_data();
     void mapsList();
+    void engineMapsList_data();
+    void engineMapsList();
+    void entityFiles_data();
+    void entityFiles();
     void demoSummary_data();
     void demoSummary();
     void largeArchiveReadOnce_data();
@@ -260,6 +265,81 @@ void ReadersTest::mapsList()
     for (const auto &[file, title] : corvane::parse_maps_list(text.toStdString()))
         got << QString::fromStdString(file + "=" + title);
     QCOMPARE(got, pairs);
+}
+
+void ReadersTest::engineMapsList_data()
+{
+    // A mod "ctf" over baseq2; each file holds "q2dm1 <where it is>".
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QStringList>("files"); // modLoose, modPak, baseLoose, basePak
+    QTest::addColumn<QString>("title");
+    using corvane::Engine;
+    const QStringList all = {"modLoose", "modPak", "baseLoose", "basePak"};
+    QTest::newRow("Yamagi: the mod's pak before its loose file") << int(Engine::Yamagi) << all << "modPak";
+    QTest::newRow("Yamagi: the mod's loose file")
+        << int(Engine::Yamagi) << QStringList{"modLoose", "baseLoose"} << "modLoose";
+    QTest::newRow("Yamagi: the base game's pak when the mod has none")
+        << int(Engine::Yamagi) << QStringList{"baseLoose", "basePak"} << "basePak";
+    QTest::newRow("original: the mod's loose file first") << int(Engine::Original) << all << "modLoose";
+    QTest::newRow("original: else as any game file")
+        << int(Engine::Original) << QStringList{"modPak", "basePak"} << "modPak";
+    QTest::newRow("Q2PRO reads none") << int(Engine::Q2pro) << all << "";
+}
+
+void ReadersTest::engineMapsList()
+{
+    QFETCH(int, engine);
+    QFETCH(QStringList, files);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    const std::string mod = dir.filePath("ctf").toStdString(), base = dir.filePath("baseq2").toStdString();
+    for (const QString &f : files) {
+        const std::string list = "q2dm1 \"" + f.toStdString() + "\"\n";
+        const std::string folder = f.startsWith("mod") ? mod : base;
+        QVERIFY(f.endsWith("Pak")
+                    ? testing::writeBytes(folder + "/pak0.pak", testing::pakArchive({{"maps.lst", list}}))
+                    : testing::writeBytes(folder + "/maps.lst", list));
+    }
+    const auto titles = corvane::engine_maps_list(static_cast<corvane::Engine>(engine), {mod, base});
+    const auto it = titles.find("q2dm1");
+    QCOMPARE(it == titles.end() ? QString() : QString::fromStdString(it->second), title);
+}
+
+void ReadersTest::entityFiles_data()
+{
+    // maps/x@29b1.ent and maps/x.ent; 0x29b1 is the CRC-16 (0x1021 from 0xffff) of "123456789".
+    QTest::addColumn<int>("engine");
+    QTest::addColumn<QByteArray>("entities"); // the map's own, ending in its closing byte
+    QTest::addColumn<bool>("withCrc");        // the file named by the CRC is there
+    QTest::addColumn<QString>("title");       // "-": none
+    using corvane::Engine;
+    const QByteArray matching("123456789\0", 10);
+    QTest::newRow("Yamagi: the file named by the map's CRC first")
+        << int(Engine::Yamagi) << matching << true << "By CRC";
+    QTest::newRow("Yamagi: another map's CRC")
+        << int(Engine::Yamagi) << QByteArray("12345678\0", 9) << true << "Plain";
+    QTest::newRow("Yamagi: the plain name") << int(Engine::Yamagi) << matching << false << "Plain";
+    QTest::newRow("original: none") << int(Engine::Original) << matching << true << "-";
+    QTest::newRow("Q2PRO: none") << int(Engine::Q2pro) << matching << true << "-";
+}
+
+void ReadersTest::entityFiles()
+{
+    QFETCH(int, engine);
+    QFETCH(QByteArray, entities);
+    QFETCH(bool, withCrc);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    const std::string base = dir.filePath("baseq2").toStdString();
+    auto worldspawn = [](const std::string &message) {
+        return "{\n\"classname\" \"worldspawn\"\n\"message\" \"" + message + "\"\n}\n";
+    };
+    QVERIFY(testing::writeBytes(base + "/maps/x.ent", worldspawn("Plain")));
+    if (withCrc)
+        QVERIFY(testing::writeBytes(base + "/maps/x@29b1.ent", worldspawn("By CRC")));
+    const auto got = corvane::entity_file_title(static_cast<corvane::Engine>(engine), {base}, "x",
+                                                std::string_view(entities.constData(), entities.size()));
+    QCOMPARE(got ? QString::fromStdString(*got) : QStringLiteral("-"), title);
 }
 
 void ReadersTest::demoSummary_data()

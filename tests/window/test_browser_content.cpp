@@ -5,6 +5,8 @@
 #include "support/thread_io.h"
 #include "support/harness.h"
 
+#include "core/engines/engine.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTextDocument>
@@ -24,6 +26,8 @@ private slots:
     void archivedMapsListedAndLaunched();
     void listFollowsTheEngine_data();
     void listFollowsTheEngine();
+    void mapTitlesAsTheEngineHasThem_data();
+    void mapTitlesAsTheEngineHasThem();
     void demosTellWhatTheyHold();
     void hostileContentLeavesTheWindowFree();
 
@@ -143,6 +147,100 @@ void BrowserContentTest::listFollowsTheEngine()
     seams.dialogAnswers.push_back(exe);
     auto form = testing::makeForm();
     QCOMPARE(form->map_FileListBox->items(), maps);
+}
+
+void BrowserContentTest::mapTitlesAsTheEngineHasThem_data()
+{
+    // baseq2 holds maps/q2dm1.bsp titled "The Edge", and the row's files.
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("looseList"); // baseq2/maps.lst
+    QTest::addColumn<QByteArray>("pakList");   // maps.lst inside baseq2/pak0.pak
+    QTest::addColumn<QByteArray>("ent");       // baseq2/maps/q2dm1.ent
+    QTest::addColumn<bool>("qbsp");            // the map in Q2PRO's own format
+    QTest::addColumn<bool>("inMod");           // the map in a mod "ctf" instead, the mod chosen
+    QTest::addColumn<QByteArray>("config");    // the player's config.cfg, as the game saves it
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("unloadable");
+    const QByteArray none, loose = "q2dm1 \"Loose\"\n", listed = "q2dm1 \"The Edge (in pak)\"\n";
+    const QByteArray ent = "{\n\"classname\" \"worldspawn\"\n\"message\" \"The Edge, fixed\"\n}\n";
+    QTest::newRow("Yamagi: maps.lst in a pak")
+        << "Yamagi" << none << listed << none << false << false << none << "The Edge (in pak)" << false;
+    QTest::newRow("original: maps.lst in a pak")
+        << "Original" << none << listed << none << false << false << none << "The Edge (in pak)" << false;
+    QTest::newRow("Yamagi, no mod: the loose maps.lst first")
+        << "Yamagi" << loose << listed << none << false << false << none << "Loose" << false;
+    QTest::newRow("Yamagi in a mod: the archives first, the base game's too")
+        << "Yamagi" << loose << listed << none << false << true << none << "The Edge (in pak)" << false;
+    QTest::newRow("Q2PRO reads no maps.lst")
+        << "Q2PRO" << loose << listed << none << false << false << none << "The Edge" << false;
+    QTest::newRow("Yamagi: the entity file names the level")
+        << "Yamagi" << none << none << ent << false << false << none << "The Edge, fixed" << false;
+    QTest::newRow("Yamagi with sv_entfile 0: the map's own")
+        << "Yamagi" << none << none << ent << false << false << QByteArray("set sv_entfile \"0\"\n")
+        << "The Edge" << false;
+    QTest::newRow("original: no entity files")
+        << "Original" << none << none << ent << false << false << none << "The Edge" << false;
+    QTest::newRow("Yamagi: a QBSP map does not load")
+        << "Yamagi" << none << none << none << true << false << none << "The Edge" << true;
+    QTest::newRow("Q2PRO loads a QBSP map")
+        << "Q2PRO" << none << none << none << true << false << none << "The Edge" << false;
+}
+
+void BrowserContentTest::mapTitlesAsTheEngineHasThem()
+{
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, looseList);
+    QFETCH(QByteArray, pakList);
+    QFETCH(QByteArray, ent);
+    QFETCH(bool, qbsp);
+    QFETCH(QString, title);
+    QFETCH(bool, unloadable);
+    QFETCH(bool, inMod);
+    QFETCH(QByteArray, config);
+    testing::StartFolder start;
+    testing::Seams seams;
+    qputenv("HOME", QFile::encodeName(start.file(QStringLiteral("home"))));
+    const QString root = start.file(QStringLiteral("game"));
+    const QString exe = testing::makeGameTree(root);
+    if (engine == "Yamagi")
+        markYamagi(exe);
+    if (engine == "Q2PRO") {
+        QFile f(exe);
+        QVERIFY(f.open(QIODevice::Append) && f.write("\nQ2PRO r3000\n~/.q2pro\n") > 0);
+    }
+    const std::string base = (root + QStringLiteral("/baseq2")).toStdString();
+    std::string map = testing::minimalBsp("The Edge");
+    if (qbsp)
+        map.replace(0, 4, "QBSP");
+    const std::string mod = (root + QStringLiteral("/ctf")).toStdString();
+    QVERIFY(testing::writeBytes((inMod ? mod : base) + "/maps/q2dm1.bsp", map));
+    if (!config.isEmpty())
+        QVERIFY(
+            testing::writeBytes(start.file(QStringLiteral("home")).toStdString() + "/.yq2/baseq2/config.cfg",
+                                config.toStdString()));
+    if (!looseList.isEmpty())
+        QVERIFY(testing::writeBytes(base + "/maps.lst", looseList.toStdString()));
+    if (!pakList.isEmpty())
+        QVERIFY(testing::writeBytes(base + "/pak0.pak",
+                                    testing::pakArchive({{"maps.lst", pakList.toStdString()}})));
+    if (!ent.isEmpty())
+        QVERIFY(testing::writeBytes(base + "/maps/q2dm1.ent", ent.toStdString()));
+    seams.dialogAnswers.push_back(exe);
+    auto form = testing::makeForm();
+    if (inMod) {
+        form->Game_Directory->setDirectory(root + QStringLiteral("/ctf"));
+        form->Game_DirectoryChange();
+        QCOMPARE(form->GameName, QStringLiteral("ctf"));
+        form->refresh_list->click();
+    }
+    QCOMPARE(QString::fromUtf8(corvane::engine_name(form->engine_in_use())),
+             engine == "Original" ? QStringLiteral("Quake II")
+             : engine == "Yamagi" ? QStringLiteral("Yamagi Quake II")
+                                  : engine);
+    TFileListBox *maps = inMod ? form->map2_FileListBox : form->map_FileListBox;
+    const int row = rowOf(maps, "q2dm1.bsp");
+    QCOMPARE(text(maps, row), QStringLiteral("q2dm1.bsp  \u2014 ") + title);
+    QCOMPARE(text(maps, row, Qt::ToolTipRole).contains(QStringLiteral("cannot load this map")), unloadable);
 }
 
 void BrowserContentTest::demosTellWhatTheyHold()

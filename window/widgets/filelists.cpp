@@ -2,10 +2,12 @@
 
 #include "core/archives/archive.h"
 #include "core/common/file_read.h"
+#include "core/common/text.h"
 #include "core/demos/demo.h"
 #include "core/listings/listing.h"
-#include "core/maps/bsp.h"
 #include "core/location/locate.h"
+#include "core/maps/bsp.h"
+#include "core/maps/engine_maps.h"
 #include "window/lazy_icon.h"
 #include "window/local_text.h"
 
@@ -14,6 +16,7 @@
 #include <QFont>
 #include <QHash>
 #include <QKeyEvent>
+#include <QMutex>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -21,6 +24,9 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace corvane::ui {
 
@@ -52,22 +58,64 @@ struct Description
     QString title, tip;
 };
 
-// What a row's file holds: the level's title of a map (`listed` is the title a maps.lst gives
-// it, if any), or a demo's map, player and length. Reads the file, so it runs off the window's
-// thread; the readers keep to their own limits whatever the file holds.
+// What the engine a map list is for reads about its maps beyond the files: its game folders,
+// first first, and the titles of the maps.lst it reads there, read once for the whole list by
+// the reading thread.
+struct MapsContext
+{
+    corvane::Engine engine = corvane::Engine::Original;
+    std::vector<std::string> games;
+    QMutex mutex;
+    std::optional<std::map<std::string, std::string, std::less<>>> listed;
+
+    std::optional<bool> entityFiles;
+
+    std::optional<std::string> listedTitle(const std::string &stem)
+    {
+        const QMutexLocker lock(&mutex);
+        if (!listed)
+            listed = corvane::engine_maps_list(engine, games);
+        const auto it = listed->find(corvane::ascii_lower(stem));
+        return it == listed->end() ? std::nullopt : std::optional(it->second);
+    }
+    bool readsEntityFiles()
+    {
+        const QMutexLocker lock(&mutex);
+        if (!entityFiles)
+            entityFiles = corvane::reads_entity_files(engine, games);
+        return *entityFiles;
+    }
+};
+
+// What a row's file holds: the title the engine gives a map (from its maps.lst, an entity file
+// standing in for the map's entities, or the level's own), or a demo's map, player and length.
+// Reads the files, so it runs off the window's thread; the readers keep to their own limits
+// whatever the file holds.
 Description describeFile(bool map, const QString &name, const QString &folder, const QString &archive,
-                         const QString &listed)
+                         MapsContext *maps)
 {
     Description d;
     const std::string file = local(name);
     if (map) {
-        d.title = listed;
-        if (d.title.isEmpty()) {
-            const auto title = archive.isEmpty() ? corvane::read_map_title(join_path(local(folder), file))
-                                                 : corvane::read_archived_map_title(local(archive), file);
-            d.title = title ? fromLocal(*title) : QString();
-        }
+        const std::string stem = file.size() > 4 ? file.substr(0, file.size() - 4) : file;
+        const std::optional<std::string> entities =
+            corvane::read_map_entities(local(folder), local(archive), file);
+        std::optional<std::string> title = maps ? maps->listedTitle(stem) : std::nullopt;
+        if (!title && maps && entities && maps->readsEntityFiles())
+            title = corvane::entity_file_title(maps->engine, maps->games, stem, *entities);
+        if (!title && entities)
+            title = corvane::worldspawn_message(*entities);
+        d.title = title ? fromLocal(*title) : QString();
         d.tip = d.title.isEmpty() ? shown(name) : shown(name) + QStringLiteral(" \u2014 ") + shown(d.title);
+        if (maps) {
+            const std::string header = corvane::read_map_header(local(folder), local(archive), file);
+            // A map of a format another engine loads; a file that is no map at all says so by
+            // having no title.
+            if (corvane::bsp_entity_lump(header) && !corvane::engine_loads_map(maps->engine, header))
+                d.tip += QStringLiteral("\n%1 cannot load this map: it is in the %2 format.")
+                             .arg(QString::fromUtf8(corvane::engine_name(maps->engine)),
+                                  shown(QString::fromLatin1(header.substr(0, 4))));
+        }
         if (!archive.isEmpty())
             d.tip += QStringLiteral("\nIn %1; it cannot be deleted on its own.")
                          .arg(shown(archive.mid(archive.lastIndexOf(QLatin1Char('/')) + 1)));
@@ -116,15 +164,19 @@ public:
         readers_.waitForDone();
     }
 
-    // Rows with their folders and archives (empty: the row's file lies in `folder` itself).
+    // Rows with their folders and archives (empty: the row's file lies in `folder` itself), and
+    // for maps the engine and the game folders it searches.
     void setRows(const QStringList &names, const QString &folder, const QStringList &folders,
-                 const QStringList &archives)
+                 const QStringList &archives, corvane::Engine engine = corvane::Engine::Original,
+                 std::vector<std::string> games = {})
     {
         folder_ = folder;
         folders_ = folders;
         archives_ = archives;
         described_.clear();
-        lists_.clear();
+        maps_ = std::make_shared<MapsContext>();
+        maps_->engine = engine;
+        maps_->games = std::move(games);
         startOver();
         setStringList(names);
     }
@@ -134,7 +186,7 @@ public:
         folders_ = other.folders_;
         archives_ = other.archives_;
         described_ = other.described_;
-        lists_ = other.lists_;
+        maps_ = other.maps_;
         startOver();
         setStringList(other.stringList());
     }
@@ -190,16 +242,11 @@ private:
         const QString archive = this->archive(row);
         const QString folder = this->folder(row);
         const bool map = kind_ == Kind::Maps;
-        QString listed;
-        if (map) {
-            // A mod's maps.lst names its own maps; the level's own title otherwise.
-            const QString game = archive.isEmpty() ? folder.section(QLatin1Char('/'), 0, -2) : folder;
-            listed = mapsList(game).value(name.left(name.size() - 4).toLower());
-        }
+        std::shared_ptr<MapsContext> maps = map ? maps_ : nullptr;
         auto *self = const_cast<FileNameModel *>(this);
         const int generation = generation_;
-        readers_.start([self, generation, row, map, name, folder, archive, listed] {
-            const Description d = describeFile(map, name, folder, archive, listed);
+        readers_.start([self, generation, row, map, name, folder, archive, maps] {
+            const Description d = describeFile(map, name, folder, archive, maps.get());
             QMetaObject::invokeMethod(
                 self, [self, generation, row, d] { self->take(generation, row, d); }, Qt::QueuedConnection);
         });
@@ -216,27 +263,12 @@ private:
         emit dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole});
     }
 
-    // The titles of a game folder's maps.lst, by lower-case name; read once per list read.
-    const QHash<QString, QString> &mapsList(const QString &game) const
-    {
-        auto it = lists_.constFind(game);
-        if (it != lists_.constEnd())
-            return *it;
-        QHash<QString, QString> titles;
-        std::string text, error;
-        if (corvane::read_whole_file(join_path(local(game), "maps.lst"), text, error, 1u << 20) ==
-            corvane::FileRead::Read)
-            for (const auto &[file, title] : corvane::parse_maps_list(text))
-                titles.insert(fromLocal(file).toLower(), fromLocal(title));
-        return *lists_.insert(game, titles);
-    }
-
     Kind kind_;
     QString folder_;
     QStringList folders_, archives_;
     mutable QHash<int, Description> described_;
     mutable QSet<int> pending_;
-    mutable QHash<QString, QHash<QString, QString>> lists_;
+    std::shared_ptr<MapsContext> maps_;
     int generation_ = 0;
     mutable QThreadPool readers_;
 };
@@ -332,8 +364,24 @@ void TFileListBox::readDirectory(const QString &dir)
     }
     directory_ = dir;
     rowFolders_ = folders;
+    // The game folders the engine searches: those of the list's folders, the game's own first,
+    // then the base game's.
+    std::vector<std::string> games, bases;
+    QStringList searched = ahead_;
+    searched << dir;
+    if (kindOf(mask_) == FileNameModel::Kind::Maps)
+        for (const QString &maps : searched) {
+            std::string folder = local(maps);
+            while (folder.size() > 1 && folder.back() == '/')
+                folder.pop_back();
+            const std::filesystem::path game = std::filesystem::path(folder).parent_path();
+            games.push_back(game.string());
+            if (game.filename() != "baseq2")
+                bases.push_back((game.parent_path() / "baseq2").string());
+        }
+    games.insert(games.end(), bases.begin(), bases.end());
     const FromCode fromCode(*this);
-    model_->setRows(list, dir, folders, archives);
+    model_->setRows(list, dir, folders, archives, engine_, std::move(games));
 }
 
 void TFileListBox::showListOf(const TFileListBox &other)
