@@ -89,6 +89,25 @@ QString memory_path(corvane::Engine engine, const std::string &folder)
            QStringLiteral(".txt");
 }
 
+// The engine's script folders and the file of their last launch: none before the game is
+// located.
+struct LaunchPlace
+{
+    std::vector<std::string> folders;
+    QString memory;
+};
+
+LaunchPlace launch_place(const TForm_Zov &form, corvane::Engine engine)
+{
+    LaunchPlace place;
+    if (form.GameRoot.isEmpty() || !corvane::accepts_game_path(local(form.StartDir), local(form.path->text())))
+        return place;
+    place.folders = form.engine_script_folders();
+    if (!place.folders.empty())
+        place.memory = memory_path(engine, place.folders.front());
+    return place;
+}
+
 // A note for the player in the first free line of the notes, else after the last.
 void add_note(QPlainTextEdit *memo, const QString &note)
 {
@@ -115,10 +134,7 @@ QString names(const std::vector<std::string> &list)
 void TForm_Zov::listen_to_game()
 {
     const corvane::Engine engine = engine_in_use();
-    if (GameRoot.isEmpty() || !corvane::accepts_game_path(local(StartDir), local(path->text())))
-        return;
-    const std::vector<std::string> folders = engine_script_folders();
-    const QString memory = memory_path(engine, folders.front());
+    const auto [folders, memory] = launch_place(*this, engine);
     if (memory.isEmpty())
         return;
     const std::optional<std::string> text = corvane::read_script(local(memory));
@@ -146,10 +162,7 @@ void TForm_Zov::listen_to_game()
 void TForm_Zov::remember_launch()
 {
     const corvane::Engine engine = engine_in_use();
-    if (GameRoot.isEmpty() || !corvane::accepts_game_path(local(StartDir), local(path->text())))
-        return;
-    const std::vector<std::string> folders = engine_script_folders();
-    const QString memory = memory_path(engine, folders.front());
+    const auto [folders, memory] = launch_place(*this, engine);
     if (memory.isEmpty())
         return;
     corvane::LaunchMemory m;
