@@ -28,6 +28,21 @@
 
 namespace {
 
+// The flooded command's memory bound. AddressSanitizer keeps freed memory aside (256 MB by
+// default) before reusing it, so its builds get that much more room.
+#if defined(__SANITIZE_ADDRESS__)
+#define CORVANE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVANE_ASAN 1
+#endif
+#endif
+#ifdef CORVANE_ASAN
+constexpr qint64 PeakLimitKb = (100 + 256) * 1024;
+#else
+constexpr qint64 PeakLimitKb = 100 * 1024;
+#endif
+
 QString privateNetworkFailure;
 const std::string FF("\xff\xff\xff\xff", 4);
 
@@ -253,7 +268,7 @@ void ServerBoundsTest::floodingMasters()
         const CommandRun run = runCommand({"--master", "127.0.0.9", "--master", "10.77.0.1"}, 40000);
         QVERIFY2(run.ended, qPrintable(QStringLiteral("still running after %1 ms").arg(run.ms)));
         QVERIFY2(run.ms < 25000, qPrintable(QString::number(run.ms)));
-        QVERIFY2(run.peakKb < 100 * 1024, qPrintable(QStringLiteral("%1 kB").arg(run.peakKb)));
+        QVERIFY2(run.peakKb < PeakLimitKb, qPrintable(QStringLiteral("%1 kB").arg(run.peakKb)));
         QCOMPARE(traps_->count(), 0);
         QVERIFY(local.queries() >= 1 && far.queries() >= 1);
         // At most the limit of servers, each asked at most twice.
