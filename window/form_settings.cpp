@@ -9,6 +9,7 @@
 #include "core/settings/keys.h"
 #include "window/desktop_end.h"
 #include "window/seams.h"
+#include "window/settings_binding.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <unordered_map>
-#include <variant>
 
 using corvane::ui::fromLocal;
 using corvane::ui::local;
@@ -33,30 +33,8 @@ using corvane::ValueForm;
 
 const QString SettingsFilter = QStringLiteral("Corvane files (*.cvx)");
 
-// A stepper and the click handler that rewrites its readout.
-struct Stepper
-{
-    TUpDown *Form::*control;
-    void (Form::*readout)();
-};
-// One of the 29 stored lines of the notes.
-struct MemoLine
-{
-    int line;
-};
 // A value the window works out itself; loading puts it back by an explicit step.
 using Computed = std::string (*)(const Form &);
-
-// Where each key's value lives. Radio buttons, computed values and memo lines are saved
-// through here too, but loaded only by the explicit steps of loadsettings.
-using Target = std::variant<TCheckBox * Form::*, QAction * Form::*, TRadioButton * Form::*, Stepper,
-                            TTrackBar * Form::*, TComboBox * Form::*, TSpinEdit * Form::*, TEdit * Form::*,
-                            TListBox * Form::*, TFileListBox * Form::*, Computed, MemoLine>;
-
-template <class... F> struct Overloaded : F...
-{
-    using F::operator()...;
-};
 
 std::string memo_line(const Form &f, int line)
 {
@@ -64,243 +42,90 @@ std::string memo_line(const Form &f, int line)
     return line < lines.size() ? local(lines[line]) : std::string();
 }
 
-const std::unordered_map<std::string_view, Target> &targets()
+// The keys whose value is no control's own; every other key is held by the control named
+// after it (see control_name), wherever that control lives.
+const std::unordered_map<std::string_view, Computed> &computed()
 {
-    static const std::unordered_map<std::string_view, Target> map = [] {
-        std::unordered_map<std::string_view, Target> m = {
-            // Main
-            {"TabControl",
-             Computed([](const Form &f) { return corvane::stored_integer(f.TabControl->tabIndex()); })},
-            {"save_set", &Form::save_set},
-            {"Showcommandline1", &Form::Showcommandline1},
-            {"close", &Form::close},
-            {"run", &Form::run},
-            {"command_line", &Form::command_line},
-            // The placeholder is no path: a cancelled first run stores none.
-            {"path", Computed([](const Form &f) {
-                 const QString text = f.path->text();
-                 return text == QString::fromStdString(corvane::game_path_placeholder()) ? std::string()
-                                                                                         : local(text);
-             })},
-            {"command", &Form::command},
-            {"engine", Computed([](const Form &f) {
-                 return corvane::stored_integer(static_cast<int>(f.engine_choice()));
-             })},
-            {"datadir", Computed([](const Form &f) { return local(f.DataRoot); })},
-            // DMFlags
-            {"CTF", &Form::CTF},
-            {"DF_NO_HEALTH", &Form::DF_NO_HEALTH},
-            {"DF_NO_ITEMS", &Form::DF_NO_ITEMS},
-            {"DF_WEAPONS_STAY", &Form::DF_WEAPONS_STAY},
-            {"DF_NO_FALLING", &Form::DF_NO_FALLING},
-            {"DF_INSTANT_ITEMS", &Form::DF_INSTANT_ITEMS},
-            {"DF_SAME_LEVEL", &Form::DF_SAME_LEVEL},
-            {"DF_SKINTEAMS", &Form::DF_SKINTEAMS},
-            {"DF_MODELTEAMS", &Form::DF_MODELTEAMS},
-            {"DF_NO_FRIENDLY_FIRE", &Form::DF_NO_FRIENDLY_FIRE},
-            {"DF_SPAWN_FARTHEST", &Form::DF_SPAWN_FARTHEST},
-            {"DF_FORCE_RESPAWN", &Form::DF_FORCE_RESPAWN},
-            {"DF_NO_ARMOR", &Form::DF_NO_ARMOR},
-            {"DF_ALLOW_EXIT", &Form::DF_ALLOW_EXIT},
-            {"DF_INFINITE_AMMO", &Form::DF_INFINITE_AMMO},
-            {"DF_QUAD_DROP", &Form::DF_QUAD_DROP},
-            {"DF_FIXED_FOV", &Form::DF_FIXED_FOV},
-            {"DF_CTF_FORCEJOIN", &Form::DF_CTF_FORCEJOIN},
-            {"DF_ARMOR_PROTECT", &Form::DF_ARMOR_PROTECT},
-            {"DF_CTF_NO_TECH", &Form::DF_CTF_NO_TECH},
-            // OpenGL
-            {"gl_3dlabs_broken", &Form::gl_3dlabs_broken},
-            {"gl_allow_software", &Form::gl_allow_software},
-            {"gl_bitdepth", &Form::gl_bitdepth},
-            {"gl_clear", &Form::gl_clear},
-            {"gl_cull", &Form::gl_cull},
-            {"gl_ext_compiled_vertex_array", &Form::gl_ext_compiled_vertex_array},
-            {"gl_ext_multitexture", &Form::gl_ext_multitexture},
-            {"gl_ext_palettedtexture", &Form::gl_ext_palettedtexture},
-            {"gl_ext_point_parameters", &Form::gl_ext_point_parameters},
-            {"gl_ext_swapinterval", &Form::gl_ext_swapinterval},
-            {"gl_finish", &Form::gl_finish},
-            {"gl_flashblend", &Form::gl_flashblend},
-            {"gl_lightmap", &Form::gl_lightmap},
-            {"gl_lockpvs", &Form::gl_lockpvs},
-            {"gl_log", &Form::gl_log},
-            {"gl_nobind", &Form::gl_nobind},
-            {"gl_nosubimage", &Form::gl_nosubimage},
-            {"gl_polyblend", &Form::gl_polyblend},
-            {"gl_round_down", &Form::gl_round_down},
-            {"gl_saturatelighting", &Form::gl_saturatelighting},
-            {"gl_shadows", &Form::gl_shadows},
-            {"gl_showtris", &Form::gl_showtris},
-            {"gl_vertex_arrays", &Form::gl_vertex_arrays},
-            {"gl_ztrick", &Form::gl_ztrick},
-            {"Full_screen", &Form::Full_screen},
-            {"gl_dynamic", &Form::gl_dynamic},
-            {"cl_particles", &Form::cl_particles},
-            {"lightmap_mono", &Form::lightmap_mono},
-            {"lightmap_color", &Form::lightmap_color},
-            {"mipmap_pl_updown", Stepper{&Form::mipmap_pl_updown, &Form::mipmap_pl_updownClick}},
-            {"mipmap_texture_updown",
-             Stepper{&Form::mipmap_texture_updown, &Form::mipmap_texture_updownClick}},
-            {"mipmap_sky_updown", Stepper{&Form::mipmap_sky_updown, &Form::mipmap_sky_updownClick}},
-            {"gl_particle_att_a", Stepper{&Form::gl_particle_att_a, &Form::gl_particle_att_aClick}},
-            {"gl_particle_att_b", Stepper{&Form::gl_particle_att_b, &Form::gl_particle_att_bClick}},
-            {"gl_particle_att_c", Stepper{&Form::gl_particle_att_c, &Form::gl_particle_att_cClick}},
-            {"gl_particle_max_size", Stepper{&Form::gl_particle_max_size, &Form::gl_particle_max_sizeClick}},
-            {"gl_particle_min_size", Stepper{&Form::gl_particle_min_size, &Form::gl_particle_min_sizeClick}},
-            {"gl_particle_size", Stepper{&Form::gl_particle_size, &Form::gl_particle_sizeClick}},
-            {"intensity", Stepper{&Form::intensity, &Form::intensityClick}},
-            {"gl_modulate", Stepper{&Form::gl_modulate, &Form::gl_modulateClick}},
-            {"gl_swapinterval", Stepper{&Form::gl_swapinterval, &Form::gl_swapintervalClick}},
-            {"Brightness", Stepper{&Form::Brightness, &Form::BrightnessClick}},
-            // The ten modes by index; any other size by "resolution_size", with -1 here.
-            {"resolution", Computed([](const Form &f) {
-                 const int index = f.resolution->itemIndex();
-                 return corvane::stored_integer(f.resolution_size().empty() ? index : -1);
-             })},
-            {"Texture_mode", &Form::Texture_mode},
-            {"Texturealphamode", &Form::Texturealphamode},
-            {"Texturesolidmode", &Form::Texturesolidmode},
-            // Gun
-            {"cl_gun", &Form::cl_gun},
-            {"hand", &Form::hand},
-            {"crosshair", &Form::crosshair},
-            {"gun_z", &Form::gun_z},
-            {"gun_x", &Form::gun_x},
-            {"gun_y", &Form::gun_y},
-            {"gun_img.top",
-             Computed([](const Form &f) { return corvane::stored_integer(f.gun_img_right->y()); })},
-            {"gun_img.left",
-             Computed([](const Form &f) { return corvane::stored_integer(f.gun_img_right->x()); })},
-            // Sound: the pair keys hold the second button of their pair.
-            {"sound_on", &Form::sound_on},
-            {"cd", &Form::cd},
-            {"footstep", &Form::footstep},
-            {"s_primary", &Form::s_primary},
-            {"sound_8bit", &Form::sound_16bit},
-            {"sound_11kHz", &Form::sound_22kHz},
-            {"s_volume", &Form::s_volume},
-            {"s_mixahead", Stepper{&Form::s_mixahead, &Form::s_mixaheadClick}},
-            // Mouse
-            {"mouse_on", &Form::mouse_on},
-            {"freelook", &Form::freelook},
-            {"m_filter", &Form::m_filter},
-            {"Joystick", &Form::Joystick},
-            {"sensitivity", &Form::sensitivity},
-            {"m_forward", Stepper{&Form::m_forward, &Form::m_forwardClick}},
-            {"m_side", Stepper{&Form::m_side, &Form::m_sideClick}},
-            {"m_pitch", Stepper{&Form::m_pitch, &Form::m_pitchClick}},
-            {"m_yaw", Stepper{&Form::m_yaw, &Form::m_yawClick}},
-            // Skill: "skill_normal" holds the Hard button.
-            {"skill_easy", &Form::skill_easy},
-            {"skill_normal", &Form::skill_hard},
-            {"skill_death", &Form::skill_death},
-            {"fraglimit", &Form::Fraglimit},
-            {"timelimit", &Form::Timelimit},
-            // Etc.
-            {"set_game", &Form::set_game},
-            {"always_run", &Form::always_run},
-            {"Timedemo", &Form::Timedemo},
-            {"map", &Form::map},
-            {"demo_rec", &Form::demo_rec},
-            {"map_ListBox", &Form::map_ListBox},
-            {"map_FileListBox", &Form::map_FileListBox},
-            {"demo_FileListBox", &Form::demo_FileListBox},
-            {"map2_FileListBox", &Form::map2_FileListBox},
-            {"demo2_FileListBox", &Form::demo2_FileListBox},
-            {"Game_Directory", Computed([](const Form &f) {
-                 return local(QDir::toNativeSeparators(f.Game_Directory->directory()));
-             })},
-            {"demo_rec_name", &Form::demo_rec_name},
-            {"set_game_enabled", Computed([](const Form &f) {
-                 return corvane::stored_boolean(f.set_game->isEnabledTo(f.set_game->parentWidget()));
-             })},
-            // Screen, Engine
-            {"resolution_size", Computed([](const Form &f) { return f.resolution_size(); })},
-            {"left_to_engine", Computed([](const Form &f) {
-                 std::string names;
-                 for (const std::string &name : f.LeftToEngine)
-                     names += (names.empty() ? "" : " ") + name;
-                 return names;
-             })},
-        };
+    static const std::unordered_map<std::string_view, Computed> map = {
+        {"TabControl", [](const Form &f) { return corvane::stored_integer(f.TabControl->tabIndex()); }},
+        // The placeholder is no path: a cancelled first run stores none.
+        {"path",
+         [](const Form &f) {
+             const QString text = f.path->text();
+             return text == QString::fromStdString(corvane::game_path_placeholder()) ? std::string()
+                                                                                     : local(text);
+         }},
+        {"engine", [](const Form &f) { return corvane::stored_integer(static_cast<int>(f.engine_choice())); }},
+        {"datadir", [](const Form &f) { return local(f.DataRoot); }},
+        // The ten modes by index; any other size by "resolution_size", with -1 here.
+        {"resolution",
+         [](const Form &f) {
+             const int index = f.resolution->itemIndex();
+             return corvane::stored_integer(f.resolution_size().empty() ? index : -1);
+         }},
+        {"gun_img.top", [](const Form &f) { return corvane::stored_integer(f.gun_img_right->y()); }},
+        {"gun_img.left", [](const Form &f) { return corvane::stored_integer(f.gun_img_right->x()); }},
+        {"Game_Directory",
+         [](const Form &f) { return local(QDir::toNativeSeparators(f.Game_Directory->directory())); }},
+        {"set_game_enabled",
+         [](const Form &f) {
+             return corvane::stored_boolean(f.set_game->isEnabledTo(f.set_game->parentWidget()));
+         }},
+        {"resolution_size", [](const Form &f) { return f.resolution_size(); }},
+        {"left_to_engine",
+         [](const Form &f) {
+             std::string names;
+             for (const std::string &name : f.LeftToEngine)
+                 names += (names.empty() ? "" : " ") + name;
+             return names;
+         }},
+    };
+    return map;
+}
+
+// The notes are stored line by line under the "Info" keys, in table order.
+const std::unordered_map<std::string_view, int> &memo_lines()
+{
+    static const std::unordered_map<std::string_view, int> map = [] {
+        std::unordered_map<std::string_view, int> m;
         int line = 0;
         for (const SettingKey &k : corvane::settings_keys())
             if (k.section == "Info")
-                m.emplace(k.key, MemoLine{line++});
+                m.emplace(k.key, line++);
         return m;
     }();
     return map;
 }
 
-const Target &target_of(std::string_view key)
+std::string stored_text(const Form &f, std::string_view key)
 {
-    return targets().at(key);
+    if (const auto c = computed().find(key); c != computed().end())
+        return c->second(f);
+    if (const auto m = memo_lines().find(key); m != memo_lines().end())
+        return memo_line(f, m->second);
+    const QObject *control = corvane::ui::control_of(f, key);
+    if (!control)
+        throw std::logic_error("no control holds settings key " + std::string(key));
+    return corvane::ui::stored_value(*control);
 }
 
-std::string stored_text(const Form &f, const Target &target)
-{
-    using corvane::stored_boolean;
-    using corvane::stored_integer;
-    return std::visit(Overloaded{
-                          [&](TCheckBox *Form::*c) { return stored_boolean((f.*c)->isChecked()); },
-                          [&](QAction *Form::*c) { return stored_boolean((f.*c)->isChecked()); },
-                          [&](TRadioButton *Form::*c) { return stored_boolean((f.*c)->isChecked()); },
-                          [&](Stepper s) { return stored_integer((f.*s.control)->position()); },
-                          [&](TTrackBar *Form::*c) { return stored_integer((f.*c)->value()); },
-                          [&](TComboBox *Form::*c) { return stored_integer((f.*c)->itemIndex()); },
-                          [&](TSpinEdit *Form::*c) { return stored_integer((f.*c)->Value()); },
-                          [&](TEdit *Form::*c) { return local((f.*c)->text()); },
-                          [&](TListBox *Form::*c) { return stored_integer((f.*c)->itemIndex()); },
-                          // The Command Line menu's marks in a demo list are no file and no selection.
-                          [&](TFileListBox *Form::*c) { return stored_integer((f.*c)->selectedRow()); },
-                          [&](Computed get) { return get(f); },
-                          [&](MemoLine m) { return memo_line(f, m.line); },
-                      },
-                      target);
-}
-
-bool loads_plainly(const Target &target)
-{
-    return !std::holds_alternative<TRadioButton * Form::*>(target) &&
-           !std::holds_alternative<Computed>(target) && !std::holds_alternative<MemoLine>(target);
-}
-
-// Puts a stored value into its control through the control's ordinary setter, so that the
-// handlers a change raises run as they would for the user. Out-of-range values from a
-// hand-edited file are pulled into range or leave no selection.
 void apply(Form &f, const StoredSettings &s, std::string_view key)
 {
-    std::visit(
-        Overloaded{
-            [&](TCheckBox *Form::*c) { (f.*c)->setState(s.boolean(key)); },
-            [&](QAction *Form::*c) { (f.*c)->setChecked(s.boolean(key)); },
-            [&](Stepper st) {
-                (f.*st.control)->setPosition(s.integer(key));
-                (f.*st.readout)();
-            },
-            [&](TTrackBar *Form::*c) { (f.*c)->setPositionFromCode(s.integer(key)); },
-            [&](TComboBox *Form::*c) { (f.*c)->setItemIndex(s.integer(key)); },
-            [&](TSpinEdit *Form::*c) { (f.*c)->setValueFromCode(s.integer(key)); },
-            [&](TEdit *Form::*c) { (f.*c)->setTextFromCode(fromLocal(s.text(key))); },
-            [&](TListBox *Form::*c) { (f.*c)->setItemIndex(s.integer(key)); },
-            [&](TFileListBox *Form::*c) { (f.*c)->setItemIndex(std::max(-1, s.integer(key))); },
-            [&](auto) { throw std::logic_error("settings key loaded by its own step: " + std::string(key)); },
-        },
-        target_of(key));
+    corvane::ui::apply_stored(f, s, key);
 }
 
 void apply(Form &f, const StoredSettings &s, std::initializer_list<std::string_view> keys)
 {
-    for (const std::string_view key : keys)
-        apply(f, s, key);
+    corvane::ui::apply_stored(f, s, keys);
 }
 
 // The keys of one section and form that load straight into their controls, in table order.
 void apply_section(Form &f, const StoredSettings &s, std::string_view section, ValueForm form)
 {
     for (const SettingKey &k : corvane::settings_keys())
-        if (k.section == section && k.form == form && loads_plainly(target_of(k.key)))
-            apply(f, s, k.key);
+        if (k.section == section && k.form == form && !computed().count(k.key))
+            if (const QObject *c = corvane::ui::control_of(f, k.key); c && corvane::ui::loads_plainly(*c))
+                apply(f, s, k.key);
 }
 
 // Pictures keep to a plane the window can hold whatever a hand-edited file says.
@@ -460,7 +285,7 @@ void TForm_Zov::savesettings(const QString &file)
     std::vector<corvane::ProfileEntry> entries;
     entries.reserve(corvane::settings_keys().size());
     for (const SettingKey &k : corvane::settings_keys())
-        entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, target_of(k.key))});
+        entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, k.key)});
     corvane::write_profile_file(local(file), entries);
     unreadable_settings_.removeAll(file);
 }
@@ -520,7 +345,7 @@ void TForm_Zov::apply_settings_values(const std::vector<std::pair<std::string, s
 {
     std::vector<corvane::ProfileEntry> entries;
     for (const SettingKey &k : corvane::settings_keys())
-        entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, target_of(k.key))});
+        entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, k.key)});
     for (const auto &[key, value] : values) {
         const SettingKey &k = corvane::settings_key(key);
         entries.push_back({std::string(k.section), std::string(k.key), value});
