@@ -1,64 +1,65 @@
-// Corvane: settings and launcher for Quake II. Reads its options (app/command_line.h), then
-// builds the window and runs the event loop.
+// Corvane: settings and launcher for Quake II. Reads its options (app/command_line.h) and
+// answers those that need no window here, with Qt Core and Network alone; the window lives in a
+// module (app/window_main.cpp) loaded only when it is to show, so that a command does not wait
+// for the libraries of the window system.
 #include "app/command_line.h"
-#include "window/TForm_Zov.h"
-#include "window/desktop_end.h"
-#include "window/lazy_icon.h"
 #include "window/servers/servers_command.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QIcon>
+#include <QCoreApplication>
+#include <QLibrary>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+using WindowMain = int (*)(int, char **);
+
+// The program's own folder, as the kernel has it; the folder of argv[0] where there is no /proc.
+std::filesystem::path program_folder(const char *argv0)
+{
+    std::error_code error;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        self = std::filesystem::absolute(argv0 ? argv0 : "", error);
+    return self.parent_path();
+}
+
+// The window's module: beside the program in the build, in <libdir>/corvane once installed.
+// Nothing, after a message on standard error, when neither place has one that loads.
+WindowMain load_window(const char *argv0)
+{
+    const std::filesystem::path folder = program_folder(argv0);
+    const std::filesystem::path places[] = {folder / "corvane_window.so",
+                                            (folder / CORVANE_MODULE_DIR / "corvane_window.so").lexically_normal()};
+    for (const std::filesystem::path &place : places) {
+        std::error_code error;
+        if (!std::filesystem::exists(place, error))
+            continue;
+        QLibrary module(QString::fromStdString(place.string()));
+        if (const auto entry = reinterpret_cast<WindowMain>(module.resolve("corvane_window_main")))
+            return entry;
+        std::fprintf(stderr, "corvane: the window's module does not load: %s\n",
+                     qPrintable(module.errorString()));
+        return nullptr;
+    }
+    std::fprintf(stderr, "corvane: the window's module corvane_window.so is missing: it is neither in %s nor in %s. "
+                         "Install Corvane again.\n",
+                 places[0].parent_path().c_str(), places[1].parent_path().c_str());
+    return nullptr;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     if (const auto code = corvane::ui::run_servers_command(argc, argv))
         return *code;
-    // The resources live in the window library, a static one: the linker keeps them only
-    // when someone asks for them by name.
-    Q_INIT_RESOURCE(assets);
     QCoreApplication::setApplicationName(QStringLiteral("corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     if (const auto code = corvane::app::answer_without_window(argc, argv))
         return *code;
-
-    QApplication app(argc, argv);
-    // Qt has taken its own options out by now; anything else unknown is a usage error.
-    QCommandLineParser parser;
-    corvane::app::add_options(parser);
-    if (const auto error = corvane::app::usage_error(parser, parser.parse(QCoreApplication::arguments()))) {
-        std::fprintf(stderr, "corvane: %s\nSee corvane --help.\n", qPrintable(*error));
-        return 2;
-    }
-    // The same id names the desktop entry, so the desktop groups the window with its menu entry.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.corvane.Corvane"));
-    // Decoded only if the platform shows a window icon at all. Title bars and task bars draw
-    // it at 64 pixels or less; larger views take the desktop entry's icon, so the X server is
-    // not sent the large pictures at every start.
-    QApplication::setWindowIcon(corvane::ui::lazyIcon([] {
-        QIcon icon;
-        for (int size : {16, 24, 32, 48, 64})
-            icon.addFile(QStringLiteral(":/corvane/icons/corvane-%1.png").arg(size), QSize(size, size));
-        return icon;
-    }));
-
-    // A log-out, a shutdown or Ctrl+C during start-up ends its boxes; the program then ends with
-    // the exit save of what was loaded, if anything was, and never shows the window.
-    corvane::ui::DesktopEnd end;
-    TForm_Zov window;
-    if (corvane::ui::DesktopEnd::requested()) {
-        if (window.settings_loaded())
-            corvane::ui::run_guarded([&window] { window.FormDestroy(); });
-        return TForm_Zov::ExitCode;
-    }
-    window.show();
-    for (const corvane::app::OptionSet &set : corvane::app::option_sets())
-        if (set.atStart)
-            set.atStart(parser, window);
-    // From here on the same closes the window as its close box does, and a lost X connection
-    // still gets the exit save.
-    end.watch(&window, [&window] { window.FormDestroy(); });
-    app.exec();
-    return TForm_Zov::ExitCode;
+    const WindowMain window_main = load_window(argc > 0 ? argv[0] : nullptr);
+    return window_main ? window_main(argc, argv) : 1;
 }

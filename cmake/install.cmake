@@ -6,6 +6,8 @@ set(CORVANE_APP_ID io.github.corvane.Corvane)
 
 install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS corvane_sound LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvane)
+# The window, which the program loads from there (app/main.cpp).
+install(TARGETS corvane_window_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/corvane)
 
 # The sound samples are built into the program, which puts them in its own folder.
 
@@ -43,6 +45,10 @@ if(CORVANE_BUILD_TESTS)
         COMMAND ${DESKTOP_FILE_VALIDATE} ${CMAKE_CURRENT_SOURCE_DIR}/packaging/${CORVANE_APP_ID}.desktop)
     # It reports warnings but exits 0 on them; a warning fails the test here too.
     set_tests_properties(desktop_entry_valid PROPERTIES FAIL_REGULAR_EXPRESSION "error:;warning:")
+    # The installed program finds its window's module, and says so when it cannot.
+    add_test(NAME installed_layout
+        COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tests/installed_layout.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(installed_layout PROPERTIES TIMEOUT 120)
     add_test(NAME metainfo_valid
         COMMAND ${APPSTREAMCLI} validate --no-net
             ${CMAKE_CURRENT_SOURCE_DIR}/packaging/${CORVANE_APP_ID}.metainfo.xml)

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringView>
-#include <QTextDocument>
 #include <cstdint>
 #include <cstring>
 
@@ -160,13 +159,6 @@ QString shownText(const QString &text)
         if (escapedAt(text, i))
             out[i] = QChar(QChar::ReplacementCharacter);
     return out;
-}
-
-QString plainToolTip(const QString &text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    return QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace corvane::ui

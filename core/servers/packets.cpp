@@ -2,6 +2,7 @@
 
 #include "core/common/text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace corvane::servers {
@@ -178,6 +179,9 @@ std::optional<ServerStatus> parse_status_reply(std::string_view packet)
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
 
     ServerStatus status;
+    // One allocation for the pairs rather than one at every doubling: a scan parses thousands.
+    const auto separators = static_cast<std::size_t>(std::count(info.begin(), info.end(), '\\'));
+    status.info.reserve(std::min<std::size_t>(separators / 2 + 1, InfoPairLimit));
     while (!info.empty() && status.info.size() < InfoPairLimit) {
         const std::size_t k = info.find('\\');
         const std::string_view key = info.substr(0, k);

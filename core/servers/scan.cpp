@@ -80,6 +80,10 @@ std::size_t ServerScan::add_pending_master(std::string name, bool http, bool loo
 void ServerScan::add_listed(const std::vector<Endpoint> &list, MasterEntry &master, bool loopback_allowed)
 {
     master.servers += list.size();
+    // The rows grow once for the whole list, not at every doubling.
+    const std::size_t rows = std::min(servers_.size() + list.size(), timing_.server_limit);
+    servers_.reserve(rows);
+    server_attempts_.reserve(rows);
     for (const Endpoint e : list) {
         if (servers_.size() >= timing_.server_limit)
             return;
