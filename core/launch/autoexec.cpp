@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane {
 
 namespace {
@@ -44,6 +48,52 @@ const char *run_end(const char *p, const char *end)
     while (p != end && !ends_run(*p))
         ++p;
     return p;
+}
+
+#if defined(__SSE2__)
+// Where in the 32 bytes from `p` the bytes below 27 are, one bit each.
+std::uint32_t low_bytes(const char *p)
+{
+    const __m128i limit = _mm_set1_epi8(26);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    const auto low = [&limit](__m128i v) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)));
+    };
+    return low(a) | (low(b) << 16);
+}
+#endif
+
+// Skips ordinary lines that stay as they stand, from `p`, the first byte of one (above 32, no
+// byte 26, not where the exec line could begin): while each is ended by the script's own line end
+// and followed by another such line. Returns the first byte not passed over, which the caller
+// takes as it would any: the start of another kind of line, or a line not so ended.
+const char *skip_ordinary_lines(const char *p, const char *end, bool lf)
+{
+    for (;;) {
+        const char *stop = p + 1;
+#if defined(__SSE2__)
+        // Most lines are short: 32 bytes at a time find their end in one look.
+        for (; end - stop >= 32; stop += 32)
+            if (const std::uint32_t low = low_bytes(stop); low != 0) {
+                stop += std::countr_zero(low);
+                break;
+            }
+#endif
+        // On past a tab or another control byte within the line, and over the last few bytes.
+        if (stop == end || !ends_run(*stop))
+            stop = run_end(stop, end);
+        const char *next;
+        if (!lf && end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n')
+            next = stop + 2;
+        else if (lf && stop != end && stop[0] == '\n')
+            next = stop + 1;
+        else
+            return p;
+        if (next == end || static_cast<unsigned char>(*next) <= 32 || ascii_lower(*next) == ExecLine.front())
+            return next;
+        p = next;
+    }
 }
 
 // Takes the next byte of a line (never its first blank: a line starts with a byte above 32)
@@ -86,16 +136,14 @@ void AutoexecFilter::feed(std::string_view bytes)
         const auto c = static_cast<unsigned char>(*p);
         if (held_.empty() && !in_line_ && c > 32 && c != EndOfFile) {
             if (ascii_lower(*p) != ExecLine.front()) {
-                // A line that cannot be the exec line: ended by CR LF, it comes out as it went in.
-                const char *stop = run_end(p + 1, end);
-                if (!lf && end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
-                    p = stop + 2;
-                } else if (lf && stop != end && stop[0] == '\n') {
-                    p = stop + 1;
+                // Lines that cannot be the exec line: ended by the script's line end, they come
+                // out as they went in.
+                if (const char *next = skip_ordinary_lines(p, end, lf); next != p) {
+                    p = next;
                 } else {
                     in_line_ = true;
                     may_be_exec_ = false;
-                    p = stop;
+                    p = run_end(p + 1, end);
                 }
                 continue;
             }
