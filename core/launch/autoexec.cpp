@@ -25,10 +25,31 @@ bool ends_run(char c)
     return c == '\r' || c == '\n' || c == static_cast<char>(EndOfFile);
 }
 
-// The first byte from `p` on that ends a run of line text: a line end or a byte 26. Eight bytes
-// at a time look for any byte below 27, which every such byte is.
+#if defined(__SSE2__)
+// Where in the 32 bytes from `p` the bytes below 27 are, one bit each.
+std::uint32_t low_bytes(const char *p)
+{
+    const __m128i limit = _mm_set1_epi8(26);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    const auto low = [&limit](__m128i v) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)));
+    };
+    return low(a) | (low(b) << 16);
+}
+#endif
+
+// The first byte from `p` on that ends a run of line text: a line end or a byte 26. Every such
+// byte is below 27, so whole blocks are looked at for any byte below 27: 32 bytes at a time
+// where the processor allows it (most lines end within one look), else eight.
 const char *run_end(const char *p, const char *end)
 {
+#if defined(__SSE2__)
+    for (; end - p >= 32; p += 32)
+        for (std::uint32_t low = low_bytes(p); low != 0; low &= low - 1)
+            if (const char *at = p + std::countr_zero(low); ends_run(*at))
+                return at;
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
         while (end - p >= 8) {
@@ -50,20 +71,6 @@ const char *run_end(const char *p, const char *end)
     return p;
 }
 
-#if defined(__SSE2__)
-// Where in the 32 bytes from `p` the bytes below 27 are, one bit each.
-std::uint32_t low_bytes(const char *p)
-{
-    const __m128i limit = _mm_set1_epi8(26);
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
-    const auto low = [&limit](__m128i v) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)));
-    };
-    return low(a) | (low(b) << 16);
-}
-#endif
-
 // Skips ordinary lines that stay as they stand, from `p`, the first byte of one (above 32, no
 // byte 26, not where the exec line could begin): while each is ended by the script's own line end
 // and followed by another such line. Returns the first byte not passed over, which the caller
@@ -71,18 +78,7 @@ std::uint32_t low_bytes(const char *p)
 const char *skip_ordinary_lines(const char *p, const char *end, bool lf)
 {
     for (;;) {
-        const char *stop = p + 1;
-#if defined(__SSE2__)
-        // Most lines are short: 32 bytes at a time find their end in one look.
-        for (; end - stop >= 32; stop += 32)
-            if (const std::uint32_t low = low_bytes(stop); low != 0) {
-                stop += std::countr_zero(low);
-                break;
-            }
-#endif
-        // On past a tab or another control byte within the line, and over the last few bytes.
-        if (stop == end || !ends_run(*stop))
-            stop = run_end(stop, end);
+        const char *const stop = run_end(p + 1, end);
         const char *next;
         if (!lf && end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n')
             next = stop + 2;
@@ -121,11 +117,16 @@ bool match_step(char c, std::size_t &matched, bool &blank_pending)
 
 void AutoexecFilter::feed(std::string_view bytes)
 {
-    if (!eol_known_)
-        if (const size_t at = bytes.find_first_of("\r\n"); at != std::string_view::npos) {
+    if (!eol_known_) {
+        // Two plain searches: find_first_of would look up its set once for every byte, which a
+        // long script without line ends makes it do for every piece.
+        const size_t lf = bytes.find('\n');
+        const size_t cr = bytes.substr(0, lf).find('\r');
+        if (lf != std::string_view::npos || cr != std::string_view::npos) {
             eol_known_ = true;
-            eol_ = bytes[at] == '\n' ? std::string_view("\n") : std::string_view("\r\n");
+            eol_ = cr == std::string_view::npos ? std::string_view("\n") : std::string_view("\r\n");
         }
+    }
     const bool lf = eol_.size() == 1;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
