@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view ExecLine = "exec q2config.cfg";
 constexpr unsigned char EndOfFile = 26;
+constexpr std::size_t WriteSize = 512u << 10;
 
 bool ends_run(char c)
 {
@@ -296,8 +297,11 @@ AutoexecResult rewrite_autoexec(const std::string &game_root, const std::string 
         if (old.status() == FileRead::Unreadable ||
             (old.status() == FileRead::Read && !old.read([&](std::string_view piece) {
                 filter.feed(piece);
-                replacement.write(filter.ready());
-                filter.ready().clear();
+                // Written a few pieces at a time: fewer calls, still a small buffer.
+                if (filter.ready().size() >= WriteSize) {
+                    replacement.write(filter.ready());
+                    filter.ready().clear();
+                }
             }))) {
             result.outcome = AutoexecResult::Outcome::Unreadable;
             result.error = old.error();
