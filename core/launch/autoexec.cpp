@@ -292,6 +292,8 @@ AutoexecResult rewrite_autoexec(const std::string &game_root, const std::string 
     // of any size takes one pass and a small buffer.
     FileReplacement replacement(result.path);
     AutoexecFilter filter;
+    // Room for what gathers before a write, taken once rather than grown piece by piece.
+    filter.ready().reserve(2 * WriteSize);
     if (replacement.error().empty()) {
         RegularFileReader old(result.path);
         if (old.status() == FileRead::Unreadable ||
