@@ -293,26 +293,23 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
             out.append(run_begin, static_cast<std::size_t>(run_end - run_begin));
         run_begin = run_end = nullptr;
     };
-    // A line that stays as it stands: into the run when it ends in CR LF, else written anew.
-    auto keep = [&](std::string_view line) {
-        const char *const stop = line.data() + line.size();
-        if (text_end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
-            if (run_end != line.data()) {
-                flush();
-                run_begin = line.data();
-            }
-            run_end = stop + 2;
-        } else {
-            flush();
-            add_line(line);
-        }
-    };
     for_each_line(text, [&](std::size_t number, std::string_view line) {
+        const char *const stop = line.data() + line.size();
         if (!current && !starts_section(line)) {
-            keep(line);
+            if (text_end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
+                if (run_end != line.data()) {
+                    flush();
+                    run_begin = line.data();
+                }
+                run_end = stop + 2;
+            } else {
+                flush();
+                add_line(line);
+            }
             last_blank = trim(line).empty();
             return;
         }
+        flush();
         const Line l = classify(line);
         const long n = static_cast<long>(number);
         bool mark = false; // the last line so far of the first block of a wanted section
@@ -339,16 +336,12 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
                 }
             }
         }
-        if (replacing) {
-            flush();
+        if (replacing)
             add_line(l.name, "=", replacing->value);
-        } else {
-            keep(line);
-        }
-        if (mark) {
-            flush();
+        else
+            add_line(line);
+        if (mark)
             insert_at[static_cast<std::size_t>(current - sections.data())] = out.size();
-        }
         last_blank = trim(line).empty();
     });
     flush();
