@@ -542,7 +542,8 @@ namespace {
 bool user_only_folder(const char *dir)
 {
     struct stat st;
-    return ::lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    return ::lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
 }
 
 std::string find_lock_folder(uid_t user)
@@ -567,8 +568,7 @@ std::string lock_folder()
     const uid_t user = ::geteuid();
     const std::lock_guard<std::mutex> hold(mutex);
     if (!known.empty() && known_user == user && user_only_folder(known.c_str()) &&
-        (known.starts_with("/run/user/") ||
-         !user_only_folder(("/run/user/" + std::to_string(user)).c_str())))
+        (known.starts_with("/run/user/") || !user_only_folder(("/run/user/" + std::to_string(user)).c_str())))
         return known;
     known = find_lock_folder(user);
     known_user = user;
