@@ -3,6 +3,7 @@
 // keeping the settings the controls cannot show out of q2config.cfg, and the resolution list
 // with today's screen sizes.
 #include "window/TForm_Zov.h"
+#include "window/named_widgets.h"
 #include "window/local_text.h"
 
 #include "core/config/q2config.h"
@@ -183,6 +184,7 @@ void TForm_Zov::mark_left_settings(corvane::Engine engine)
         values = corvane::start_up_values(engine, start);
     }
     const QString name = QString::fromUtf8(corvane::engine_name(engine));
+    const corvane::ui::NamedWidgets named(*this);
     for (const corvane::SettingReading &r : corvane::setting_readings(engine)) {
         const bool left = r.read && LeftToEngine.contains(r.variable);
         QString value;
@@ -195,7 +197,7 @@ void TForm_Zov::mark_left_settings(corvane::Engine engine)
             value = parts.isEmpty() ? QStringLiteral("%1's own").arg(name) : parts.join(QStringLiteral(", "));
         }
         for (const QString &control : QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            QWidget *w = findChild<QWidget *>(control);
+            QWidget *w = named.find(control);
             if (!w)
                 continue;
             if (left) {

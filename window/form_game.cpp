@@ -1,6 +1,7 @@
 // The game's configuration file and the game's location on the window: the writer's
 // snapshot of the controls, and the dialog loop that finds the executable.
 #include "window/TForm_Zov.h"
+#include "window/named_widgets.h"
 #include "window/local_text.h"
 
 #include "core/common/text.h"
@@ -276,6 +277,7 @@ void TForm_Zov::update_engine_display()
 
     // The enabling rules stay the window's own; the tooltip tells what the engine makes of it,
     // and a control the engine ignores is marked so at a glance.
+    const corvane::ui::NamedWidgets named(*this);
     for (const corvane::SettingReading &r : corvane::setting_readings(engine)) {
         QString tip = QString::fromUtf8(r.note);
         if (!r.read && tip.isEmpty())
@@ -286,7 +288,7 @@ void TForm_Zov::update_engine_display()
                   QStringLiteral("Left as %1 has it, which this control cannot show, until you change it.").arg(name);
         for (const QString &control :
              QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            if (QWidget *w = findChild<QWidget *>(control)) {
+            if (QWidget *w = named.find(control)) {
                 w->setToolTip(tip);
                 mark_unused(w, !r.read, tip);
             }

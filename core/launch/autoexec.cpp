@@ -9,22 +9,48 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane {
 
 namespace {
 
 constexpr std::string_view ExecLine = "exec q2config.cfg";
 constexpr unsigned char EndOfFile = 26;
+constexpr std::size_t WriteSize = 512u << 10;
 
 bool ends_run(char c)
 {
     return c == '\r' || c == '\n' || c == static_cast<char>(EndOfFile);
 }
 
-// The first byte from `p` on that ends a run of line text: a line end or a byte 26. Eight bytes
-// at a time look for any byte below 27, which every such byte is.
+#if defined(__SSE2__)
+// Where in the 32 bytes from `p` the bytes below 27 are, one bit each.
+std::uint32_t low_bytes(const char *p)
+{
+    const __m128i limit = _mm_set1_epi8(26);
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+    const auto low = [&limit](__m128i v) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)));
+    };
+    return low(a) | (low(b) << 16);
+}
+#endif
+
+// The first byte from `p` on that ends a run of line text: a line end or a byte 26. Every such
+// byte is below 27, so whole blocks are looked at for any byte below 27: 32 bytes at a time
+// where the processor allows it (most lines end within one look), else eight.
 const char *run_end(const char *p, const char *end)
 {
+#if defined(__SSE2__)
+    for (; end - p >= 32; p += 32)
+        for (std::uint32_t low = low_bytes(p); low != 0; low &= low - 1)
+            if (const char *at = p + std::countr_zero(low); ends_run(*at))
+                return at;
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
         while (end - p >= 8) {
@@ -44,6 +70,27 @@ const char *run_end(const char *p, const char *end)
     while (p != end && !ends_run(*p))
         ++p;
     return p;
+}
+
+// Skips ordinary lines that stay as they stand, from `p`, the first byte of one (above 32, no
+// byte 26, not where the exec line could begin): while each is ended by the script's own line end
+// and followed by another such line. Returns the first byte not passed over, which the caller
+// takes as it would any: the start of another kind of line, or a line not so ended.
+const char *skip_ordinary_lines(const char *p, const char *end, bool lf)
+{
+    for (;;) {
+        const char *const stop = run_end(p + 1, end);
+        const char *next;
+        if (!lf && end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n')
+            next = stop + 2;
+        else if (lf && stop != end && stop[0] == '\n')
+            next = stop + 1;
+        else
+            return p;
+        if (next == end || static_cast<unsigned char>(*next) <= 32 || ascii_lower(*next) == ExecLine.front())
+            return next;
+        p = next;
+    }
 }
 
 // Takes the next byte of a line (never its first blank: a line starts with a byte above 32)
@@ -71,11 +118,16 @@ bool match_step(char c, std::size_t &matched, bool &blank_pending)
 
 void AutoexecFilter::feed(std::string_view bytes)
 {
-    if (!eol_known_)
-        if (const size_t at = bytes.find_first_of("\r\n"); at != std::string_view::npos) {
+    if (!eol_known_) {
+        // Two plain searches: find_first_of would look up its set once for every byte, which a
+        // long script without line ends makes it do for every piece.
+        const size_t lf = bytes.find('\n');
+        const size_t cr = bytes.substr(0, lf).find('\r');
+        if (lf != std::string_view::npos || cr != std::string_view::npos) {
             eol_known_ = true;
-            eol_ = bytes[at] == '\n' ? std::string_view("\n") : std::string_view("\r\n");
+            eol_ = cr == std::string_view::npos ? std::string_view("\n") : std::string_view("\r\n");
         }
+    }
     const bool lf = eol_.size() == 1;
     const char *p = bytes.data();
     const char *const end = p + bytes.size();
@@ -86,16 +138,14 @@ void AutoexecFilter::feed(std::string_view bytes)
         const auto c = static_cast<unsigned char>(*p);
         if (held_.empty() && !in_line_ && c > 32 && c != EndOfFile) {
             if (ascii_lower(*p) != ExecLine.front()) {
-                // A line that cannot be the exec line: ended by CR LF, it comes out as it went in.
-                const char *stop = run_end(p + 1, end);
-                if (!lf && end - stop >= 2 && stop[0] == '\r' && stop[1] == '\n') {
-                    p = stop + 2;
-                } else if (lf && stop != end && stop[0] == '\n') {
-                    p = stop + 1;
+                // Lines that cannot be the exec line: ended by the script's line end, they come
+                // out as they went in.
+                if (const char *next = skip_ordinary_lines(p, end, lf); next != p) {
+                    p = next;
                 } else {
                     in_line_ = true;
                     may_be_exec_ = false;
-                    p = stop;
+                    p = run_end(p + 1, end);
                 }
                 continue;
             }
@@ -242,13 +292,18 @@ AutoexecResult rewrite_autoexec(const std::string &game_root, const std::string 
     // of any size takes one pass and a small buffer.
     FileReplacement replacement(result.path);
     AutoexecFilter filter;
+    // Room for what gathers before a write, taken once rather than grown piece by piece.
+    filter.ready().reserve(2 * WriteSize);
     if (replacement.error().empty()) {
         RegularFileReader old(result.path);
         if (old.status() == FileRead::Unreadable ||
             (old.status() == FileRead::Read && !old.read([&](std::string_view piece) {
                 filter.feed(piece);
-                replacement.write(filter.ready());
-                filter.ready().clear();
+                // Written a few pieces at a time: fewer calls, still a small buffer.
+                if (filter.ready().size() >= WriteSize) {
+                    replacement.write(filter.ready());
+                    filter.ready().clear();
+                }
             }))) {
             result.outcome = AutoexecResult::Outcome::Unreadable;
             result.error = old.error();

@@ -10,6 +10,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <algorithm>
+#include <mutex>
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,10 +36,8 @@ bool foreign_owner(uid_t owner)
     return owner != ::geteuid() && owner != 0;
 }
 
-// Whether `gid` is the user's private group (the user's primary group, named after the user,
-// with no other members): systems that give each user such a group run with umask 002, so
-// the user's own folders are group-writable without anyone else being able to write them.
-bool private_group(gid_t gid)
+// The look-up behind private_group, asked of the system's user and group databases.
+bool look_up_private_group(gid_t gid)
 {
     struct passwd pw, *pwp = nullptr;
     struct group gr, *grp = nullptr;
@@ -53,6 +52,50 @@ bool private_group(gid_t gid)
         if (std::strcmp(*member, pw.pw_name) != 0)
             return false;
     return true;
+}
+
+// Whether `gid` is the user's private group (the user's primary group, named after the user,
+// with no other members): systems that give each user such a group run with umask 002, so
+// the user's own folders are group-writable without anyone else being able to write them.
+// A save asks this of every such folder on its way, and each look-up reads the databases
+// anew, so the answer is kept while /etc/passwd and /etc/group stay as they were, and a few
+// seconds at most (a directory service changes without them).
+bool private_group(gid_t gid)
+{
+    struct Answer
+    {
+        uid_t user;
+        gid_t group;
+        bool is_private;
+        std::time_t taken;
+        struct timespec passwd, groups;
+    };
+    static std::mutex mutex;
+    static std::vector<Answer> known;
+    constexpr std::time_t KeptSeconds = 5;
+    const auto changed = [](const char *file) {
+        struct stat st;
+        return ::stat(file, &st) == 0 ? st.st_mtim : timespec{-1, 0};
+    };
+    const uid_t user = ::geteuid();
+    const std::time_t now = std::time(nullptr);
+    const struct timespec passwd = changed("/etc/passwd"), groups = changed("/etc/group");
+    const auto same = [](const timespec &a, const timespec &b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    {
+        const std::lock_guard<std::mutex> hold(mutex);
+        for (const Answer &a : known)
+            if (a.user == user && a.group == gid && now >= a.taken && now - a.taken < KeptSeconds &&
+                same(a.passwd, passwd) && same(a.groups, groups))
+                return a.is_private;
+    }
+    const bool is_private = look_up_private_group(gid);
+    const std::lock_guard<std::mutex> hold(mutex);
+    std::erase_if(known, [&](const Answer &a) { return a.user == user && a.group == gid; });
+    if (known.size() < 64)
+        known.push_back({user, gid, is_private, now, passwd, groups});
+    return is_private;
 }
 
 // Whether the permission bits let users other than the owner write.
@@ -493,16 +536,43 @@ void set_in_place_faults(const InPlaceFaults &planted)
     faults = planted;
 }
 
-std::string lock_folder()
+namespace {
+
+// A folder that is the user's alone as it stands (nothing is made).
+bool user_only_folder(const char *dir)
 {
-    const std::string uid = std::to_string(::geteuid());
-    const fs::path runtime = "/run/user/" + uid;
     struct stat st;
-    if (::lstat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-        (st.st_mode & 077) == 0 && private_folder(runtime / "corvane-locks"))
+    return ::lstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+std::string find_lock_folder(uid_t user)
+{
+    const std::string uid = std::to_string(user);
+    const fs::path runtime = "/run/user/" + uid;
+    if (user_only_folder(runtime.c_str()) && private_folder(runtime / "corvane-locks"))
         return (runtime / "corvane-locks").string();
     const fs::path temp = "/tmp/corvane-locks-" + uid;
     return private_folder(temp) ? temp.string() : std::string();
+}
+
+} // namespace
+
+std::string lock_folder()
+{
+    // Found once for the run; each later call only looks again at what may have changed since:
+    // the folder itself, and for the one in /tmp, whether the runtime folder came meanwhile.
+    static std::mutex mutex;
+    static std::string known;
+    static uid_t known_user = 0;
+    const uid_t user = ::geteuid();
+    const std::lock_guard<std::mutex> hold(mutex);
+    if (!known.empty() && known_user == user && user_only_folder(known.c_str()) &&
+        (known.starts_with("/run/user/") || !user_only_folder(("/run/user/" + std::to_string(user)).c_str())))
+        return known;
+    known = find_lock_folder(user);
+    known_user = user;
+    return known;
 }
 
 namespace {
@@ -521,17 +591,26 @@ std::string owner_refusal(const fs::path &path, const struct stat &st)
 
 OwnFileCheck check_own_file(const std::string &path)
 {
-    OwnFileCheck out;
-    const fs::path target = resolve_links(fs::path(path), out.refusal);
-    if (!out.refusal.empty())
+    std::string refusal;
+    const fs::path target = resolve_links(fs::path(path), refusal);
+    if (!refusal.empty()) {
+        OwnFileCheck out;
+        out.refusal = std::move(refusal);
         return out;
+    }
+    return check_own_target(target.string());
+}
+
+OwnFileCheck check_own_target(const std::string &target)
+{
+    OwnFileCheck out;
     struct stat st;
     if (::stat(target.c_str(), &st) != 0)
         return out;
     out.exists = true;
     out.device = static_cast<unsigned long long>(st.st_dev);
     out.inode = static_cast<unsigned long long>(st.st_ino);
-    out.refusal = owner_refusal(target, st);
+    out.refusal = owner_refusal(fs::path(target), st);
     return out;
 }
 
@@ -560,10 +639,10 @@ std::string own_folder_refusal(const std::string &path)
 
 FileLock::FileLock(const std::string &path)
 {
-    std::string refusal;
-    const fs::path target = resolve_links(fs::path(path), refusal);
-    if (!refusal.empty())
+    const fs::path target = resolve_links(fs::path(path), refusal_);
+    if (!refusal_.empty())
         return;
+    target_ = target.string();
     const Lock lock = take_lock(target, fd_);
     struct stat st;
     if (lock == Lock::Held)

@@ -48,8 +48,15 @@ public:
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
+    // The file the path finally names, its links followed by the rule of check_own_file; or
+    // why a link on the way is not followed, and then the target is empty.
+    const std::string &target() const { return target_; }
+    const std::string &refusal() const { return refusal_; }
+
 private:
     int fd_ = -1;
+    std::string target_;
+    std::string refusal_;
 };
 
 // Whether the file `path` names may be taken as the user's own: its settings, a named copy of
@@ -67,6 +74,9 @@ struct OwnFileCheck
     unsigned long long inode = 0;
 };
 OwnFileCheck check_own_file(const std::string &path);
+// The same for a path whose links are already followed (a FileLock's or FileReplacement's
+// target), so that a save or a read walks its path once.
+OwnFileCheck check_own_target(const std::string &target);
 
 // The same rule for a folder the program keeps its own files in, applied to each folder on the
 // way from the root: empty when all pass, else which one fails and why.
@@ -122,6 +132,9 @@ public:
 
     // Empty while all went well; after the first failure, writing does nothing.
     const std::string &error() const { return error_; }
+    // The file replaced, its links followed (see FileLock::target); empty when a link on the
+    // way is refused.
+    const std::string &target() const { return target_; }
     void write(std::string_view bytes);
     // Returns an empty text when the new file is in place, otherwise what went wrong.
     std::string commit();

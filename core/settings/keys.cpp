@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 namespace corvane {
 
@@ -210,10 +211,13 @@ std::string stored_integer(int value)
 }
 
 StoredSettings::StoredSettings(std::string_view text)
-    : reader_(text, [] {
-          std::vector<ProfileKey> wanted;
-          for (const SettingKey &k : Keys)
-              wanted.push_back({std::string(k.section), std::string(k.key)});
+    : reader_(text, []() -> const std::vector<ProfileKey> & {
+          static const std::vector<ProfileKey> wanted = [] {
+              std::vector<ProfileKey> keys;
+              for (const SettingKey &k : Keys)
+                  keys.push_back({std::string(k.section), std::string(k.key)});
+              return keys;
+          }();
           return wanted;
       }())
 {

@@ -386,10 +386,12 @@ std::string write_profile_text(std::string_view text, const std::vector<ProfileE
 namespace {
 
 // Only a file that may be the user's own is read (see check_own_file), and only the one looked at.
-ProfileFile read_unlocked(const std::string &path, std::string &text, std::string &error)
+// `target` is what the path names, its links followed by the lock or the replacement taken.
+ProfileFile read_unlocked(const std::string &path, const std::string &target, std::string &text,
+                          std::string &error)
 {
     text.clear();
-    const OwnFileCheck own = check_own_file(path);
+    const OwnFileCheck own = check_own_target(target);
     if (!own.refusal.empty()) {
         error = own.refusal;
         return ProfileFile::Unreadable;
@@ -403,6 +405,7 @@ ProfileFile read_unlocked(const std::string &path, std::string &text, std::strin
         return ProfileFile::Unreadable;
     }
     std::string read;
+    read.reserve(static_cast<std::size_t>(reader.size()));
     reader.read([&read](std::string_view piece) { read.append(piece); });
     if (reader.status() != FileRead::Read) {
         error = reader.error();
@@ -418,7 +421,12 @@ ProfileFile read_profile_file(const std::string &path, std::string &text, std::s
 {
     // Not while another run writes it; and what an interrupted write left is mended first.
     const FileLock lock(path);
-    return read_unlocked(path, text, error);
+    if (!lock.refusal().empty()) {
+        text.clear();
+        error = lock.refusal();
+        return ProfileFile::Unreadable;
+    }
+    return read_unlocked(path, lock.target(), text, error);
 }
 
 void write_profile_file(const std::string &path, const std::vector<ProfileEntry> &entries)
@@ -428,7 +436,7 @@ void write_profile_file(const std::string &path, const std::vector<ProfileEntry>
     FileReplacement replacement(path);
     std::string old, error = replacement.error();
     if (error.empty())
-        read_unlocked(path, old, error);
+        read_unlocked(path, replacement.target(), old, error);
     if (!error.empty())
         throw std::runtime_error("Unable to write to " + path + ": " + error);
     replacement.write(write_profile_text(old, entries));
