@@ -31,6 +31,7 @@ class QTimer;
 
 namespace corvane::ui {
 class GameWatch;
+class GunPage;
 class ServerListWindow;
 struct JoinRequest;
 }
@@ -74,7 +75,8 @@ public:
 
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
-    QGroupBox *Frame_Video, *Frame_sound_mouse, *Frame_gun, *game_frame, *Frame_dmflags, *Frame_Info;
+    QGroupBox *Frame_Video, *Frame_sound_mouse, *game_frame, *Frame_dmflags, *Frame_Info;
+    corvane::ui::GunPage *gunPage = nullptr;
 
     // Tab "OpenGL"
     TCheckBox *gl_3dlabs_broken, *gl_allow_software, *gl_bitdepth, *gl_clear, *gl_cull,
@@ -112,14 +114,6 @@ public:
     TUpDown *m_forward, *m_side, *m_pitch, *m_yaw;
     TReadout *m_forward_txt, *m_side_txt, *m_pitch_txt, *m_yaw_txt;
     TCheckBox *always_run;
-
-    // Tab "Gun"
-    TCheckBox *cl_gun;
-    TComboBox *hand, *crosshair;
-    TTrackBar *gun_z, *gun_x, *gun_y;
-    QWidget *frame_gun_img;
-    TPicture *GIFImage1, *gun_img_right, *gun_img_left, *cross_img_cr, *cross_img_d, *cross_img_a,
-        *GIFImage2;
 
     // Tab "Game, map, demo"
     TCheckBox *map;
@@ -360,13 +354,6 @@ public:
     void cd_ximg();
     void footstep_img();
     void step_imgClick();
-    void cl_gunClick();
-    void handChange();
-    void hand_weapon();
-    void crosshairChange();
-    void crosshair_weapon();
-    void gun_zChange();
-    void gun_xChange();
     void skill_deathClick();
     void sound_play();
     void sound_8bitMouseUp();

@@ -2,6 +2,7 @@
 #include "window/TForm_Zov.h"
 
 #include "core/common/readout.h"
+#include "window/pages/gun_page.h"
 
 #include <QActionGroup>
 #include <QGroupBox>
@@ -180,7 +181,8 @@ void TForm_Zov::build_controls()
     TabControl->setGeometry(0, 0, 457, 441);
     Frame_Video = group("Frame_Video", QStringLiteral("Video"), TabControl, 8, 24, 441, 409);
     Frame_sound_mouse = group("Frame_sound_mouse", QString(), TabControl, 8, 24, 441, 409);
-    Frame_gun = group("Frame_gun", QStringLiteral("Gun"), TabControl, 8, 24, 441, 409);
+    gunPage = new corvane::ui::GunPage(TabControl);
+    gunPage->setGeometry(8, 24, 441, 409);
     game_frame = group("game_frame", QString(), TabControl, 8, 24, 441, 409);
     Frame_dmflags = group("Frame_dmflags", QString(), TabControl, 8, 24, 441, 409);
     Frame_Info = group("Frame_Info", QString(), TabControl, 8, 24, 441, 409);
@@ -429,57 +431,6 @@ void TForm_Zov::build_controls()
         }
     }
     CHECK(always_run, QStringLiteral("Always run"), p, 16, 346, 120, false);
-
-    // ---- Tab "Gun" --------------------------------------------------------------------
-    p = Frame_gun;
-    // The master box lies over the page's own caption.
-    cl_gun = named(new TCheckBox(QStringLiteral("Gun"), p), "cl_gun");
-    cl_gun->setGeometry(0, 0, cl_gun->sizeHint().width() + 4, 16);
-    cl_gun->setChecked(true);
-    cl_gun->setAutoFillBackground(true);
-    setTextColor(cl_gun, red);
-    const int gx = 88, gy = 82;
-    label(QStringLiteral("Hand"), p, 24, 28, 160, 14);
-    hand = named(new TComboBox(p), "hand");
-    hand->setGeometry(24, 42, 180, 22);
-    label(QStringLiteral("Crosshair"), p, 224, 28, 160, 14);
-    crosshair = named(new TComboBox(p), "crosshair");
-    crosshair->setGeometry(224, 42, 193, 22);
-    frame_gun_img = named(new QWidget(p), "frame_gun_img");
-    frame_gun_img->setGeometry(gx, gy, 241, 217);
-    frame_gun_img->setAutoFillBackground(true);
-    {
-        QPalette pal = frame_gun_img->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        pal.setColor(QPalette::WindowText, Qt::black);
-        pal.setColor(QPalette::Text, Qt::black);
-        pal.setColor(QPalette::Base, Qt::white);
-        frame_gun_img->setPalette(pal);
-    }
-    PICTURE(GIFImage1, 1, frame_gun_img, 0, 0, 241, 217);
-    PICTURE(gun_img_right, 1, frame_gun_img, 136, 112, 140, 115);
-    PICTURE(gun_img_left, 1, frame_gun_img, -36, 112, 140, 114);
-    gun_img_left->hide();
-    PICTURE(cross_img_cr, 1, frame_gun_img, 117, 105, 8, 8);
-    PICTURE(cross_img_d, 1, frame_gun_img, 120, 108, 2, 2);
-    PICTURE(cross_img_a, 1, frame_gun_img, 117, 105, 8, 8);
-    cross_img_d->hide();
-    cross_img_a->hide();
-    PICTURE(GIFImage2, 1, frame_gun_img, 61, 194, 119, 23);
-    label(QStringLiteral("gun_z"), p, gx + 246, gy - 16, 48, 14);
-    gun_z = named(new TTrackBar(Qt::Vertical, -10, 10, p), "gun_z");
-    gun_z->setGeometry(gx + 246, gy, 30, 217);
-    // Drawn with its minimum at the top, as the pictures rise with a lower value; the arrow
-    // keys and the wheel then move the thumb the way it is drawn.
-    gun_z->setInvertedAppearance(true);
-    gun_z->setInvertedControls(true);
-    label(QStringLiteral("gun_x"), p, gx - 56, gy + 222, 50, 26, Qt::AlignRight | Qt::AlignVCenter);
-    gun_x = named(new TTrackBar(Qt::Horizontal, -10, 10, p), "gun_x");
-    gun_x->setGeometry(gx, gy + 222, 241, 26);
-    label(QStringLiteral("Back"), p, gx - 56, gy + 256, 50, 26, Qt::AlignRight | Qt::AlignVCenter);
-    gun_y = named(new TTrackBar(Qt::Horizontal, -10, 10, p), "gun_y");
-    gun_y->setGeometry(gx, gy + 256, 241, 26);
-    label(QStringLiteral("Forward"), p, gx + 246, gy + 256, 60, 26);
 
     // ---- Tab "Game, map, demo" --------------------------------------------------------
     // Three columns: standard maps and game folders, map files, demo files.
@@ -796,11 +747,6 @@ void TForm_Zov::bind_handlers()
     ON(cd, OnClick, cd_ximg);
     ON(footstep, OnClick, footstep_img);
     ON(step_img, OnClick, step_imgClick);
-    ON(cl_gun, OnClick, cl_gunClick);
-    ON(hand, OnChange, handChange);
-    ON(crosshair, OnChange, crosshairChange);
-    ON(gun_z, OnChange, gun_zChange);
-    ON(gun_x, OnChange, gun_xChange);
     ON(skill_death, OnClick, skill_deathClick);
     ON(sound_8bit, OnMouseUp, sound_8bitMouseUp);
     ON(sound_16bit, OnMouseUp, sound_16bitMouseUp);

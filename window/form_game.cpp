@@ -10,6 +10,7 @@
 #include "core/location/locate.h"
 #include "core/settings/file_replace.h"
 #include "window/first_run_box.h"
+#include "window/pages/gun_page.h"
 #include "window/seams.h"
 
 #include "core/listings/listing.h"
@@ -58,12 +59,12 @@ QString TForm_Zov::BoolToStr(bool value) const
 corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
 {
     corvane::ConfigSnapshot s;
-    s.cl_gun = cl_gun->isChecked();
-    s.gun_x = gun_x->value();
-    s.gun_y = gun_y->value();
-    s.gun_z = gun_z->value();
-    s.hand = hand->itemIndex();
-    s.crosshair = crosshair->itemIndex();
+    s.cl_gun = gunPage->cl_gun->isChecked();
+    s.gun_x = gunPage->gun_x->value();
+    s.gun_y = gunPage->gun_y->value();
+    s.gun_z = gunPage->gun_z->value();
+    s.hand = gunPage->hand->itemIndex();
+    s.crosshair = gunPage->crosshair->itemIndex();
 
     s.gl_3dlabs_broken = gl_3dlabs_broken->isChecked();
     s.gl_allow_software = gl_allow_software->isChecked();

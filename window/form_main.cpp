@@ -7,6 +7,7 @@
 #include "core/settings/file_replace.h"
 #include "window/desktop_end.h"
 #include "window/game_watch.h"
+#include "window/pages/gun_page.h"
 #include "window/seams.h"
 #include "window/settings_home.h"
 
@@ -224,13 +225,7 @@ void TForm_Zov::Load()
         map_ListBox->addItem(QString::fromLatin1(m));
     map_ListBox->setItemIndex(-1);
 
-    hand->clear();
-    hand->addItems(list({"Gun on the right", "Gun on the left", "No gun"}));
-    hand->setItemIndex(0);
-    crosshair->clear();
-    crosshair->addItems(list({"crosshair disabled", "X crosshair enabled", "Dot crosshair enabled",
-                              "Angle crosshair enabled"}));
-    crosshair->setItemIndex(1);
+    gunPage->fill_lists();
     fill_resolution();
     resolution->setItemIndex(3);
     Texture_mode->clear();
@@ -275,7 +270,7 @@ void TForm_Zov::TabControlChange()
 {
     // The open page stays shown: hiding it on the way would take the focus from its field and
     // lay out and draw all of it again.
-    QGroupBox *pages[] = {Frame_Video, Frame_sound_mouse, Frame_gun, game_frame, Frame_dmflags, Frame_Info};
+    QGroupBox *pages[] = {Frame_Video, Frame_sound_mouse, gunPage, game_frame, Frame_dmflags, Frame_Info};
     const int index = TabControl->tabIndex();
     for (int i = 0; i < 6; ++i)
         pages[i]->setVisible(i == index);

@@ -153,61 +153,6 @@ void TForm_Zov::step_imgClick()
     footstep->setState(!footstep->isChecked());
 }
 
-void TForm_Zov::cl_gunClick()
-{
-    enable({hand, crosshair, gun_z, gun_x, gun_y}, cl_gun->isChecked());
-}
-
-void TForm_Zov::handChange()
-{
-    hand_weapon();
-}
-
-void TForm_Zov::hand_weapon()
-{
-    // With nothing selected the left gun shows, as for "Gun on the left".
-    const int index = hand->itemIndex();
-    gun_img_right->setVisible(index == 0);
-    gun_img_left->setVisible(index != 0 && index != 2);
-}
-
-void TForm_Zov::crosshairChange()
-{
-    crosshair_weapon();
-}
-
-void TForm_Zov::crosshair_weapon()
-{
-    cross_img_cr->hide();
-    cross_img_d->hide();
-    cross_img_a->hide();
-    switch (crosshair->itemIndex()) {
-    case 1:
-        cross_img_cr->show();
-        break;
-    case 2:
-        cross_img_d->show();
-        break;
-    case 3:
-        cross_img_a->show();
-        break;
-    }
-}
-
-void TForm_Zov::gun_zChange()
-{
-    const int top = 10 * gun_z->value() + 112;
-    gun_img_right->move(gun_img_right->x(), top);
-    gun_img_left->move(gun_img_left->x(), top);
-}
-
-void TForm_Zov::gun_xChange()
-{
-    const int p = gun_x->value();
-    gun_img_right->move(10 * p + 136, gun_img_right->y());
-    gun_img_left->move(10 * p - 36, gun_img_left->y());
-}
-
 void TForm_Zov::skill_deathClick()
 {
     enable({Fraglimit, Timelimit}, skill_death->isChecked());
@@ -285,11 +230,4 @@ void TForm_Zov::draw_pictures()
     step_img->setDrawer(pic::footsteps);
     sound_grunt->setDrawer(pic::grunt);
     mouse_img->setDrawer(pic::mouse);
-    GIFImage1->setDrawer(pic::gun_view);
-    gun_img_right->setDrawer(pic::gun_right);
-    gun_img_left->setDrawer(pic::gun_left);
-    cross_img_cr->setDrawer(pic::crosshair_x);
-    cross_img_d->setDrawer(pic::crosshair_dot);
-    cross_img_a->setDrawer(pic::crosshair_angle);
-    GIFImage2->setDrawer(pic::status_strip);
 }

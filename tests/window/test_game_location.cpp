@@ -108,7 +108,7 @@ void GameLocationTest::snapshotReadsTheControls()
 {
     Fixture f;
     TForm_Zov &w = *f.form;
-    for (TCheckBox *master : {w.cl_gun, w.cl_particles, w.skill_death, w.sound_on, w.mouse_on})
+    for (TCheckBox *master : {w.gunPage->cl_gun, w.cl_particles, w.skill_death, w.sound_on, w.mouse_on})
         master->setChecked(true);
 
     struct Flag
@@ -118,7 +118,7 @@ void GameLocationTest::snapshotReadsTheControls()
         bool inverted;
     };
     const Flag flags[] = {
-        {w.cl_gun, "cl_gun", false},
+        {w.gunPage->cl_gun, "cl_gun", false},
         {w.gl_3dlabs_broken, "gl_3dlabs_broken", false},
         {w.gl_allow_software, "gl_allow_software", false},
         {w.gl_bitdepth, "gl_bitdepth", false},
@@ -167,13 +167,13 @@ void GameLocationTest::snapshotReadsTheControls()
         flag.box->setChecked(true);
     }
 
-    w.gun_x->setPositionFromCode(-7);
-    w.gun_y->setPositionFromCode(4);
-    w.gun_z->setPositionFromCode(9);
+    w.gunPage->gun_x->setPositionFromCode(-7);
+    w.gunPage->gun_y->setPositionFromCode(4);
+    w.gunPage->gun_z->setPositionFromCode(9);
     w.sensitivity->setPositionFromCode(13);
     w.s_volume->setPositionFromCode(6);
-    w.hand->setItemIndex(2);
-    w.crosshair->setItemIndex(0);
+    w.gunPage->hand->setItemIndex(2);
+    w.gunPage->crosshair->setItemIndex(0);
     w.resolution->setItemIndex(7);
     w.Texture_mode->setItemIndex(4);
     w.Texturealphamode->setItemIndex(3);

@@ -212,7 +212,7 @@ void KeyboardAccessTest::shortcuts()
     for (size_t i = 0; i < std::size(moves); ++i) {
         QTest::keyClick(QApplication::focusWidget(), moves[i].first, moves[i].second);
         QCOMPARE(form.TabControl->tabIndex(), expected[i]);
-        QWidget *pages[] = {form.Frame_Video, form.Frame_sound_mouse, form.Frame_gun,
+        QWidget *pages[] = {form.Frame_Video, form.Frame_sound_mouse, form.gunPage,
                             form.game_frame,  form.Frame_dmflags,     form.Frame_Info};
         QVERIFY(pages[expected[i]]->isVisible());
     }

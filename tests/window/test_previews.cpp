@@ -318,20 +318,20 @@ void PreviewsTest::gunViewFollowsHandCrosshairAndSliders()
         bool right, left;
     } hands[] = {{0, true, false}, {1, false, true}, {2, false, false}, {-1, false, true}};
     for (const auto &h : hands) {
-        f.hand->setItemIndex(h.index);
-        f.hand->OnChange();
-        QVERIFY2(f.gun_img_right->isHidden() != h.right, qPrintable(QString::number(h.index)));
-        QVERIFY2(f.gun_img_left->isHidden() != h.left, qPrintable(QString::number(h.index)));
+        f.gunPage->hand->setItemIndex(h.index);
+        f.gunPage->hand->OnChange();
+        QVERIFY2(f.gunPage->gun_img_right->isHidden() != h.right, qPrintable(QString::number(h.index)));
+        QVERIFY2(f.gunPage->gun_img_left->isHidden() != h.left, qPrintable(QString::number(h.index)));
     }
     const struct
     {
         int index;
         TPicture *shown;
-    } crosses[] = {{0, nullptr}, {1, f.cross_img_cr}, {2, f.cross_img_d}, {3, f.cross_img_a}, {-1, nullptr}};
+    } crosses[] = {{0, nullptr}, {1, f.gunPage->cross_img_cr}, {2, f.gunPage->cross_img_d}, {3, f.gunPage->cross_img_a}, {-1, nullptr}};
     for (const auto &c : crosses) {
-        f.crosshair->setItemIndex(c.index);
-        f.crosshair->OnChange();
-        for (TPicture *p : {f.cross_img_cr, f.cross_img_d, f.cross_img_a})
+        f.gunPage->crosshair->setItemIndex(c.index);
+        f.gunPage->crosshair->OnChange();
+        for (TPicture *p : {f.gunPage->cross_img_cr, f.gunPage->cross_img_d, f.gunPage->cross_img_a})
             QVERIFY2(p->isHidden() != (p == c.shown), qPrintable(QString::number(c.index)));
     }
 
@@ -344,19 +344,19 @@ void PreviewsTest::gunViewFollowsHandCrosshairAndSliders()
         Qt::Key key;
         QPoint right, left;
     } moves[] = {
-        {f.gun_x, Qt::Key_Home, {36, 112}, {-136, 112}},
-        {f.gun_z, Qt::Key_End, {36, 212}, {-136, 212}},
-        {f.gun_x, Qt::Key_End, {236, 212}, {64, 212}},
-        {f.gun_z, Qt::Key_Home, {236, 12}, {64, 12}},
+        {f.gunPage->gun_x, Qt::Key_Home, {36, 112}, {-136, 112}},
+        {f.gunPage->gun_z, Qt::Key_End, {36, 212}, {-136, 212}},
+        {f.gunPage->gun_x, Qt::Key_End, {236, 212}, {64, 212}},
+        {f.gunPage->gun_z, Qt::Key_Home, {236, 12}, {64, 12}},
     };
     for (const auto &m : moves) {
         QTest::keyClick(m.slider, m.key);
-        QCOMPARE(f.gun_img_right->pos(), m.right);
-        QCOMPARE(f.gun_img_left->pos(), m.left);
+        QCOMPARE(f.gunPage->gun_img_right->pos(), m.right);
+        QCOMPARE(f.gunPage->gun_img_left->pos(), m.left);
     }
     // A position set from code moves no picture: the settings loader places them itself.
-    f.gun_x->setPositionFromCode(0);
-    QCOMPARE(f.gun_img_right->pos(), QPoint(236, 12));
+    f.gunPage->gun_x->setPositionFromCode(0);
+    QCOMPARE(f.gunPage->gun_img_right->pos(), QPoint(236, 12));
 }
 
 void PreviewsTest::gunHeightMovesAsDrawn_data()
@@ -384,7 +384,7 @@ void PreviewsTest::gunHeightMovesAsDrawn()
     f.show();
     w.showTab(2);
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    TTrackBar *slider = f.gun_z;
+    TTrackBar *slider = f.gunPage->gun_z;
     // Where the style draws the thumb, from the slider's state as its own paint reads it.
     auto thumbY = [slider] {
         QStyleOptionSlider opt;
@@ -422,7 +422,7 @@ void PreviewsTest::gunHeightMovesAsDrawn()
     QVERIFY(thumbY() != before);
     QCOMPARE(thumbY() < before, up);
     // The pictures' top is 10 times the position plus 112: up on the screen with the thumb.
-    QCOMPARE(f.gun_img_right->y(), 112 + 10 * position);
+    QCOMPARE(f.gunPage->gun_img_right->y(), 112 + 10 * position);
 }
 
 void PreviewsTest::qualityButtonsPlayTheChosenSample()
@@ -628,7 +628,7 @@ void PreviewsTest::everyFrameOfEveryPictureDrawsItsOwnImage()
         width = std::max(width, rowWidth);
         height += r.frames.front().height() + gap;
     }
-    QWidget *panel = w.form->frame_gun_img;
+    QWidget *panel = w.form->gunPage->frame_gun_img;
     height += panel->height() * 2 + gap;
     QImage sheet(width + gap, height, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(0xd4, 0xd0, 0xc8));
@@ -662,12 +662,12 @@ void PreviewsTest::everyFrameOfEveryPictureDrawsItsOwnImage()
     views.fill(Qt::white);
     QPainter viewPainter(&views);
     for (int i = 0; i < 4; ++i) {
-        f.hand->setItemIndex(states[i].hand);
-        f.hand_weapon();
-        f.crosshair->setItemIndex(states[i].crosshair);
-        f.crosshair_weapon();
-        f.gun_x->setValue(states[i].x);
-        f.gun_z->setValue(states[i].z);
+        f.gunPage->hand->setItemIndex(states[i].hand);
+        f.gunPage->hand_weapon();
+        f.gunPage->crosshair->setItemIndex(states[i].crosshair);
+        f.gunPage->crosshair_weapon();
+        f.gunPage->gun_x->setValue(states[i].x);
+        f.gunPage->gun_z->setValue(states[i].z);
         viewPainter.drawImage(i * (panel->width() + 10), 0, panel->grab().toImage());
     }
     viewPainter.end();

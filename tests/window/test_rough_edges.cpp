@@ -250,8 +250,8 @@ const std::map<QString, Check> &checks()
              QCOMPARE(accessible(f->resolution, QAccessible::Value), QStringLiteral("640 X 480"));
              QCOMPARE(accessible(f->resolution->lineEdit(), QAccessible::Name),
                       QStringLiteral("Screen size"));
-             QCOMPARE(accessible(f->hand, QAccessible::Name), QStringLiteral("Hand"));
-             QCOMPARE(accessible(f->crosshair, QAccessible::Name), QStringLiteral("Crosshair"));
+             QCOMPARE(accessible(f->gunPage->hand, QAccessible::Name), QStringLiteral("Hand"));
+             QCOMPARE(accessible(f->gunPage->crosshair, QAccessible::Name), QStringLiteral("Crosshair"));
          }},
         {"a demo's details beside its name and in its description",
          [](testing::LocatedGame &g) {

@@ -119,9 +119,9 @@ QMap<QString, QString> snapshot(const TForm_Zov &f)
     s[QStringLiteral("TabControl")] = QString::number(f.TabControl->tabIndex());
     s[QStringLiteral("Frame_Info visible")] = flag(f.Frame_Info->isVisibleTo(&f));
     s[QStringLiteral("gun_img_right place")] =
-        QStringLiteral("%1,%2").arg(f.gun_img_right->x()).arg(f.gun_img_right->y());
+        QStringLiteral("%1,%2").arg(f.gunPage->gun_img_right->x()).arg(f.gunPage->gun_img_right->y());
     s[QStringLiteral("gun_img_left place")] =
-        QStringLiteral("%1,%2").arg(f.gun_img_left->x()).arg(f.gun_img_left->y());
+        QStringLiteral("%1,%2").arg(f.gunPage->gun_img_left->x()).arg(f.gunPage->gun_img_left->y());
     s[QStringLiteral("litemap_img frame")] = QString::number(f.litemap_img->frame());
     s[QStringLiteral("litemap_img visible")] = flag(!f.litemap_img->isHidden());
     s[QStringLiteral("Game_Directory")] = f.Game_Directory->directory();
@@ -187,8 +187,8 @@ void SettingsTest::roundTripRestoresEveryControl()
     a->map_ListBox->setItemIndex(7);
     a->Game_Directory->setDirectory(gameRoot(start) + QStringLiteral("/ctf"));
     QCOMPARE(a->GameName, QStringLiteral("ctf"));
-    a->gun_img_right->move(100, 50);
-    a->gun_img_left->move(-72, 50);
+    a->gunPage->gun_img_right->move(100, 50);
+    a->gunPage->gun_img_left->move(-72, 50);
     a->TabControl->setTabIndex(5);
     a->TabControlChange();
     a->close->setChecked(true);
