@@ -155,13 +155,6 @@ void TForm_Zov::build_access()
         {Texture_mode, "gl_texturemode"},
         {Texturealphamode, "gl_texturealphamode"},
         {Texturesolidmode, "gl_texturesolidmode"},
-        {s_volume, "Volume"},
-        {sensitivity, "Mouse sensitivity"},
-        {sound_img, "Sound on or off"},
-        {cd_img, "CD music on or off"},
-        {step_img, "Footstep sounds on or off"},
-        {sound_grunt, "Play the sound sample"},
-        {mouse_img, "Mouse on or off"},
         {map_ListBox, "Standard map"},
         {Game_Directory, "Game directory"},
         {map_FileListBox, "Map"},
@@ -196,11 +189,6 @@ void TForm_Zov::build_access()
         {gl_modulate, "gl_modulate"},
         {gl_swapinterval, "gl_swapinterval"},
         {Brightness, "vid_gamma"},
-        {s_mixahead, "Mixahead"},
-        {m_forward, "m_forward"},
-        {m_side, "m_side"},
-        {m_pitch, "m_pitch"},
-        {m_yaw, "m_yaw"},
     };
     for (const auto &[stepper, name] : steppers)
         stepper->setName(QString::fromLatin1(name));

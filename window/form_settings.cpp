@@ -9,6 +9,7 @@
 #include "core/settings/keys.h"
 #include "window/desktop_end.h"
 #include "window/pages/gun_page.h"
+#include "window/pages/sound_mouse_page.h"
 #include "window/seams.h"
 #include "window/settings_binding.h"
 
@@ -147,23 +148,7 @@ void load_tabs(Form &f, const StoredSettings &s)
 
     f.gunPage->load(s);
 
-    // Sound
-    apply(f, s, "sound_on");
-    f.sound();
-    apply(f, s, "cd");
-    f.cd_ximg();
-    apply(f, s, "footstep");
-    f.footstep_img();
-    apply(f, s, "s_primary");
-    (s.boolean("sound_8bit") ? f.sound_16bit : f.sound_8bit)->setState(true);
-    (s.boolean("sound_11kHz") ? f.sound_22kHz : f.sound_11kHz)->setState(true);
-    apply(f, s, {"s_volume", "s_mixahead"});
-
-    // Mouse
-    apply(f, s, "mouse_on");
-    f.mouse();
-    apply(f, s,
-          {"freelook", "m_filter", "Joystick", "sensitivity", "m_forward", "m_side", "m_pitch", "m_yaw"});
+    f.soundPage->load(s);
 
     // Skill: Hard when "skill_normal" is set, Easy when "skill_easy" alone is, else Normal.
     if (s.boolean("skill_normal"))

@@ -267,44 +267,44 @@ void PreviewsTest::pictureClicksToggleTheirBox()
     f.show();
     w.showTab(1);
 
-    click(f.cd_img);
-    QVERIFY(f.cd->isChecked());
-    QCOMPARE(f.cd_img->frame(), 2);
-    click(f.cd_img);
-    QVERIFY(!f.cd->isChecked());
-    QCOMPARE(f.cd_img->frame(), 1);
+    click(f.soundPage->cd_img);
+    QVERIFY(f.soundPage->cd->isChecked());
+    QCOMPARE(f.soundPage->cd_img->frame(), 2);
+    click(f.soundPage->cd_img);
+    QVERIFY(!f.soundPage->cd->isChecked());
+    QCOMPARE(f.soundPage->cd_img->frame(), 1);
 
-    click(f.step_img);
-    QVERIFY(!f.footstep->isChecked());
-    QCOMPARE(f.step_img->frame(), 2);
+    click(f.soundPage->step_img);
+    QVERIFY(!f.soundPage->footstep->isChecked());
+    QCOMPARE(f.soundPage->step_img->frame(), 2);
 
-    click(f.mouse_img);
-    QVERIFY(!f.mouse_on->isChecked());
-    QCOMPARE(f.mouse_img->frame(), 2);
-    QVERIFY(!f.m_yaw->isEnabled());
-    click(f.mouse_img);
-    QVERIFY(f.mouse_on->isChecked());
+    click(f.soundPage->mouse_img);
+    QVERIFY(!f.soundPage->mouse_on->isChecked());
+    QCOMPARE(f.soundPage->mouse_img->frame(), 2);
+    QVERIFY(!f.soundPage->m_yaw->isEnabled());
+    click(f.soundPage->mouse_img);
+    QVERIFY(f.soundPage->mouse_on->isChecked());
 
     // With "Sound" off the CD, footstep and grunt pictures and the quality buttons ignore
     // clicks, so no sample can start; the sound picture itself always answers.
-    click(f.sound_img);
-    QVERIFY(!f.sound_on->isChecked());
-    QCOMPARE(f.sound_img->frame(), 2);
-    click(f.step_img);
-    click(f.cd_img);
-    click(f.sound_grunt);
-    click(f.sound_8bit);
-    QVERIFY(!f.footstep->isChecked());
-    QVERIFY(!f.cd->isChecked());
+    click(f.soundPage->sound_img);
+    QVERIFY(!f.soundPage->sound_on->isChecked());
+    QCOMPARE(f.soundPage->sound_img->frame(), 2);
+    click(f.soundPage->step_img);
+    click(f.soundPage->cd_img);
+    click(f.soundPage->sound_grunt);
+    click(f.soundPage->sound_8bit);
+    QVERIFY(!f.soundPage->footstep->isChecked());
+    QVERIFY(!f.soundPage->cd->isChecked());
     QVERIFY(w.seams.samples.empty());
 
-    click(f.sound_img);
-    QVERIFY(f.sound_on->isChecked());
-    QCOMPARE(f.sound_img->frame(), 1);
-    click(f.step_img);
-    QVERIFY(f.footstep->isChecked());
-    QCOMPARE(f.step_img->frame(), 1);
-    click(f.sound_grunt);
+    click(f.soundPage->sound_img);
+    QVERIFY(f.soundPage->sound_on->isChecked());
+    QCOMPARE(f.soundPage->sound_img->frame(), 1);
+    click(f.soundPage->step_img);
+    QVERIFY(f.soundPage->footstep->isChecked());
+    QCOMPARE(f.soundPage->step_img->frame(), 1);
+    click(f.soundPage->sound_grunt);
     QCOMPARE(w.seams.samples.size(), size_t(1));
 }
 
@@ -442,10 +442,10 @@ void PreviewsTest::qualityButtonsPlayTheChosenSample()
         Qt::MouseButton button;
         const char *sample;
     } clicks[] = {
-        {f.sound_16bit, Qt::LeftButton, "sound16_11.wav"},  {f.sound_22kHz, Qt::LeftButton, "sound16_22.wav"},
-        {f.sound_8bit, Qt::RightButton, "sound16_22.wav"},  {f.sound_8bit, Qt::LeftButton, "sound8_22.wav"},
-        {f.sound_11kHz, Qt::MiddleButton, "sound8_22.wav"}, {f.sound_11kHz, Qt::LeftButton, "sound8_11.wav"},
-        {f.sound_grunt, Qt::LeftButton, "sound8_11.wav"},
+        {f.soundPage->sound_16bit, Qt::LeftButton, "sound16_11.wav"},  {f.soundPage->sound_22kHz, Qt::LeftButton, "sound16_22.wav"},
+        {f.soundPage->sound_8bit, Qt::RightButton, "sound16_22.wav"},  {f.soundPage->sound_8bit, Qt::LeftButton, "sound8_22.wav"},
+        {f.soundPage->sound_11kHz, Qt::MiddleButton, "sound8_22.wav"}, {f.soundPage->sound_11kHz, Qt::LeftButton, "sound8_11.wav"},
+        {f.soundPage->sound_grunt, Qt::LeftButton, "sound8_11.wav"},
     };
     for (const auto &c : clicks) {
         w.seams.samples.clear();
@@ -460,9 +460,9 @@ void PreviewsTest::qualityButtonsPlayTheChosenSample()
 
     // Choosing with the keyboard plays nothing.
     w.seams.samples.clear();
-    f.sound_16bit->setFocus();
-    QTest::keyClick(f.sound_16bit, Qt::Key_Space);
-    QVERIFY(f.sound_16bit->isChecked());
+    f.soundPage->sound_16bit->setFocus();
+    QTest::keyClick(f.soundPage->sound_16bit, Qt::Key_Space);
+    QVERIFY(f.soundPage->sound_16bit->isChecked());
     QVERIFY(w.seams.samples.empty());
 }
 
@@ -475,15 +475,15 @@ void PreviewsTest::grunterShoutsTwiceAfterASampleThenRests()
     f.sound_gruntClick();
     QCOMPARE(f.GruntTicks, 2);
 
-    QList<int> shown{f.sound_grunt->frame()};
+    QList<int> shown{f.soundPage->sound_grunt->frame()};
     for (int i = 0; i < 200 && f.GruntTicks >= 0; ++i) {
         f.Random_pict();
-        if (f.sound_grunt->frame() != shown.back())
-            shown << f.sound_grunt->frame();
+        if (f.soundPage->sound_grunt->frame() != shown.back())
+            shown << f.soundPage->sound_grunt->frame();
     }
     QCOMPARE(shown, (QList<int>{1, 2, 3, 1}));
     QCOMPARE(f.GruntTicks, -1);
-    QCOMPARE(distinct(tick(f, f.sound_grunt, 50)), std::set<int>{1});
+    QCOMPARE(distinct(tick(f, f.soundPage->sound_grunt, 50)), std::set<int>{1});
     QCOMPARE(f.GruntTicks, -1);
 
     // The window's own timer settles the grunt after start-up.
@@ -502,13 +502,13 @@ void PreviewsTest::missingSampleDoesNothing()
     QDir().mkpath(w.start.file("sound16_22.wav/")); // a folder of that name is no sample
     f.show();
     w.showTab(1);
-    click(f.sound_22kHz);
+    click(f.soundPage->sound_22kHz);
     w.seams.samples.clear();
     f.GruntTicks = -1;
     const size_t boxes = w.seams.boxes.size();
 
-    click(f.sound_16bit);
-    QVERIFY(f.sound_16bit->isChecked());
+    click(f.soundPage->sound_16bit);
+    QVERIFY(f.soundPage->sound_16bit->isChecked());
     QVERIFY(w.seams.samples.empty());
     QCOMPARE(f.GruntTicks, -1);
     QCOMPARE(w.seams.boxes.size(), boxes);
@@ -523,7 +523,7 @@ void PreviewsTest::sampleThatCannotPlayIsReported()
     w.showTab(1);
     f.GruntTicks = -1;
     w.seams.sampleError = QStringLiteral("no audio output");
-    click(f.sound_grunt);
+    click(f.soundPage->sound_grunt);
     QCOMPARE(w.seams.boxes.size(), size_t(1));
     QCOMPARE(w.seams.boxes.front().kind, corvane::seams::BoxKind::Error);
     QVERIFY(w.seams.boxes.front().text.contains(QStringLiteral("no audio output")));
@@ -531,7 +531,7 @@ void PreviewsTest::sampleThatCannotPlayIsReported()
     // The grunt still runs through its frames, and the window goes on.
     QCOMPARE(f.GruntTicks, 2);
     w.seams.sampleError.reset();
-    click(f.sound_grunt);
+    click(f.soundPage->sound_grunt);
     QCOMPARE(w.seams.samples.size(), size_t(2));
     QCOMPARE(w.seams.boxes.size(), size_t(1));
 }

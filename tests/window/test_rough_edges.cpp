@@ -110,7 +110,7 @@ const std::map<QString, Check> &checks()
              TForm_Zov *f = g.form.get();
              f->set_engine_choice(corvane::EngineChoice::Yamagi);
              for (QWidget *w :
-                  {static_cast<QWidget *>(f->gl_3dlabs_broken), static_cast<QWidget *>(f->s_primary)}) {
+                  {static_cast<QWidget *>(f->gl_3dlabs_broken), static_cast<QWidget *>(f->soundPage->s_primary)}) {
                  QVERIFY2(w->font().strikeOut(), qPrintable(w->objectName()));
                  QVERIFY2(accessible(w, QAccessible::Description).contains(QStringLiteral("no equivalent")),
                           qPrintable(w->objectName()));

@@ -168,8 +168,8 @@ void SettingsTest::roundTripRestoresEveryControl()
         if (box != a->set_game && box != a->demo_rec && box != a->Timedemo && box != a->map)
             box->setChecked(!box->isChecked());
     a->lightmap_color->setState(true);
-    a->sound_16bit->setState(true);
-    a->sound_22kHz->setState(true);
+    a->soundPage->sound_16bit->setState(true);
+    a->soundPage->sound_22kHz->setState(true);
     a->skill_easy->setState(true);
     for (TUpDown *u : a->findChildren<TUpDown *>()) {
         u->setPosition(u->maximum() - 1);
@@ -348,8 +348,8 @@ void SettingsTest::emptyFileAppliesDefaults()
     for (TReadout *r : form->findChildren<TReadout *>())
         QVERIFY2(QStringList({"0", "0.0", "0.00", "0.000"}).contains(r->text()), qPrintable(r->objectName()));
     QCOMPARE(form->intensity_txt->text(), QStringLiteral("0.0"));
-    QCOMPARE(form->s_mixahead_txt->text(), QStringLiteral("0.00"));
-    QCOMPARE(form->m_yaw_txt->text(), QStringLiteral("0.000"));
+    QCOMPARE(form->soundPage->s_mixahead_txt->text(), QStringLiteral("0.00"));
+    QCOMPARE(form->soundPage->m_yaw_txt->text(), QStringLiteral("0.000"));
     for (TComboBox *c : form->findChildren<TComboBox *>())
         QCOMPARE(c->itemIndex(), 0);
     for (TTrackBar *t : form->findChildren<TTrackBar *>())

@@ -201,10 +201,10 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     QCOMPARE(combo.count + track.count + list.count + tab.count, 0);
 
     // The two sound pairs are separate groups.
-    form.sound_22kHz->setState(true);
-    form.sound_16bit->setState(true);
-    QVERIFY(form.sound_22kHz->isChecked() && !form.sound_11kHz->isChecked());
-    QVERIFY(form.sound_16bit->isChecked() && !form.sound_8bit->isChecked());
+    form.soundPage->sound_22kHz->setState(true);
+    form.soundPage->sound_16bit->setState(true);
+    QVERIFY(form.soundPage->sound_22kHz->isChecked() && !form.soundPage->sound_11kHz->isChecked());
+    QVERIFY(form.soundPage->sound_16bit->isChecked() && !form.soundPage->sound_8bit->isChecked());
 }
 
 void WindowTest::userChangesRaiseEvents()
@@ -366,7 +366,7 @@ void WindowTest::tabsShowOnePage()
     TForm_Zov form(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QGroupBox *pages[] = {form.Frame_Video, form.Frame_sound_mouse, form.gunPage,
+    QGroupBox *pages[] = {form.Frame_Video, form.soundPage, form.gunPage,
                           form.game_frame, form.Frame_dmflags, form.Frame_Info};
     QCOMPARE(form.TabControl->tabIndex(), 0);
     for (int index : {5, 0, 3}) {
