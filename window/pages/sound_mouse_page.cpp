@@ -101,17 +101,17 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
     step_img = picture("step_img", 2, Frame_Sound);
     {
         auto *freq = new QVBoxLayout(frame_freq);
-        freq->setContentsMargins(8, 4, 4, 2);
-        freq->setSpacing(4);
+        freq->setContentsMargins(5, 0, 2, 0);
+        freq->setSpacing(1);
         freq->addWidget(sound_11kHz);
         freq->addWidget(sound_22kHz);
 
         auto *bits = new QVBoxLayout;
-        bits->setSpacing(4);
+        bits->setSpacing(1);
         bits->addWidget(sound_8bit);
         bits->addWidget(sound_16bit);
         auto *quality = new QHBoxLayout(Frame_quality);
-        quality->setContentsMargins(8, 0, 8, 4);
+        quality->setContentsMargins(5, 0, 10, 2);
         quality->setSpacing(6);
         quality->addLayout(bits);
         quality->addWidget(frame_freq);
@@ -129,6 +129,8 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
 
         auto *left = new QVBoxLayout;
         left->setSpacing(0);
+        left->addSpacing(4);
+        volume->setMinimumHeight(14);
         left->addWidget(volume);
         left->addWidget(s_volume);
         left->addSpacing(8);
@@ -136,7 +138,7 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
         left->addStretch(1);
 
         auto *checks = new QVBoxLayout;
-        checks->setSpacing(4);
+        checks->setSpacing(1);
         for (QWidget *c : {static_cast<QWidget *>(cd), static_cast<QWidget *>(footstep),
                            static_cast<QWidget *>(s_primary)})
             checks->addWidget(c);
@@ -148,14 +150,15 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
         pictures->addWidget(step_img);
 
         auto *grid = new QGridLayout(Frame_Sound);
-        grid->setContentsMargins(8, 6, 10, 8);
+        grid->setContentsMargins(5, 10, 7, 6);
         grid->setHorizontalSpacing(12);
         grid->setVerticalSpacing(8);
         grid->addLayout(left, 0, 0);
         grid->addWidget(Frame_quality, 0, 1, 1, 2, Qt::AlignTop);
         grid->addLayout(checks, 1, 0, 1, 2);
         grid->addLayout(pictures, 1, 2, Qt::AlignLeft | Qt::AlignTop);
-        grid->setColumnStretch(1, 1);
+        grid->setColumnMinimumWidth(1, 58);
+        grid->setColumnStretch(2, 1);
     }
 
     // ---- Mouse ----
@@ -173,6 +176,7 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
     auto *speeds = new QGridLayout;
     speeds->setHorizontalSpacing(4);
     speeds->setVerticalSpacing(6);
+    speeds->setContentsMargins(0, 4, 0, 0);
     {
         struct S { TUpDown **ud; TReadout **txt; const char *name; const char *txt_n; int pos; int divisor; int width; int decimals; };
         const S ss[] = {
@@ -195,7 +199,9 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
     }
     {
         auto *checks = new QVBoxLayout;
-        checks->setSpacing(4);
+        checks->setSpacing(1);
+        for (TCheckBox *c : {freelook, m_filter, Joystick})
+            c->setMinimumWidth(120);
         checks->addWidget(freelook);
         checks->addWidget(m_filter);
         checks->addWidget(Joystick);
@@ -207,6 +213,7 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
 
         auto *left = new QVBoxLayout;
         left->setSpacing(0);
+        sense->setMinimumHeight(14);
         left->addWidget(sense);
         left->addWidget(sensitivity);
         left->addSpacing(10);
@@ -214,7 +221,7 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
         left->addStretch(1);
 
         auto *mouseRow = new QHBoxLayout(Frame_mouse);
-        mouseRow->setContentsMargins(8, 6, 40, 8);
+        mouseRow->setContentsMargins(5, 14, 38, 8);
         mouseRow->addLayout(left, 1);
         mouseRow->addLayout(speeds);
         speeds->setRowStretch(4, 1);
@@ -222,10 +229,10 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
     always_run = box<TCheckBox>("always_run", QStringLiteral("Always run"), this, false);
 
     auto *page = new QVBoxLayout(this);
-    page->setContentsMargins(8, 12, 8, 8);
+    page->setContentsMargins(5, 6, 5, 8);
     page->setSpacing(0);
     page->addWidget(Frame_Sound);
-    page->addSpacing(16);
+    page->addSpacing(18);
     page->addWidget(Frame_mouse);
     page->addSpacing(12);
     auto *run = new QHBoxLayout;
