@@ -54,7 +54,7 @@ GunPage::GunPage(QWidget *parent) : QGroupBox(QStringLiteral("Gun"), parent)
         auto *column = new QVBoxLayout;
         column->setSpacing(0);
         QLabel *above = caption(QString::fromLatin1(text), this);
-        above->setMinimumHeight(14);
+        page_kit::atLeast(above, 0, 14);
         column->addWidget(above);
         combo->setMinimumHeight(22);
         column->addWidget(combo);
@@ -109,7 +109,7 @@ GunPage::GunPage(QWidget *parent) : QGroupBox(QStringLiteral("Gun"), parent)
     view->setSpacing(0);
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
     QLabel *up = caption(QStringLiteral("gun_z"), this);
-    up->setMinimumHeight(14);
+    page_kit::atLeast(up, 0, 14);
     view->addWidget(up, 0, 4, Qt::AlignLeft | Qt::AlignBottom);
     view->setRowMinimumHeight(1, 2);
     view->addWidget(frame_gun_img, 2, 2);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QString>
@@ -38,6 +39,44 @@ inline void setTextColor(QWidget *w, const QColor &color)
         pal.setColor(group, QPalette::ButtonText, color);
     }
     w->setPalette(pal);
+}
+
+// Keeps a control at least at its size of design, and never smaller than its text needs:
+// a minimum set plainly would hold a larger font's text to the design size.
+class AtLeast : public QObject
+{
+public:
+    AtLeast(QWidget *w, QSize design) : QObject(w), widget_(w), design_(design)
+    {
+        w->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != widget_ || (event->type() != QEvent::FontChange && event->type() != QEvent::StyleChange))
+            return false;
+        // The control takes the change first (a label forgets the size of its old text), then
+        // its minimum follows.
+        watched->event(event);
+        apply();
+        return true;
+    }
+
+private:
+    void apply()
+    {
+        widget_->setMinimumSize(QSize(0, 0));
+        widget_->setMinimumSize(design_.expandedTo(widget_->minimumSizeHint()));
+    }
+    QWidget *widget_;
+    QSize design_;
+};
+
+inline void atLeast(QWidget *w, int width, int height)
+{
+    new AtLeast(w, QSize(width, height));
 }
 
 } // namespace corvane::ui::page_kit

@@ -64,8 +64,7 @@ TUpDown *stepper(const char *name, int pos, QWidget *parent, int width)
 TReadout *readoutLabel(const char *name, const QString &text, QWidget *parent, int width)
 {
     auto *r = named(new TReadout(text, parent), name);
-    r->setMinimumWidth(width);
-    r->setMinimumHeight(16);
+    page_kit::atLeast(r, width, 16);
     return r;
 }
 
@@ -121,7 +120,7 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
         auto *mix = new QHBoxLayout;
         mix->setSpacing(2);
         mix->addWidget(mixahead);
-        mixahead->setMinimumWidth(60);
+        page_kit::atLeast(mixahead, 60, 0);
         mix->addWidget(s_mixahead);
         mix->addSpacing(1);
         mix->addWidget(s_mixahead_txt);
@@ -130,7 +129,7 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
         auto *left = new QVBoxLayout;
         left->setSpacing(0);
         left->addSpacing(4);
-        volume->setMinimumHeight(14);
+        page_kit::atLeast(volume, 0, 14);
         left->addWidget(volume);
         left->addWidget(s_volume);
         left->addSpacing(8);
@@ -188,7 +187,7 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
         int row = 0;
         for (const S &s : ss) {
             QLabel *l = caption(QString::fromLatin1(s.name), Frame_mouse, Qt::AlignRight | Qt::AlignVCenter);
-            l->setMinimumWidth(70);
+            page_kit::atLeast(l, 70, 0);
             *s.ud = stepper(s.name, s.pos, Frame_mouse, 14);
             *s.txt = readoutLabel(s.txt_n, readout(s.pos, s.divisor, s.width, s.decimals), Frame_mouse, 40);
             speeds->addWidget(l, row, 0);
@@ -201,7 +200,7 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
         auto *checks = new QVBoxLayout;
         checks->setSpacing(1);
         for (TCheckBox *c : {freelook, m_filter, Joystick})
-            c->setMinimumWidth(120);
+            page_kit::atLeast(c, 120, 0);
         checks->addWidget(freelook);
         checks->addWidget(m_filter);
         checks->addWidget(Joystick);
@@ -213,7 +212,7 @@ SoundMousePage::SoundMousePage(QWidget *parent) : QGroupBox(parent)
 
         auto *left = new QVBoxLayout;
         left->setSpacing(0);
-        sense->setMinimumHeight(14);
+        page_kit::atLeast(sense, 0, 14);
         left->addWidget(sense);
         left->addWidget(sensitivity);
         left->addSpacing(10);
