@@ -31,6 +31,8 @@ class QTimer;
 
 namespace corvane::ui {
 class GameWatch;
+class GunPage;
+class SoundMousePage;
 class ServerListWindow;
 struct JoinRequest;
 }
@@ -74,7 +76,9 @@ public:
 
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
-    QGroupBox *Frame_Video, *Frame_sound_mouse, *Frame_gun, *game_frame, *Frame_dmflags, *Frame_Info;
+    QGroupBox *Frame_Video, *game_frame, *Frame_dmflags, *Frame_Info;
+    corvane::ui::SoundMousePage *soundPage = nullptr;
+    corvane::ui::GunPage *gunPage = nullptr;
 
     // Tab "OpenGL"
     TCheckBox *gl_3dlabs_broken, *gl_allow_software, *gl_bitdepth, *gl_clear, *gl_cull,
@@ -96,30 +100,6 @@ public:
     TReadout *intensity_txt, *gl_modulate_txt, *gl_swapinterval_txt, *Brightness_txt;
     TComboBox *resolution, *Texture_mode, *Texturealphamode, *Texturesolidmode;
     TCheckBox *Full_screen;
-
-    // Tab "Sound, mouse"
-    QGroupBox *Frame_Sound, *Frame_quality, *frame_freq, *Frame_mouse;
-    TCheckBox *sound_on;
-    TTrackBar *s_volume;
-    TRadioButton *sound_8bit, *sound_16bit, *sound_11kHz, *sound_22kHz;
-    TUpDown *s_mixahead;
-    TReadout *s_mixahead_txt;
-    TCheckBox *cd, *footstep, *s_primary;
-    TPicture *sound_img, *cd_img, *step_img, *sound_grunt, *mouse_img;
-    TCheckBox *mouse_on;
-    TTrackBar *sensitivity;
-    TCheckBox *freelook, *m_filter, *Joystick;
-    TUpDown *m_forward, *m_side, *m_pitch, *m_yaw;
-    TReadout *m_forward_txt, *m_side_txt, *m_pitch_txt, *m_yaw_txt;
-    TCheckBox *always_run;
-
-    // Tab "Gun"
-    TCheckBox *cl_gun;
-    TComboBox *hand, *crosshair;
-    TTrackBar *gun_z, *gun_x, *gun_y;
-    QWidget *frame_gun_img;
-    TPicture *GIFImage1, *gun_img_right, *gun_img_left, *cross_img_cr, *cross_img_d, *cross_img_a,
-        *GIFImage2;
 
     // Tab "Game, map, demo"
     TCheckBox *map;
@@ -189,11 +169,6 @@ public:
     void gl_particle_max_sizeClick();
     void gl_particle_min_sizeClick();
     void gl_particle_sizeClick();
-    void s_mixaheadClick();
-    void m_forwardClick();
-    void m_sideClick();
-    void m_pitchClick();
-    void m_yawClick();
     void mipmap_pl_updownClick();
     void mipmap_texture_updownClick();
     void mipmap_sky_updownClick();
@@ -354,27 +329,12 @@ public:
     void lightmap_colorClick();
     void lightmap_1Click();
     void cl_particlesClick();
-    void mouse();
-    void mouse_imgClick();
-    void sound();
-    void cd_ximg();
-    void footstep_img();
-    void step_imgClick();
-    void cl_gunClick();
-    void handChange();
-    void hand_weapon();
-    void crosshairChange();
-    void crosshair_weapon();
-    void gun_zChange();
-    void gun_xChange();
     void skill_deathClick();
     void sound_play();
     void sound_8bitMouseUp();
     void sound_16bitMouseUp();
     void sound_11kHzMouseUp();
     void sound_22kHzMouseUp();
-    void sound_imgClick();
-    void cd_imgClick();
     void sound_gruntClick();
     // Gives the pictures their frames; called once while the window is built.
     void draw_pictures();

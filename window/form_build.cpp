@@ -2,6 +2,8 @@
 #include "window/TForm_Zov.h"
 
 #include "core/common/readout.h"
+#include "window/pages/gun_page.h"
+#include "window/pages/sound_mouse_page.h"
 
 #include <QActionGroup>
 #include <QGroupBox>
@@ -179,8 +181,10 @@ void TForm_Zov::build_controls()
                        "TabControl");
     TabControl->setGeometry(0, 0, 457, 441);
     Frame_Video = group("Frame_Video", QStringLiteral("Video"), TabControl, 8, 24, 441, 409);
-    Frame_sound_mouse = group("Frame_sound_mouse", QString(), TabControl, 8, 24, 441, 409);
-    Frame_gun = group("Frame_gun", QStringLiteral("Gun"), TabControl, 8, 24, 441, 409);
+    soundPage = new corvane::ui::SoundMousePage(TabControl);
+    soundPage->setGeometry(8, 24, 441, 409);
+    gunPage = new corvane::ui::GunPage(TabControl);
+    gunPage->setGeometry(8, 24, 441, 409);
     game_frame = group("game_frame", QString(), TabControl, 8, 24, 441, 409);
     Frame_dmflags = group("Frame_dmflags", QString(), TabControl, 8, 24, 441, 409);
     Frame_Info = group("Frame_Info", QString(), TabControl, 8, 24, 441, 409);
@@ -368,118 +372,6 @@ void TForm_Zov::build_controls()
     label(QStringLiteral("gl_texturesolidmode"), p, right - half, 368, half, 14);
     Texturesolidmode = named(new TComboBox(p), "Texturesolidmode");
     Texturesolidmode->setGeometry(right - half, 382, half, 22);
-
-    // ---- Tab "Sound, mouse" -----------------------------------------------------------
-    p = Frame_sound_mouse;
-    Frame_Sound = group("Frame_Sound", QString(), p, 8, 12, 425, 166);
-    sound_on = named(new TCheckBox(QStringLiteral("Sound"), p), "sound_on");
-    sound_on->setGeometry(16, 6, 60, 16);
-    sound_on->setChecked(true);
-    sound_on->setAutoFillBackground(true);
-    label(QStringLiteral("Volume"), Frame_Sound, 8, 20, 60, 14);
-    s_volume = named(new TTrackBar(Qt::Horizontal, 0, 10, Frame_Sound), "s_volume");
-    s_volume->setGeometry(8, 34, 150, 26);
-    s_volume->setPositionFromCode(7);
-    Frame_quality = group("Frame_quality", QStringLiteral("Quality"), Frame_Sound, 170, 16, 245, 64);
-    RADIO(sound_8bit, QStringLiteral("8 bit"), Frame_quality, 8, 18, 60, true);
-    RADIO(sound_16bit, QStringLiteral("16 bit"), Frame_quality, 8, 38, 60, false);
-    frame_freq = group("frame_freq", QString(), Frame_quality, 74, 12, 90, 46);
-    RADIO(sound_11kHz, QStringLiteral("11 kHz"), frame_freq, 8, 6, 76, true);
-    RADIO(sound_22kHz, QStringLiteral("22 kHz"), frame_freq, 8, 26, 76, false);
-    PICTURE(sound_grunt, 3, Frame_quality, 200, 20, 32, 32);
-    label(QStringLiteral("Mixahead"), Frame_Sound, 8, 68, 60, 20);
-    STEPPER(s_mixahead, 0, 100, 20, 100, 3, 2, Frame_Sound, 70, 68);
-    READOUT(s_mixahead_txt, QStringLiteral("0.20"), Frame_Sound, 88, 68, 34);
-    CHECK(cd, QStringLiteral("CD music"), Frame_Sound, 8, 96, 150, false);
-    CHECK(footstep, QStringLiteral("Footstep sounds"), Frame_Sound, 8, 116, 150, true);
-    CHECK(s_primary, QStringLiteral("DirectSound primary buffer"), Frame_Sound, 8, 136, 200, true);
-    PICTURE(sound_img, 2, Frame_Sound, 240, 96, 32, 32);
-    PICTURE(cd_img, 2, Frame_Sound, 290, 96, 32, 32);
-    PICTURE(step_img, 2, Frame_Sound, 340, 96, 32, 32);
-
-    Frame_mouse = group("Frame_mouse", QString(), p, 8, 194, 425, 140);
-    mouse_on = named(new TCheckBox(QStringLiteral("Mouse"), p), "mouse_on");
-    mouse_on->setGeometry(16, 188, 64, 16);
-    mouse_on->setChecked(true);
-    mouse_on->setAutoFillBackground(true);
-    label(QStringLiteral("sensitivity"), Frame_mouse, 8, 20, 80, 14);
-    sensitivity = named(new TTrackBar(Qt::Horizontal, 0, 15, Frame_mouse), "sensitivity");
-    sensitivity->setGeometry(8, 34, 180, 26);
-    sensitivity->setPositionFromCode(3);
-    CHECK(freelook, QStringLiteral("freelook"), Frame_mouse, 8, 70, 120, false);
-    CHECK(m_filter, QStringLiteral("m_filter"), Frame_mouse, 8, 90, 120, false);
-    CHECK(Joystick, QStringLiteral("Joystick"), Frame_mouse, 8, 110, 120, false);
-    PICTURE(mouse_img, 2, Frame_mouse, 140, 80, 32, 32);
-    {
-        struct S { TUpDown **ud; TReadout **txt; const char *name; const char *txt_n; int pos; int divisor; int width; int decimals; };
-        const S ss[] = {
-            {&m_forward, &m_forward_txt, "m_forward", "m_forward_txt", 10, 10, 2, 1},
-            {&m_side, &m_side_txt, "m_side", "m_side_txt", 8, 10, 2, 1},
-            {&m_pitch, &m_pitch_txt, "m_pitch", "m_pitch_txt", 22, 1000, 2, 3},
-            {&m_yaw, &m_yaw_txt, "m_yaw", "m_yaw_txt", 22, 1000, 2, 3},
-        };
-        int yy = 24;
-        for (const S &s : ss) {
-            label(QString::fromLatin1(s.name), Frame_mouse, 250, yy, 70, 20, Qt::AlignRight | Qt::AlignVCenter);
-            *s.ud = named(new TUpDown(0, 100, s.pos, Frame_mouse), s.name);
-            (*s.ud)->setGeometry(326, yy, 14, 20);
-            *s.txt = named(new TReadout(QString::fromStdString(corvane::updownClick(s.pos, s.divisor, s.width, s.decimals)), Frame_mouse), s.txt_n);
-            (*s.txt)->setGeometry(344, yy + 2, 40, 16);
-            yy += 26;
-        }
-    }
-    CHECK(always_run, QStringLiteral("Always run"), p, 16, 346, 120, false);
-
-    // ---- Tab "Gun" --------------------------------------------------------------------
-    p = Frame_gun;
-    // The master box lies over the page's own caption.
-    cl_gun = named(new TCheckBox(QStringLiteral("Gun"), p), "cl_gun");
-    cl_gun->setGeometry(0, 0, cl_gun->sizeHint().width() + 4, 16);
-    cl_gun->setChecked(true);
-    cl_gun->setAutoFillBackground(true);
-    setTextColor(cl_gun, red);
-    const int gx = 88, gy = 82;
-    label(QStringLiteral("Hand"), p, 24, 28, 160, 14);
-    hand = named(new TComboBox(p), "hand");
-    hand->setGeometry(24, 42, 180, 22);
-    label(QStringLiteral("Crosshair"), p, 224, 28, 160, 14);
-    crosshair = named(new TComboBox(p), "crosshair");
-    crosshair->setGeometry(224, 42, 193, 22);
-    frame_gun_img = named(new QWidget(p), "frame_gun_img");
-    frame_gun_img->setGeometry(gx, gy, 241, 217);
-    frame_gun_img->setAutoFillBackground(true);
-    {
-        QPalette pal = frame_gun_img->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        pal.setColor(QPalette::WindowText, Qt::black);
-        pal.setColor(QPalette::Text, Qt::black);
-        pal.setColor(QPalette::Base, Qt::white);
-        frame_gun_img->setPalette(pal);
-    }
-    PICTURE(GIFImage1, 1, frame_gun_img, 0, 0, 241, 217);
-    PICTURE(gun_img_right, 1, frame_gun_img, 136, 112, 140, 115);
-    PICTURE(gun_img_left, 1, frame_gun_img, -36, 112, 140, 114);
-    gun_img_left->hide();
-    PICTURE(cross_img_cr, 1, frame_gun_img, 117, 105, 8, 8);
-    PICTURE(cross_img_d, 1, frame_gun_img, 120, 108, 2, 2);
-    PICTURE(cross_img_a, 1, frame_gun_img, 117, 105, 8, 8);
-    cross_img_d->hide();
-    cross_img_a->hide();
-    PICTURE(GIFImage2, 1, frame_gun_img, 61, 194, 119, 23);
-    label(QStringLiteral("gun_z"), p, gx + 246, gy - 16, 48, 14);
-    gun_z = named(new TTrackBar(Qt::Vertical, -10, 10, p), "gun_z");
-    gun_z->setGeometry(gx + 246, gy, 30, 217);
-    // Drawn with its minimum at the top, as the pictures rise with a lower value; the arrow
-    // keys and the wheel then move the thumb the way it is drawn.
-    gun_z->setInvertedAppearance(true);
-    gun_z->setInvertedControls(true);
-    label(QStringLiteral("gun_x"), p, gx - 56, gy + 222, 50, 26, Qt::AlignRight | Qt::AlignVCenter);
-    gun_x = named(new TTrackBar(Qt::Horizontal, -10, 10, p), "gun_x");
-    gun_x->setGeometry(gx, gy + 222, 241, 26);
-    label(QStringLiteral("Back"), p, gx - 56, gy + 256, 50, 26, Qt::AlignRight | Qt::AlignVCenter);
-    gun_y = named(new TTrackBar(Qt::Horizontal, -10, 10, p), "gun_y");
-    gun_y->setGeometry(gx, gy + 256, 241, 26);
-    label(QStringLiteral("Forward"), p, gx + 246, gy + 256, 60, 26);
 
     // ---- Tab "Game, map, demo" --------------------------------------------------------
     // Three columns: standard maps and game folders, map files, demo files.
@@ -722,11 +614,6 @@ void TForm_Zov::bind_handlers()
     ON(gl_particle_max_size, OnClick, gl_particle_max_sizeClick);
     ON(gl_particle_min_size, OnClick, gl_particle_min_sizeClick);
     ON(gl_particle_size, OnClick, gl_particle_sizeClick);
-    ON(s_mixahead, OnClick, s_mixaheadClick);
-    ON(m_forward, OnClick, m_forwardClick);
-    ON(m_side, OnClick, m_sideClick);
-    ON(m_pitch, OnClick, m_pitchClick);
-    ON(m_yaw, OnClick, m_yawClick);
 
     ON(TabControl, OnChange, TabControlChange);
     ON(run, OnClick, runClick);
@@ -790,25 +677,12 @@ void TForm_Zov::bind_handlers()
     ON(lightmap_color, OnClick, lightmap_colorClick);
     ON(lightmap_1, OnClick, lightmap_1Click);
     ON(cl_particles, OnClick, cl_particlesClick);
-    ON(mouse_on, OnClick, mouse);
-    ON(mouse_img, OnClick, mouse_imgClick);
-    ON(sound_on, OnClick, sound);
-    ON(cd, OnClick, cd_ximg);
-    ON(footstep, OnClick, footstep_img);
-    ON(step_img, OnClick, step_imgClick);
-    ON(cl_gun, OnClick, cl_gunClick);
-    ON(hand, OnChange, handChange);
-    ON(crosshair, OnChange, crosshairChange);
-    ON(gun_z, OnChange, gun_zChange);
-    ON(gun_x, OnChange, gun_xChange);
     ON(skill_death, OnClick, skill_deathClick);
-    ON(sound_8bit, OnMouseUp, sound_8bitMouseUp);
-    ON(sound_16bit, OnMouseUp, sound_16bitMouseUp);
-    ON(sound_11kHz, OnMouseUp, sound_11kHzMouseUp);
-    ON(sound_22kHz, OnMouseUp, sound_22kHzMouseUp);
-    ON(sound_img, OnClick, sound_imgClick);
-    ON(cd_img, OnClick, cd_imgClick);
-    ON(sound_grunt, OnClick, sound_gruntClick);
+    ON(soundPage->sound_8bit, OnMouseUp, sound_8bitMouseUp);
+    ON(soundPage->sound_16bit, OnMouseUp, sound_16bitMouseUp);
+    ON(soundPage->sound_11kHz, OnMouseUp, sound_11kHzMouseUp);
+    ON(soundPage->sound_22kHz, OnMouseUp, sound_22kHzMouseUp);
+    ON(soundPage->sound_grunt, OnClick, sound_gruntClick);
 #undef ON
     connect(resolution->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { run_guarded([this] { resolutionEditingFinished(); }); });

@@ -11,6 +11,8 @@
 #include "core/location/locate.h"
 #include "core/settings/file_replace.h"
 #include "window/first_run_box.h"
+#include "window/pages/gun_page.h"
+#include "window/pages/sound_mouse_page.h"
 #include "window/seams.h"
 
 #include "core/listings/listing.h"
@@ -59,12 +61,12 @@ QString TForm_Zov::BoolToStr(bool value) const
 corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
 {
     corvane::ConfigSnapshot s;
-    s.cl_gun = cl_gun->isChecked();
-    s.gun_x = gun_x->value();
-    s.gun_y = gun_y->value();
-    s.gun_z = gun_z->value();
-    s.hand = hand->itemIndex();
-    s.crosshair = crosshair->itemIndex();
+    s.cl_gun = gunPage->cl_gun->isChecked();
+    s.gun_x = gunPage->gun_x->value();
+    s.gun_y = gunPage->gun_y->value();
+    s.gun_z = gunPage->gun_z->value();
+    s.hand = gunPage->hand->itemIndex();
+    s.crosshair = gunPage->crosshair->itemIndex();
 
     s.gl_3dlabs_broken = gl_3dlabs_broken->isChecked();
     s.gl_allow_software = gl_allow_software->isChecked();
@@ -120,31 +122,31 @@ corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
     s.skill_easy = skill_easy->isChecked();
     s.skill_normal = skill_normal->isChecked();
 
-    s.sound_on = sound_on->isChecked();
-    s.s_volume = s_volume->value();
-    s.sound_8bit = sound_8bit->isChecked();
-    s.sound_11kHz = sound_11kHz->isChecked();
-    s.s_mixahead = shown(s_mixahead_txt);
-    s.s_primary = s_primary->isChecked();
-    s.footstep = footstep->isChecked();
-    s.cd = cd->isChecked();
+    s.sound_on = soundPage->sound_on->isChecked();
+    s.s_volume = soundPage->s_volume->value();
+    s.sound_8bit = soundPage->sound_8bit->isChecked();
+    s.sound_11kHz = soundPage->sound_11kHz->isChecked();
+    s.s_mixahead = shown(soundPage->s_mixahead_txt);
+    s.s_primary = soundPage->s_primary->isChecked();
+    s.footstep = soundPage->footstep->isChecked();
+    s.cd = soundPage->cd->isChecked();
 
-    s.mouse_on = mouse_on->isChecked();
-    s.sensitivity = sensitivity->value();
-    s.freelook = freelook->isChecked();
-    s.m_filter = m_filter->isChecked();
-    s.m_forward = shown(m_forward_txt);
-    s.m_side = shown(m_side_txt);
-    s.m_pitch = shown(m_pitch_txt);
-    s.m_yaw = shown(m_yaw_txt);
-    s.joystick = Joystick->isChecked();
+    s.mouse_on = soundPage->mouse_on->isChecked();
+    s.sensitivity = soundPage->sensitivity->value();
+    s.freelook = soundPage->freelook->isChecked();
+    s.m_filter = soundPage->m_filter->isChecked();
+    s.m_forward = shown(soundPage->m_forward_txt);
+    s.m_side = shown(soundPage->m_side_txt);
+    s.m_pitch = shown(soundPage->m_pitch_txt);
+    s.m_yaw = shown(soundPage->m_yaw_txt);
+    s.joystick = soundPage->Joystick->isChecked();
 
     s.ctf = CTF->isChecked();
     const auto boxes = dmflagBoxes();
     for (size_t i = 0; i < boxes.size(); ++i)
         s.dmflags[i] = boxes[i]->isChecked();
 
-    s.always_run = always_run->isChecked();
+    s.always_run = soundPage->always_run->isChecked();
     s.timedemo = Timedemo->isChecked();
     s.left_to_engine = LeftToEngine;
     return s;

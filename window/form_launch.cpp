@@ -9,6 +9,7 @@
 #include "core/launch/command_line.h"
 #include "core/common/text.h"
 #include "window/game_watch.h"
+#include "window/pages/sound_mouse_page.h"
 #include "window/seams.h"
 
 #include <QDir>
@@ -192,9 +193,9 @@ corvane::LaunchSnapshot TForm_Zov::launch_snapshot() const
     s.engine = engine_in_use();
     s.start_dir = local(StartDir);
     s.path = local(path->text());
-    s.sound_on = sound_on->isChecked();
-    s.joystick = Joystick->isChecked();
-    s.mouse_on = mouse_on->isChecked();
+    s.sound_on = soundPage->sound_on->isChecked();
+    s.joystick = soundPage->Joystick->isChecked();
+    s.mouse_on = soundPage->mouse_on->isChecked();
     s.map = map->isChecked();
     s.set_game = set_game->isChecked();
     s.demo_rec = demo_rec->isChecked();

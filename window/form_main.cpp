@@ -7,6 +7,8 @@
 #include "core/settings/file_replace.h"
 #include "window/desktop_end.h"
 #include "window/game_watch.h"
+#include "window/pages/gun_page.h"
+#include "window/pages/sound_mouse_page.h"
 #include "window/seams.h"
 #include "window/settings_home.h"
 
@@ -177,31 +179,6 @@ void TForm_Zov::gl_particle_sizeClick()
     gl_particle_size_txt->setText(QString::number(gl_particle_size->position()));
 }
 
-void TForm_Zov::s_mixaheadClick()
-{
-    s_mixahead_txt->setText(updownClick(s_mixahead->position(), 100, 3, 2));
-}
-
-void TForm_Zov::m_forwardClick()
-{
-    m_forward_txt->setText(updownClick(m_forward->position(), 10, 2, 1));
-}
-
-void TForm_Zov::m_sideClick()
-{
-    m_side_txt->setText(updownClick(m_side->position(), 10, 2, 1));
-}
-
-void TForm_Zov::m_pitchClick()
-{
-    m_pitch_txt->setText(updownClick(m_pitch->position(), 1000, 2, 3));
-}
-
-void TForm_Zov::m_yawClick()
-{
-    m_yaw_txt->setText(updownClick(m_yaw->position(), 1000, 2, 3));
-}
-
 void TForm_Zov::mipmap_pl_updownClick()
 {
     mipmap_pl_txt->setText(updownClick(mipmap_pl_updown->position(), 10, 2, 1));
@@ -224,13 +201,7 @@ void TForm_Zov::Load()
         map_ListBox->addItem(QString::fromLatin1(m));
     map_ListBox->setItemIndex(-1);
 
-    hand->clear();
-    hand->addItems(list({"Gun on the right", "Gun on the left", "No gun"}));
-    hand->setItemIndex(0);
-    crosshair->clear();
-    crosshair->addItems(list({"crosshair disabled", "X crosshair enabled", "Dot crosshair enabled",
-                              "Angle crosshair enabled"}));
-    crosshair->setItemIndex(1);
+    gunPage->fill_lists();
     fill_resolution();
     resolution->setItemIndex(3);
     Texture_mode->clear();
@@ -275,7 +246,7 @@ void TForm_Zov::TabControlChange()
 {
     // The open page stays shown: hiding it on the way would take the focus from its field and
     // lay out and draw all of it again.
-    QGroupBox *pages[] = {Frame_Video, Frame_sound_mouse, Frame_gun, game_frame, Frame_dmflags, Frame_Info};
+    QGroupBox *pages[] = {Frame_Video, soundPage, gunPage, game_frame, Frame_dmflags, Frame_Info};
     const int index = TabControl->tabIndex();
     for (int i = 0; i < 6; ++i)
         pages[i]->setVisible(i == index);

@@ -3,6 +3,7 @@
 #include "window/TForm_Zov.h"
 #include "window/local_text.h"
 
+#include "window/pages/sound_mouse_page.h"
 #include "window/pictures.h"
 #include "window/seams.h"
 
@@ -59,13 +60,13 @@ void TForm_Zov::Random_pict()
     if (GruntTicks >= 0 && draw(Random, 0, 1) == 1) {
         switch (GruntTicks) {
         case 2:
-            sound_grunt->setFrame(2);
+            soundPage->sound_grunt->setFrame(2);
             break;
         case 1:
-            sound_grunt->setFrame(3);
+            soundPage->sound_grunt->setFrame(3);
             break;
         case 0:
-            sound_grunt->setFrame(1);
+            soundPage->sound_grunt->setFrame(1);
             break;
         }
         --GruntTicks;
@@ -114,100 +115,6 @@ void TForm_Zov::cl_particlesClick()
            on);
 }
 
-void TForm_Zov::mouse()
-{
-    const bool on = mouse_on->isChecked();
-    mouse_img->setFrame(on ? 1 : 2);
-    enable({sensitivity, freelook, m_filter, m_forward, m_pitch, m_side, m_yaw}, on);
-    colour({m_forward_txt, m_side_txt, m_pitch_txt, m_yaw_txt}, on);
-}
-
-void TForm_Zov::mouse_imgClick()
-{
-    mouse_on->setState(!mouse_on->isChecked());
-}
-
-void TForm_Zov::sound()
-{
-    const bool on = sound_on->isChecked();
-    sound_img->setFrame(on ? 1 : 2);
-    enable({step_img, cd_img, s_volume, sound_8bit, sound_16bit, sound_11kHz, sound_22kHz, s_primary,
-            s_mixahead},
-           on);
-    colour({s_mixahead_txt}, on);
-    enable({footstep, cd, sound_grunt}, on);
-}
-
-void TForm_Zov::cd_ximg()
-{
-    cd_img->setFrame(cd->isChecked() ? 2 : 1);
-}
-
-void TForm_Zov::footstep_img()
-{
-    step_img->setFrame(footstep->isChecked() ? 1 : 2);
-}
-
-void TForm_Zov::step_imgClick()
-{
-    footstep->setState(!footstep->isChecked());
-}
-
-void TForm_Zov::cl_gunClick()
-{
-    enable({hand, crosshair, gun_z, gun_x, gun_y}, cl_gun->isChecked());
-}
-
-void TForm_Zov::handChange()
-{
-    hand_weapon();
-}
-
-void TForm_Zov::hand_weapon()
-{
-    // With nothing selected the left gun shows, as for "Gun on the left".
-    const int index = hand->itemIndex();
-    gun_img_right->setVisible(index == 0);
-    gun_img_left->setVisible(index != 0 && index != 2);
-}
-
-void TForm_Zov::crosshairChange()
-{
-    crosshair_weapon();
-}
-
-void TForm_Zov::crosshair_weapon()
-{
-    cross_img_cr->hide();
-    cross_img_d->hide();
-    cross_img_a->hide();
-    switch (crosshair->itemIndex()) {
-    case 1:
-        cross_img_cr->show();
-        break;
-    case 2:
-        cross_img_d->show();
-        break;
-    case 3:
-        cross_img_a->show();
-        break;
-    }
-}
-
-void TForm_Zov::gun_zChange()
-{
-    const int top = 10 * gun_z->value() + 112;
-    gun_img_right->move(gun_img_right->x(), top);
-    gun_img_left->move(gun_img_left->x(), top);
-}
-
-void TForm_Zov::gun_xChange()
-{
-    const int p = gun_x->value();
-    gun_img_right->move(10 * p + 136, gun_img_right->y());
-    gun_img_left->move(10 * p - 36, gun_img_left->y());
-}
-
 void TForm_Zov::skill_deathClick()
 {
     enable({Fraglimit, Timelimit}, skill_death->isChecked());
@@ -215,9 +122,9 @@ void TForm_Zov::skill_deathClick()
 
 void TForm_Zov::sound_play()
 {
-    const QString suffix = sound_11kHz->isChecked() ? QStringLiteral("11.wav") : QStringLiteral("22.wav");
+    const QString suffix = soundPage->sound_11kHz->isChecked() ? QStringLiteral("11.wav") : QStringLiteral("22.wav");
     const QString name =
-        (sound_8bit->isChecked() ? QStringLiteral("sound8_") : QStringLiteral("sound16_")) + suffix;
+        (soundPage->sound_8bit->isChecked() ? QStringLiteral("sound8_") : QStringLiteral("sound16_")) + suffix;
     // The sample is opened by its full path, so the current directory stays where it is.
     const QString file = StartDir + QDir::separator() + name;
     std::error_code ec;
@@ -234,8 +141,8 @@ void TForm_Zov::sound_play()
         sample_failure_told_ = true;
         throw std::runtime_error(text.toStdString());
     }
-    Frame_quality->setToolTip(corvane::ui::plainToolTip(text));
-    QToolTip::showText(QCursor::pos(), corvane::ui::plainToolTip(text), Frame_quality);
+    soundPage->Frame_quality->setToolTip(corvane::ui::plainToolTip(text));
+    QToolTip::showText(QCursor::pos(), corvane::ui::plainToolTip(text), soundPage->Frame_quality);
 }
 
 void TForm_Zov::sound_8bitMouseUp()
@@ -258,16 +165,6 @@ void TForm_Zov::sound_22kHzMouseUp()
     sound_play();
 }
 
-void TForm_Zov::sound_imgClick()
-{
-    sound_on->setState(!sound_on->isChecked());
-}
-
-void TForm_Zov::cd_imgClick()
-{
-    cd->setState(!cd->isChecked());
-}
-
 void TForm_Zov::sound_gruntClick()
 {
     sound_play();
@@ -280,16 +177,4 @@ void TForm_Zov::draw_pictures()
     mipmap_texture_img->setDrawer(pic::mipmap_texture);
     mipmap_sky_img->setDrawer(pic::mipmap_sky);
     litemap_img->setDrawer(pic::lightmap);
-    sound_img->setDrawer(pic::sound);
-    cd_img->setDrawer(pic::cd);
-    step_img->setDrawer(pic::footsteps);
-    sound_grunt->setDrawer(pic::grunt);
-    mouse_img->setDrawer(pic::mouse);
-    GIFImage1->setDrawer(pic::gun_view);
-    gun_img_right->setDrawer(pic::gun_right);
-    gun_img_left->setDrawer(pic::gun_left);
-    cross_img_cr->setDrawer(pic::crosshair_x);
-    cross_img_d->setDrawer(pic::crosshair_dot);
-    cross_img_a->setDrawer(pic::crosshair_angle);
-    GIFImage2->setDrawer(pic::status_strip);
 }

@@ -8,6 +8,8 @@
 #include "core/common/text.h"
 #include "core/settings/keys.h"
 #include "window/desktop_end.h"
+#include "window/pages/gun_page.h"
+#include "window/pages/sound_mouse_page.h"
 #include "window/seams.h"
 #include "window/settings_binding.h"
 
@@ -63,8 +65,8 @@ const std::unordered_map<std::string_view, Computed> &computed()
              const int index = f.resolution->itemIndex();
              return corvane::stored_integer(f.resolution_size().empty() ? index : -1);
          }},
-        {"gun_img.top", [](const Form &f) { return corvane::stored_integer(f.gun_img_right->y()); }},
-        {"gun_img.left", [](const Form &f) { return corvane::stored_integer(f.gun_img_right->x()); }},
+        {"gun_img.top", [](const Form &f) { return corvane::stored_integer(f.gunPage->gun_img_right->y()); }},
+        {"gun_img.left", [](const Form &f) { return corvane::stored_integer(f.gunPage->gun_img_right->x()); }},
         {"Game_Directory",
          [](const Form &f) { return local(QDir::toNativeSeparators(f.Game_Directory->directory())); }},
         {"set_game_enabled",
@@ -128,12 +130,6 @@ void apply_section(Form &f, const StoredSettings &s, std::string_view section, V
                 apply(f, s, k.key);
 }
 
-// Pictures keep to a plane the window can hold whatever a hand-edited file says.
-int place(int stored)
-{
-    return std::clamp(stored, -32768, 32767);
-}
-
 void load_tabs(Form &f, const StoredSettings &s)
 {
     // OpenGL
@@ -150,37 +146,9 @@ void load_tabs(Form &f, const StoredSettings &s)
     apply_section(f, s, "OpenGL", ValueForm::Integer);
     f.set_resolution(s.integer("resolution"), s.text("resolution_size"));
 
-    // Gun: the track bars raise nothing, so the pictures take the stored places.
-    apply(f, s, "cl_gun");
-    apply(f, s, "hand");
-    f.hand_weapon();
-    apply(f, s, "crosshair");
-    f.crosshair_weapon();
-    apply(f, s, {"gun_z", "gun_x", "gun_y"});
-    const int top = place(s.integer("gun_img.top"));
-    f.gun_img_right->move(f.gun_img_right->x(), top);
-    f.gun_img_left->move(f.gun_img_left->x(), top);
-    const int left = place(s.integer("gun_img.left"));
-    f.gun_img_right->move(left, top);
-    f.gun_img_left->move(left - 172, top);
+    f.gunPage->load(s);
 
-    // Sound
-    apply(f, s, "sound_on");
-    f.sound();
-    apply(f, s, "cd");
-    f.cd_ximg();
-    apply(f, s, "footstep");
-    f.footstep_img();
-    apply(f, s, "s_primary");
-    (s.boolean("sound_8bit") ? f.sound_16bit : f.sound_8bit)->setState(true);
-    (s.boolean("sound_11kHz") ? f.sound_22kHz : f.sound_11kHz)->setState(true);
-    apply(f, s, {"s_volume", "s_mixahead"});
-
-    // Mouse
-    apply(f, s, "mouse_on");
-    f.mouse();
-    apply(f, s,
-          {"freelook", "m_filter", "Joystick", "sensitivity", "m_forward", "m_side", "m_pitch", "m_yaw"});
+    f.soundPage->load(s);
 
     // Skill: Hard when "skill_normal" is set, Easy when "skill_easy" alone is, else Normal.
     if (s.boolean("skill_normal"))

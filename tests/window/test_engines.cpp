@@ -82,11 +82,11 @@ void EnginesWindowTest::menuShowsAndKeepsTheChoice()
     QVERIFY(f->Menu_Engine_Yamagi->isChecked());
     QVERIFY(!f->Menu_Engine_Auto->isChecked());
     QCOMPARE(f->Menu_Engine->title(), QStringLiteral("&Engine: Yamagi Quake II"));
-    f->mouse_on->setState(false);
+    f->soundPage->mouse_on->setState(false);
     const QString shown = tooltipNow(f->Save_q2config_cfg);
     QVERIFY2(shown.endsWith(QStringLiteral("\nEngine: Yamagi Quake II")), qPrintable(shown));
     QVERIFY2(!shown.contains(QStringLiteral("in_initmouse")), qPrintable(shown));
-    f->mouse_on->setState(true);
+    f->soundPage->mouse_on->setState(true);
 
     // Kept in the settings file under its own key; a file from before it reads as found.
     f->savesettings(f->SettingsPath);
@@ -155,7 +155,7 @@ void EnginesWindowTest::detectedFromTheExecutable()
     QCOMPARE(f->engine_in_use(), corvane::Engine::Yamagi);
     QCOMPARE(f->Menu_Engine->title(), QStringLiteral("&Engine: Yamagi Quake II"));
     QCOMPARE(f->Menu_Engine_Auto->text(), QStringLiteral("Found from the game path (Yamagi Quake II)"));
-    f->mouse_on->setState(false);
+    f->soundPage->mouse_on->setState(false);
 
     g.press();
 

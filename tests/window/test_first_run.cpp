@@ -190,7 +190,7 @@ void FirstRunTest::leftSettingsStayLeftUntilChanged()
     {
         auto form = testing::makeForm();
         QVERIFY(form->LeftToEngine.contains("s_khz"));
-        QVERIFY(form->sound_11kHz->toolTip().contains(QStringLiteral("Left as Q2PRO has it")));
+        QVERIFY(form->soundPage->sound_11kHz->toolTip().contains(QStringLiteral("Left as Q2PRO has it")));
     }
     // A restart keeps it left.
     auto form = testing::makeForm();
@@ -198,10 +198,10 @@ void FirstRunTest::leftSettingsStayLeftUntilChanged()
     form->Save_q2config_cfg->click();
     QVERIFY(!assignments(testing::readFile(script)).contains("s_khz"));
     // Ticked from code (loading, the Command Line menu): still left.
-    form->sound_22kHz->setState(true);
+    form->soundPage->sound_22kHz->setState(true);
     QVERIFY(form->LeftToEngine.contains("s_khz"));
     // The player's click gives it back to the window.
-    QTest::mouseClick(form->sound_11kHz, Qt::LeftButton);
+    QTest::mouseClick(form->soundPage->sound_11kHz, Qt::LeftButton);
     QVERIFY(!form->LeftToEngine.contains("s_khz"));
     form->Save_q2config_cfg->click();
     QCOMPARE(assignments(testing::readFile(script)).at("s_khz"), std::string("11"));
@@ -219,12 +219,12 @@ void FirstRunTest::takeTheGamesSettingsAtAnyTime()
     const QString exe = gameFor(root, Engine::Yamagi);
     seams.dialogAnswers.push_back(exe);
     auto form = testing::makeForm();
-    form->always_run->setState(false);
+    form->soundPage->always_run->setState(false);
     form->Full_screen->setState(true);
     testing::writeFile(home(QStringLiteral(".yq2/baseq2/config.cfg")), "set cl_run \"1\"\nset vid_gamma 1.2\n");
     testing::writeFile(home(QStringLiteral(".yq2/baseq2/autoexec.cfg")), "set vid_fullscreen 0\nexec q2config.cfg\n");
     form->Menu_Config_Take->trigger();
-    QVERIFY(form->always_run->isChecked());
+    QVERIFY(form->soundPage->always_run->isChecked());
     QVERIFY(!form->Full_screen->isChecked());
     QVERIFY(form->LeftToEngine.contains("vid_gamma"));
     const QStringList texts = seams.boxTexts();
@@ -234,9 +234,9 @@ void FirstRunTest::takeTheGamesSettingsAtAnyTime()
 
     // The original engine keeps the window's values.
     form->set_engine_choice(corvane::EngineChoice::Original);
-    form->always_run->setState(false);
+    form->soundPage->always_run->setState(false);
     form->Menu_Config_Take->trigger();
-    QVERIFY(!form->always_run->isChecked());
+    QVERIFY(!form->soundPage->always_run->isChecked());
     QCOMPARE(seams.boxes.size(), size_t(2));
 }
 

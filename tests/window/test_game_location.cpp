@@ -108,7 +108,7 @@ void GameLocationTest::snapshotReadsTheControls()
 {
     Fixture f;
     TForm_Zov &w = *f.form;
-    for (TCheckBox *master : {w.cl_gun, w.cl_particles, w.skill_death, w.sound_on, w.mouse_on})
+    for (TCheckBox *master : {w.gunPage->cl_gun, w.cl_particles, w.skill_death, w.soundPage->sound_on, w.soundPage->mouse_on})
         master->setChecked(true);
 
     struct Flag
@@ -118,7 +118,7 @@ void GameLocationTest::snapshotReadsTheControls()
         bool inverted;
     };
     const Flag flags[] = {
-        {w.cl_gun, "cl_gun", false},
+        {w.gunPage->cl_gun, "cl_gun", false},
         {w.gl_3dlabs_broken, "gl_3dlabs_broken", false},
         {w.gl_allow_software, "gl_allow_software", false},
         {w.gl_bitdepth, "gl_bitdepth", false},
@@ -147,14 +147,14 @@ void GameLocationTest::snapshotReadsTheControls()
         {w.Full_screen, "vid_fullscreen", false},
         {w.gl_dynamic, "gl_dynamic", false},
         {w.skill_death, "deathmatch", false},
-        {w.s_primary, "s_primary", false},
-        {w.footstep, "cl_footsteps", false},
-        {w.cd, "cd_nocd", true},
-        {w.freelook, "freelook", false},
-        {w.m_filter, "m_filter", false},
-        {w.Joystick, "in_joystick", false},
+        {w.soundPage->s_primary, "s_primary", false},
+        {w.soundPage->footstep, "cl_footsteps", false},
+        {w.soundPage->cd, "cd_nocd", true},
+        {w.soundPage->freelook, "freelook", false},
+        {w.soundPage->m_filter, "m_filter", false},
+        {w.soundPage->Joystick, "in_joystick", false},
         {w.CTF, "ctf", false},
-        {w.always_run, "cl_run", false},
+        {w.soundPage->always_run, "cl_run", false},
         {w.Timedemo, "timedemo", false},
     };
     for (const Flag &flag : flags) {
@@ -167,13 +167,13 @@ void GameLocationTest::snapshotReadsTheControls()
         flag.box->setChecked(true);
     }
 
-    w.gun_x->setPositionFromCode(-7);
-    w.gun_y->setPositionFromCode(4);
-    w.gun_z->setPositionFromCode(9);
-    w.sensitivity->setPositionFromCode(13);
-    w.s_volume->setPositionFromCode(6);
-    w.hand->setItemIndex(2);
-    w.crosshair->setItemIndex(0);
+    w.gunPage->gun_x->setPositionFromCode(-7);
+    w.gunPage->gun_y->setPositionFromCode(4);
+    w.gunPage->gun_z->setPositionFromCode(9);
+    w.soundPage->sensitivity->setPositionFromCode(13);
+    w.soundPage->s_volume->setPositionFromCode(6);
+    w.gunPage->hand->setItemIndex(2);
+    w.gunPage->crosshair->setItemIndex(0);
     w.resolution->setItemIndex(7);
     w.Texture_mode->setItemIndex(4);
     w.Texturealphamode->setItemIndex(3);
@@ -182,8 +182,8 @@ void GameLocationTest::snapshotReadsTheControls()
     w.Timelimit->setValueFromCode(30);
     w.lightmap_color->setState(true);
     w.skill_hard->setState(true);
-    w.sound_16bit->setState(true);
-    w.sound_22kHz->setState(true);
+    w.soundPage->sound_16bit->setState(true);
+    w.soundPage->sound_22kHz->setState(true);
     for (TCheckBox *box : w.dmflagBoxes())
         box->setChecked(false);
     w.DF_NO_HEALTH->setChecked(true);
@@ -204,11 +204,11 @@ void GameLocationTest::snapshotReadsTheControls()
         {w.mipmap_sky_txt, "gl_skymip"},
         {w.mipmap_texture_txt, "gl_picmip"},
         {w.mipmap_pl_txt, "gl_playermip"},
-        {w.s_mixahead_txt, "s_mixahead"},
-        {w.m_forward_txt, "m_forward"},
-        {w.m_side_txt, "m_side"},
-        {w.m_pitch_txt, "m_pitch"},
-        {w.m_yaw_txt, "m_yaw"},
+        {w.soundPage->s_mixahead_txt, "s_mixahead"},
+        {w.soundPage->m_forward_txt, "m_forward"},
+        {w.soundPage->m_side_txt, "m_side"},
+        {w.soundPage->m_pitch_txt, "m_pitch"},
+        {w.soundPage->m_yaw_txt, "m_yaw"},
     };
     for (const auto &[label, variable] : readouts)
         label->setText(QStringLiteral("x%1").arg(QLatin1String(variable)));

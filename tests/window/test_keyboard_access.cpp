@@ -212,7 +212,7 @@ void KeyboardAccessTest::shortcuts()
     for (size_t i = 0; i < std::size(moves); ++i) {
         QTest::keyClick(QApplication::focusWidget(), moves[i].first, moves[i].second);
         QCOMPARE(form.TabControl->tabIndex(), expected[i]);
-        QWidget *pages[] = {form.Frame_Video, form.Frame_sound_mouse, form.Frame_gun,
+        QWidget *pages[] = {form.Frame_Video, form.soundPage, form.gunPage,
                             form.game_frame,  form.Frame_dmflags,     form.Frame_Info};
         QVERIFY(pages[expected[i]]->isVisible());
     }
@@ -257,7 +257,7 @@ void KeyboardAccessTest::everyReachableControlHasAName()
     QCOMPARE(nameOf(form->mipmap_pl_updown->findChild<QToolButton *>(QStringLiteral("up"))),
              QStringLiteral("Player mipmap level, up"));
     QCOMPARE(nameOf(form->mipmap_pl_updown), QStringLiteral("Player mipmap level"));
-    QCOMPARE(nameOf(form->sound_8bit), QStringLiteral("8 bit"));
+    QCOMPARE(nameOf(form->soundPage->sound_8bit), QStringLiteral("8 bit"));
 }
 
 QTEST_MAIN(KeyboardAccessTest)

@@ -81,7 +81,7 @@ void LaunchTest::pressStartsTheGame()
     Located g;
     TForm_Zov *f = g.form.get();
     QFile::remove(g.start.file("crvx.ini"));
-    f->sound_on->setState(false);
+    f->soundPage->sound_on->setState(false);
     f->map_FileListBox->setItemIndex(0);
     f->map_FileListBoxClick();
     f->command_line->setState(true);
@@ -96,10 +96,10 @@ void LaunchTest::pressStartsTheGame()
         g.exe +
             R"( +set s_initsound "0" +set in_initjoy "0" +map mymap +set developer 1 +set name "Big Guy")"
             "\nEngine: Quake II");
-    f->mouse_on->setState(false);
+    f->soundPage->mouse_on->setState(false);
     QVERIFY(
         tooltipNow(f->Save_q2config_cfg).contains(R"(+set in_initjoy "0" +set in_initmouse "0" +map mymap)"));
-    f->mouse_on->setState(true);
+    f->soundPage->mouse_on->setState(true);
 
     g.press();
 

@@ -267,44 +267,44 @@ void PreviewsTest::pictureClicksToggleTheirBox()
     f.show();
     w.showTab(1);
 
-    click(f.cd_img);
-    QVERIFY(f.cd->isChecked());
-    QCOMPARE(f.cd_img->frame(), 2);
-    click(f.cd_img);
-    QVERIFY(!f.cd->isChecked());
-    QCOMPARE(f.cd_img->frame(), 1);
+    click(f.soundPage->cd_img);
+    QVERIFY(f.soundPage->cd->isChecked());
+    QCOMPARE(f.soundPage->cd_img->frame(), 2);
+    click(f.soundPage->cd_img);
+    QVERIFY(!f.soundPage->cd->isChecked());
+    QCOMPARE(f.soundPage->cd_img->frame(), 1);
 
-    click(f.step_img);
-    QVERIFY(!f.footstep->isChecked());
-    QCOMPARE(f.step_img->frame(), 2);
+    click(f.soundPage->step_img);
+    QVERIFY(!f.soundPage->footstep->isChecked());
+    QCOMPARE(f.soundPage->step_img->frame(), 2);
 
-    click(f.mouse_img);
-    QVERIFY(!f.mouse_on->isChecked());
-    QCOMPARE(f.mouse_img->frame(), 2);
-    QVERIFY(!f.m_yaw->isEnabled());
-    click(f.mouse_img);
-    QVERIFY(f.mouse_on->isChecked());
+    click(f.soundPage->mouse_img);
+    QVERIFY(!f.soundPage->mouse_on->isChecked());
+    QCOMPARE(f.soundPage->mouse_img->frame(), 2);
+    QVERIFY(!f.soundPage->m_yaw->isEnabled());
+    click(f.soundPage->mouse_img);
+    QVERIFY(f.soundPage->mouse_on->isChecked());
 
     // With "Sound" off the CD, footstep and grunt pictures and the quality buttons ignore
     // clicks, so no sample can start; the sound picture itself always answers.
-    click(f.sound_img);
-    QVERIFY(!f.sound_on->isChecked());
-    QCOMPARE(f.sound_img->frame(), 2);
-    click(f.step_img);
-    click(f.cd_img);
-    click(f.sound_grunt);
-    click(f.sound_8bit);
-    QVERIFY(!f.footstep->isChecked());
-    QVERIFY(!f.cd->isChecked());
+    click(f.soundPage->sound_img);
+    QVERIFY(!f.soundPage->sound_on->isChecked());
+    QCOMPARE(f.soundPage->sound_img->frame(), 2);
+    click(f.soundPage->step_img);
+    click(f.soundPage->cd_img);
+    click(f.soundPage->sound_grunt);
+    click(f.soundPage->sound_8bit);
+    QVERIFY(!f.soundPage->footstep->isChecked());
+    QVERIFY(!f.soundPage->cd->isChecked());
     QVERIFY(w.seams.samples.empty());
 
-    click(f.sound_img);
-    QVERIFY(f.sound_on->isChecked());
-    QCOMPARE(f.sound_img->frame(), 1);
-    click(f.step_img);
-    QVERIFY(f.footstep->isChecked());
-    QCOMPARE(f.step_img->frame(), 1);
-    click(f.sound_grunt);
+    click(f.soundPage->sound_img);
+    QVERIFY(f.soundPage->sound_on->isChecked());
+    QCOMPARE(f.soundPage->sound_img->frame(), 1);
+    click(f.soundPage->step_img);
+    QVERIFY(f.soundPage->footstep->isChecked());
+    QCOMPARE(f.soundPage->step_img->frame(), 1);
+    click(f.soundPage->sound_grunt);
     QCOMPARE(w.seams.samples.size(), size_t(1));
 }
 
@@ -318,20 +318,20 @@ void PreviewsTest::gunViewFollowsHandCrosshairAndSliders()
         bool right, left;
     } hands[] = {{0, true, false}, {1, false, true}, {2, false, false}, {-1, false, true}};
     for (const auto &h : hands) {
-        f.hand->setItemIndex(h.index);
-        f.hand->OnChange();
-        QVERIFY2(f.gun_img_right->isHidden() != h.right, qPrintable(QString::number(h.index)));
-        QVERIFY2(f.gun_img_left->isHidden() != h.left, qPrintable(QString::number(h.index)));
+        f.gunPage->hand->setItemIndex(h.index);
+        f.gunPage->hand->OnChange();
+        QVERIFY2(f.gunPage->gun_img_right->isHidden() != h.right, qPrintable(QString::number(h.index)));
+        QVERIFY2(f.gunPage->gun_img_left->isHidden() != h.left, qPrintable(QString::number(h.index)));
     }
     const struct
     {
         int index;
         TPicture *shown;
-    } crosses[] = {{0, nullptr}, {1, f.cross_img_cr}, {2, f.cross_img_d}, {3, f.cross_img_a}, {-1, nullptr}};
+    } crosses[] = {{0, nullptr}, {1, f.gunPage->cross_img_cr}, {2, f.gunPage->cross_img_d}, {3, f.gunPage->cross_img_a}, {-1, nullptr}};
     for (const auto &c : crosses) {
-        f.crosshair->setItemIndex(c.index);
-        f.crosshair->OnChange();
-        for (TPicture *p : {f.cross_img_cr, f.cross_img_d, f.cross_img_a})
+        f.gunPage->crosshair->setItemIndex(c.index);
+        f.gunPage->crosshair->OnChange();
+        for (TPicture *p : {f.gunPage->cross_img_cr, f.gunPage->cross_img_d, f.gunPage->cross_img_a})
             QVERIFY2(p->isHidden() != (p == c.shown), qPrintable(QString::number(c.index)));
     }
 
@@ -344,19 +344,19 @@ void PreviewsTest::gunViewFollowsHandCrosshairAndSliders()
         Qt::Key key;
         QPoint right, left;
     } moves[] = {
-        {f.gun_x, Qt::Key_Home, {36, 112}, {-136, 112}},
-        {f.gun_z, Qt::Key_End, {36, 212}, {-136, 212}},
-        {f.gun_x, Qt::Key_End, {236, 212}, {64, 212}},
-        {f.gun_z, Qt::Key_Home, {236, 12}, {64, 12}},
+        {f.gunPage->gun_x, Qt::Key_Home, {36, 112}, {-136, 112}},
+        {f.gunPage->gun_z, Qt::Key_End, {36, 212}, {-136, 212}},
+        {f.gunPage->gun_x, Qt::Key_End, {236, 212}, {64, 212}},
+        {f.gunPage->gun_z, Qt::Key_Home, {236, 12}, {64, 12}},
     };
     for (const auto &m : moves) {
         QTest::keyClick(m.slider, m.key);
-        QCOMPARE(f.gun_img_right->pos(), m.right);
-        QCOMPARE(f.gun_img_left->pos(), m.left);
+        QCOMPARE(f.gunPage->gun_img_right->pos(), m.right);
+        QCOMPARE(f.gunPage->gun_img_left->pos(), m.left);
     }
     // A position set from code moves no picture: the settings loader places them itself.
-    f.gun_x->setPositionFromCode(0);
-    QCOMPARE(f.gun_img_right->pos(), QPoint(236, 12));
+    f.gunPage->gun_x->setPositionFromCode(0);
+    QCOMPARE(f.gunPage->gun_img_right->pos(), QPoint(236, 12));
 }
 
 void PreviewsTest::gunHeightMovesAsDrawn_data()
@@ -384,7 +384,7 @@ void PreviewsTest::gunHeightMovesAsDrawn()
     f.show();
     w.showTab(2);
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    TTrackBar *slider = f.gun_z;
+    TTrackBar *slider = f.gunPage->gun_z;
     // Where the style draws the thumb, from the slider's state as its own paint reads it.
     auto thumbY = [slider] {
         QStyleOptionSlider opt;
@@ -422,7 +422,7 @@ void PreviewsTest::gunHeightMovesAsDrawn()
     QVERIFY(thumbY() != before);
     QCOMPARE(thumbY() < before, up);
     // The pictures' top is 10 times the position plus 112: up on the screen with the thumb.
-    QCOMPARE(f.gun_img_right->y(), 112 + 10 * position);
+    QCOMPARE(f.gunPage->gun_img_right->y(), 112 + 10 * position);
 }
 
 void PreviewsTest::qualityButtonsPlayTheChosenSample()
@@ -442,10 +442,10 @@ void PreviewsTest::qualityButtonsPlayTheChosenSample()
         Qt::MouseButton button;
         const char *sample;
     } clicks[] = {
-        {f.sound_16bit, Qt::LeftButton, "sound16_11.wav"},  {f.sound_22kHz, Qt::LeftButton, "sound16_22.wav"},
-        {f.sound_8bit, Qt::RightButton, "sound16_22.wav"},  {f.sound_8bit, Qt::LeftButton, "sound8_22.wav"},
-        {f.sound_11kHz, Qt::MiddleButton, "sound8_22.wav"}, {f.sound_11kHz, Qt::LeftButton, "sound8_11.wav"},
-        {f.sound_grunt, Qt::LeftButton, "sound8_11.wav"},
+        {f.soundPage->sound_16bit, Qt::LeftButton, "sound16_11.wav"},  {f.soundPage->sound_22kHz, Qt::LeftButton, "sound16_22.wav"},
+        {f.soundPage->sound_8bit, Qt::RightButton, "sound16_22.wav"},  {f.soundPage->sound_8bit, Qt::LeftButton, "sound8_22.wav"},
+        {f.soundPage->sound_11kHz, Qt::MiddleButton, "sound8_22.wav"}, {f.soundPage->sound_11kHz, Qt::LeftButton, "sound8_11.wav"},
+        {f.soundPage->sound_grunt, Qt::LeftButton, "sound8_11.wav"},
     };
     for (const auto &c : clicks) {
         w.seams.samples.clear();
@@ -460,9 +460,9 @@ void PreviewsTest::qualityButtonsPlayTheChosenSample()
 
     // Choosing with the keyboard plays nothing.
     w.seams.samples.clear();
-    f.sound_16bit->setFocus();
-    QTest::keyClick(f.sound_16bit, Qt::Key_Space);
-    QVERIFY(f.sound_16bit->isChecked());
+    f.soundPage->sound_16bit->setFocus();
+    QTest::keyClick(f.soundPage->sound_16bit, Qt::Key_Space);
+    QVERIFY(f.soundPage->sound_16bit->isChecked());
     QVERIFY(w.seams.samples.empty());
 }
 
@@ -475,15 +475,15 @@ void PreviewsTest::grunterShoutsTwiceAfterASampleThenRests()
     f.sound_gruntClick();
     QCOMPARE(f.GruntTicks, 2);
 
-    QList<int> shown{f.sound_grunt->frame()};
+    QList<int> shown{f.soundPage->sound_grunt->frame()};
     for (int i = 0; i < 200 && f.GruntTicks >= 0; ++i) {
         f.Random_pict();
-        if (f.sound_grunt->frame() != shown.back())
-            shown << f.sound_grunt->frame();
+        if (f.soundPage->sound_grunt->frame() != shown.back())
+            shown << f.soundPage->sound_grunt->frame();
     }
     QCOMPARE(shown, (QList<int>{1, 2, 3, 1}));
     QCOMPARE(f.GruntTicks, -1);
-    QCOMPARE(distinct(tick(f, f.sound_grunt, 50)), std::set<int>{1});
+    QCOMPARE(distinct(tick(f, f.soundPage->sound_grunt, 50)), std::set<int>{1});
     QCOMPARE(f.GruntTicks, -1);
 
     // The window's own timer settles the grunt after start-up.
@@ -502,13 +502,13 @@ void PreviewsTest::missingSampleDoesNothing()
     QDir().mkpath(w.start.file("sound16_22.wav/")); // a folder of that name is no sample
     f.show();
     w.showTab(1);
-    click(f.sound_22kHz);
+    click(f.soundPage->sound_22kHz);
     w.seams.samples.clear();
     f.GruntTicks = -1;
     const size_t boxes = w.seams.boxes.size();
 
-    click(f.sound_16bit);
-    QVERIFY(f.sound_16bit->isChecked());
+    click(f.soundPage->sound_16bit);
+    QVERIFY(f.soundPage->sound_16bit->isChecked());
     QVERIFY(w.seams.samples.empty());
     QCOMPARE(f.GruntTicks, -1);
     QCOMPARE(w.seams.boxes.size(), boxes);
@@ -523,7 +523,7 @@ void PreviewsTest::sampleThatCannotPlayIsReported()
     w.showTab(1);
     f.GruntTicks = -1;
     w.seams.sampleError = QStringLiteral("no audio output");
-    click(f.sound_grunt);
+    click(f.soundPage->sound_grunt);
     QCOMPARE(w.seams.boxes.size(), size_t(1));
     QCOMPARE(w.seams.boxes.front().kind, corvane::seams::BoxKind::Error);
     QVERIFY(w.seams.boxes.front().text.contains(QStringLiteral("no audio output")));
@@ -531,7 +531,7 @@ void PreviewsTest::sampleThatCannotPlayIsReported()
     // The grunt still runs through its frames, and the window goes on.
     QCOMPARE(f.GruntTicks, 2);
     w.seams.sampleError.reset();
-    click(f.sound_grunt);
+    click(f.soundPage->sound_grunt);
     QCOMPARE(w.seams.samples.size(), size_t(2));
     QCOMPARE(w.seams.boxes.size(), size_t(1));
 }
@@ -628,7 +628,7 @@ void PreviewsTest::everyFrameOfEveryPictureDrawsItsOwnImage()
         width = std::max(width, rowWidth);
         height += r.frames.front().height() + gap;
     }
-    QWidget *panel = w.form->frame_gun_img;
+    QWidget *panel = w.form->gunPage->frame_gun_img;
     height += panel->height() * 2 + gap;
     QImage sheet(width + gap, height, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(0xd4, 0xd0, 0xc8));
@@ -662,12 +662,12 @@ void PreviewsTest::everyFrameOfEveryPictureDrawsItsOwnImage()
     views.fill(Qt::white);
     QPainter viewPainter(&views);
     for (int i = 0; i < 4; ++i) {
-        f.hand->setItemIndex(states[i].hand);
-        f.hand_weapon();
-        f.crosshair->setItemIndex(states[i].crosshair);
-        f.crosshair_weapon();
-        f.gun_x->setValue(states[i].x);
-        f.gun_z->setValue(states[i].z);
+        f.gunPage->hand->setItemIndex(states[i].hand);
+        f.gunPage->hand_weapon();
+        f.gunPage->crosshair->setItemIndex(states[i].crosshair);
+        f.gunPage->crosshair_weapon();
+        f.gunPage->gun_x->setValue(states[i].x);
+        f.gunPage->gun_z->setValue(states[i].z);
         viewPainter.drawImage(i * (panel->width() + 10), 0, panel->grab().toImage());
     }
     viewPainter.end();

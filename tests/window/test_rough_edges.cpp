@@ -110,7 +110,7 @@ const std::map<QString, Check> &checks()
              TForm_Zov *f = g.form.get();
              f->set_engine_choice(corvane::EngineChoice::Yamagi);
              for (QWidget *w :
-                  {static_cast<QWidget *>(f->gl_3dlabs_broken), static_cast<QWidget *>(f->s_primary)}) {
+                  {static_cast<QWidget *>(f->gl_3dlabs_broken), static_cast<QWidget *>(f->soundPage->s_primary)}) {
                  QVERIFY2(w->font().strikeOut(), qPrintable(w->objectName()));
                  QVERIFY2(accessible(w, QAccessible::Description).contains(QStringLiteral("no equivalent")),
                           qPrintable(w->objectName()));
@@ -250,8 +250,8 @@ const std::map<QString, Check> &checks()
              QCOMPARE(accessible(f->resolution, QAccessible::Value), QStringLiteral("640 X 480"));
              QCOMPARE(accessible(f->resolution->lineEdit(), QAccessible::Name),
                       QStringLiteral("Screen size"));
-             QCOMPARE(accessible(f->hand, QAccessible::Name), QStringLiteral("Hand"));
-             QCOMPARE(accessible(f->crosshair, QAccessible::Name), QStringLiteral("Crosshair"));
+             QCOMPARE(accessible(f->gunPage->hand, QAccessible::Name), QStringLiteral("Hand"));
+             QCOMPARE(accessible(f->gunPage->crosshair, QAccessible::Name), QStringLiteral("Crosshair"));
          }},
         {"a demo's details beside its name and in its description",
          [](testing::LocatedGame &g) {

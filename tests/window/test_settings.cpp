@@ -119,9 +119,9 @@ QMap<QString, QString> snapshot(const TForm_Zov &f)
     s[QStringLiteral("TabControl")] = QString::number(f.TabControl->tabIndex());
     s[QStringLiteral("Frame_Info visible")] = flag(f.Frame_Info->isVisibleTo(&f));
     s[QStringLiteral("gun_img_right place")] =
-        QStringLiteral("%1,%2").arg(f.gun_img_right->x()).arg(f.gun_img_right->y());
+        QStringLiteral("%1,%2").arg(f.gunPage->gun_img_right->x()).arg(f.gunPage->gun_img_right->y());
     s[QStringLiteral("gun_img_left place")] =
-        QStringLiteral("%1,%2").arg(f.gun_img_left->x()).arg(f.gun_img_left->y());
+        QStringLiteral("%1,%2").arg(f.gunPage->gun_img_left->x()).arg(f.gunPage->gun_img_left->y());
     s[QStringLiteral("litemap_img frame")] = QString::number(f.litemap_img->frame());
     s[QStringLiteral("litemap_img visible")] = flag(!f.litemap_img->isHidden());
     s[QStringLiteral("Game_Directory")] = f.Game_Directory->directory();
@@ -168,8 +168,8 @@ void SettingsTest::roundTripRestoresEveryControl()
         if (box != a->set_game && box != a->demo_rec && box != a->Timedemo && box != a->map)
             box->setChecked(!box->isChecked());
     a->lightmap_color->setState(true);
-    a->sound_16bit->setState(true);
-    a->sound_22kHz->setState(true);
+    a->soundPage->sound_16bit->setState(true);
+    a->soundPage->sound_22kHz->setState(true);
     a->skill_easy->setState(true);
     for (TUpDown *u : a->findChildren<TUpDown *>()) {
         u->setPosition(u->maximum() - 1);
@@ -187,8 +187,8 @@ void SettingsTest::roundTripRestoresEveryControl()
     a->map_ListBox->setItemIndex(7);
     a->Game_Directory->setDirectory(gameRoot(start) + QStringLiteral("/ctf"));
     QCOMPARE(a->GameName, QStringLiteral("ctf"));
-    a->gun_img_right->move(100, 50);
-    a->gun_img_left->move(-72, 50);
+    a->gunPage->gun_img_right->move(100, 50);
+    a->gunPage->gun_img_left->move(-72, 50);
     a->TabControl->setTabIndex(5);
     a->TabControlChange();
     a->close->setChecked(true);
@@ -348,8 +348,8 @@ void SettingsTest::emptyFileAppliesDefaults()
     for (TReadout *r : form->findChildren<TReadout *>())
         QVERIFY2(QStringList({"0", "0.0", "0.00", "0.000"}).contains(r->text()), qPrintable(r->objectName()));
     QCOMPARE(form->intensity_txt->text(), QStringLiteral("0.0"));
-    QCOMPARE(form->s_mixahead_txt->text(), QStringLiteral("0.00"));
-    QCOMPARE(form->m_yaw_txt->text(), QStringLiteral("0.000"));
+    QCOMPARE(form->soundPage->s_mixahead_txt->text(), QStringLiteral("0.00"));
+    QCOMPARE(form->soundPage->m_yaw_txt->text(), QStringLiteral("0.000"));
     for (TComboBox *c : form->findChildren<TComboBox *>())
         QCOMPARE(c->itemIndex(), 0);
     for (TTrackBar *t : form->findChildren<TTrackBar *>())

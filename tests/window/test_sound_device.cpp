@@ -46,7 +46,7 @@ void SoundDeviceTest::noSoundDeviceIsReported()
     form->TabControlChange();
     form->GruntTicks = -1;
 
-    QTest::mouseClick(form->sound_grunt, Qt::LeftButton);
+    QTest::mouseClick(form->soundPage->sound_grunt, Qt::LeftButton);
     QCOMPARE(seams.samples.size(), size_t(1));
     QCOMPARE(seams.boxes.size(), size_t(1));
     const corvane::seams::Box &box = seams.boxes.back();
@@ -56,15 +56,15 @@ void SoundDeviceTest::noSoundDeviceIsReported()
     // The grunt still runs through its frames, as for any sample that cannot play.
     QCOMPARE(form->GruntTicks, 2);
 
-    for (TRadioButton *radio : {form->sound_16bit, form->sound_8bit, form->sound_16bit}) {
+    for (TRadioButton *radio : {form->soundPage->sound_16bit, form->soundPage->sound_8bit, form->soundPage->sound_16bit}) {
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
         QVERIFY(radio->isChecked());
     }
     QCOMPARE(seams.samples.size(), size_t(4));
     QCOMPARE(seams.boxes.size(), size_t(1));
-    QVERIFY2(form->Frame_quality->toolTip().contains(QStringLiteral("no sound device")),
-             qPrintable(form->Frame_quality->toolTip()));
-    QVERIFY(form->Frame_quality->toolTip().contains(QStringLiteral("sound16_11.wav")));
+    QVERIFY2(form->soundPage->Frame_quality->toolTip().contains(QStringLiteral("no sound device")),
+             qPrintable(form->soundPage->Frame_quality->toolTip()));
+    QVERIFY(form->soundPage->Frame_quality->toolTip().contains(QStringLiteral("sound16_11.wav")));
 }
 
 QTEST_MAIN(SoundDeviceTest)

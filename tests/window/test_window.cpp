@@ -154,8 +154,8 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     form.lightmap_mono->OnClick = mono.wrap(form.lightmap_mono->OnClick);
     form.lightmap_color->OnClick = color.wrap(form.lightmap_color->OnClick);
     form.demo_rec_name->OnChange = edit.wrap(nullptr);
-    form.hand->OnChange = combo.wrap(form.hand->OnChange);
-    form.gun_x->OnChange = track.wrap(form.gun_x->OnChange);
+    form.gunPage->hand->OnChange = combo.wrap(form.gunPage->hand->OnChange);
+    form.gunPage->gun_x->OnChange = track.wrap(form.gunPage->gun_x->OnChange);
     form.map_ListBox->OnClick = list.wrap(nullptr);
     form.TabControl->OnChange = tab.wrap(form.TabControl->OnChange);
     form.Load();
@@ -183,14 +183,14 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     form.demo_rec_name->setTextFromCode(QStringLiteral("duel"));
     QCOMPARE(edit.count, 1);
 
-    form.hand->setItemIndex(2);
-    QCOMPARE(form.hand->itemIndex(), 2);
-    form.hand->setItemIndex(7);
-    QCOMPARE(form.hand->itemIndex(), -1);
-    form.gun_x->setPositionFromCode(25);
-    QCOMPARE(form.gun_x->value(), 10);
-    form.gun_x->setPositionFromCode(-25);
-    QCOMPARE(form.gun_x->value(), -10);
+    form.gunPage->hand->setItemIndex(2);
+    QCOMPARE(form.gunPage->hand->itemIndex(), 2);
+    form.gunPage->hand->setItemIndex(7);
+    QCOMPARE(form.gunPage->hand->itemIndex(), -1);
+    form.gunPage->gun_x->setPositionFromCode(25);
+    QCOMPARE(form.gunPage->gun_x->value(), 10);
+    form.gunPage->gun_x->setPositionFromCode(-25);
+    QCOMPARE(form.gunPage->gun_x->value(), -10);
     form.map_ListBox->setItemIndex(52);
     QCOMPARE(form.map_ListBox->itemIndex(), 52);
     form.map_ListBox->setItemIndex(-1);
@@ -201,10 +201,10 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     QCOMPARE(combo.count + track.count + list.count + tab.count, 0);
 
     // The two sound pairs are separate groups.
-    form.sound_22kHz->setState(true);
-    form.sound_16bit->setState(true);
-    QVERIFY(form.sound_22kHz->isChecked() && !form.sound_11kHz->isChecked());
-    QVERIFY(form.sound_16bit->isChecked() && !form.sound_8bit->isChecked());
+    form.soundPage->sound_22kHz->setState(true);
+    form.soundPage->sound_16bit->setState(true);
+    QVERIFY(form.soundPage->sound_22kHz->isChecked() && !form.soundPage->sound_11kHz->isChecked());
+    QVERIFY(form.soundPage->sound_16bit->isChecked() && !form.soundPage->sound_8bit->isChecked());
 }
 
 void WindowTest::userChangesRaiseEvents()
@@ -219,7 +219,7 @@ void WindowTest::userChangesRaiseEvents()
     form.lightmap_mono->OnClick = mono.wrap(form.lightmap_mono->OnClick);
     form.lightmap_color->OnClick = color.wrap(form.lightmap_color->OnClick);
     form.demo_rec_name->OnChange = edit.wrap(nullptr);
-    form.gun_x->OnChange = track.wrap(form.gun_x->OnChange);
+    form.gunPage->gun_x->OnChange = track.wrap(form.gunPage->gun_x->OnChange);
     form.TabControl->OnChange = tab.wrap(form.TabControl->OnChange);
 
     QTest::mouseClick(form.gl_finish, Qt::LeftButton);
@@ -240,9 +240,9 @@ void WindowTest::userChangesRaiseEvents()
 
     form.TabControl->setTabIndex(2);
     form.TabControlChange();
-    form.gun_x->setFocus();
-    QTest::keyClick(form.gun_x, Qt::Key_Right);
-    QCOMPARE(form.gun_x->value(), 1);
+    form.gunPage->gun_x->setFocus();
+    QTest::keyClick(form.gunPage->gun_x, Qt::Key_Right);
+    QCOMPARE(form.gunPage->gun_x->value(), 1);
     QCOMPARE(track.count, 1);
 }
 
@@ -292,14 +292,14 @@ void WindowTest::comboTextThatSpellsNoItemSelectsNone()
     form.TabControl->setTabIndex(2);
     form.TabControlChange();
     Counter changes;
-    form.crosshair->OnChange = changes.wrap(form.crosshair->OnChange);
-    QLineEdit *text = form.crosshair->lineEdit();
+    form.gunPage->crosshair->OnChange = changes.wrap(form.gunPage->crosshair->OnChange);
+    QLineEdit *text = form.gunPage->crosshair->lineEdit();
     text->selectAll();
     QTest::keyClicks(text, QStringLiteral("Dot"));
-    QCOMPARE(form.crosshair->itemIndex(), -1);
+    QCOMPARE(form.gunPage->crosshair->itemIndex(), -1);
     QCOMPARE(text->text(), QStringLiteral("Dot"));
     QTest::keyClicks(text, QStringLiteral(" crosshair enabled"));
-    QCOMPARE(form.crosshair->itemIndex(), 2);
+    QCOMPARE(form.gunPage->crosshair->itemIndex(), 2);
     QVERIFY(changes.count > 0);
 }
 
@@ -366,7 +366,7 @@ void WindowTest::tabsShowOnePage()
     TForm_Zov form(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QGroupBox *pages[] = {form.Frame_Video, form.Frame_sound_mouse, form.Frame_gun,
+    QGroupBox *pages[] = {form.Frame_Video, form.soundPage, form.gunPage,
                           form.game_frame, form.Frame_dmflags, form.Frame_Info};
     QCOMPARE(form.TabControl->tabIndex(), 0);
     for (int index : {5, 0, 3}) {
@@ -416,8 +416,8 @@ void WindowTest::startUpFillsTheListsAndFocusesTheButton()
 
     struct Combo { TComboBox *box; int count; int index; const char *shown; };
     const Combo combos[] = {
-        {form->hand, 3, 0, "Gun on the right"},
-        {form->crosshair, 4, 1, "X crosshair enabled"},
+        {form->gunPage->hand, 3, 0, "Gun on the right"},
+        {form->gunPage->crosshair, 4, 1, "X crosshair enabled"},
         {form->resolution, screenListed ? 16 : 17, 3, "640 X 480"},
         {form->Texture_mode, 6, 2, "GL_NEAREST_MIPMAP_NEAREST"},
         {form->Texturealphamode, 6, 0, "default"},

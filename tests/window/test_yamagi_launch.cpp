@@ -49,8 +49,8 @@ void randomize(TForm_Zov &form, std::mt19937 &random)
             box != form.run)
             box->setChecked(coin());
     for (TRadioButton *radio :
-         {coin() ? form.lightmap_color : form.lightmap_mono, coin() ? form.sound_16bit : form.sound_8bit,
-          coin() ? form.sound_22kHz : form.sound_11kHz, coin() ? form.skill_easy : form.skill_normal})
+         {coin() ? form.lightmap_color : form.lightmap_mono, coin() ? form.soundPage->sound_16bit : form.soundPage->sound_8bit,
+          coin() ? form.soundPage->sound_22kHz : form.soundPage->sound_11kHz, coin() ? form.skill_easy : form.skill_normal})
         radio->setState(true);
     for (TUpDown *u : form.findChildren<TUpDown *>()) {
         u->setPosition(u->minimum() + below(u->maximum() - u->minimum() + 1));
@@ -409,10 +409,10 @@ void YamagiLaunchTest::changesInTheGameComeBack()
 {
     YamagiPlayer p;
     QVERIFY(p.open());
-    p.form->mouse_on->setChecked(true);
-    p.form->sensitivity->setPositionFromCode(7);
-    p.form->always_run->setChecked(true);
-    p.form->s_volume->setPositionFromCode(5);
+    p.form->soundPage->mouse_on->setChecked(true);
+    p.form->soundPage->sensitivity->setPositionFromCode(7);
+    p.form->soundPage->always_run->setChecked(true);
+    p.form->soundPage->s_volume->setPositionFromCode(5);
     QVERIFY(p.launch());
 
     // The game saves every archived variable, Corvane's values among them, as "set" lines.
@@ -423,12 +423,12 @@ void YamagiLaunchTest::changesInTheGameComeBack()
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         config += "set " + it.key().toUtf8() + " \"" + inGame.value(it.key(), it.value().toUtf8()) + "\"\n";
     testing::writeFile(p.config(QStringLiteral("config.cfg")), config);
-    p.form->s_volume->setPositionFromCode(9); // and the player moves the volume here too
+    p.form->soundPage->s_volume->setPositionFromCode(9); // and the player moves the volume here too
 
     QVERIFY(p.launch());
-    QCOMPARE(p.form->sensitivity->value(), 9);
-    QVERIFY(!p.form->always_run->isChecked());
-    QCOMPARE(p.form->s_volume->value(), 9);
+    QCOMPARE(p.form->soundPage->sensitivity->value(), 9);
+    QVERIFY(!p.form->soundPage->always_run->isChecked());
+    QCOMPARE(p.form->soundPage->s_volume->value(), 9);
     const QString notes = p.form->Memo1->toPlainText();
     QVERIFY2(notes.contains(QStringLiteral("changed in the game: sensitivity, cl_run.")), qPrintable(notes));
     QVERIFY2(notes.contains(QStringLiteral("kept as set here: s_volume.")), qPrintable(notes));
@@ -453,11 +453,11 @@ void YamagiLaunchTest::originalEngineChangesComeBack()
     p.original = true;
     QVERIFY(p.open());
     QCOMPARE(p.form->engine_in_use(), corvane::Engine::Original);
-    p.form->mouse_on->setChecked(true);
-    p.form->sensitivity->setPositionFromCode(7);
-    p.form->always_run->setChecked(true);
-    p.form->m_pitch->setPosition(22);
-    p.form->m_pitch->OnClick();
+    p.form->soundPage->mouse_on->setChecked(true);
+    p.form->soundPage->sensitivity->setPositionFromCode(7);
+    p.form->soundPage->always_run->setChecked(true);
+    p.form->soundPage->m_pitch->setPosition(22);
+    p.form->soundPage->m_pitch->OnClick();
     QVERIFY(p.launch());
     const QByteArray hook = testing::readFile(p.config(QStringLiteral("autoexec.cfg")));
     const QByteArray first = testing::readFile(p.config(QStringLiteral("q2config.cfg")));
@@ -475,8 +475,8 @@ void YamagiLaunchTest::originalEngineChangesComeBack()
     testing::writeFile(p.config(QStringLiteral("config.cfg")), config);
 
     QVERIFY(p.launch());
-    QCOMPARE(p.form->sensitivity->value(), 9);
-    QVERIFY(!p.form->always_run->isChecked());
+    QCOMPARE(p.form->soundPage->sensitivity->value(), 9);
+    QVERIFY(!p.form->soundPage->always_run->isChecked());
     QCOMPARE(p.form->resolution->itemIndex(), 5);
     const QString notes = p.form->Memo1->toPlainText();
     QVERIFY2(notes.contains(QStringLiteral(
@@ -489,8 +489,8 @@ void YamagiLaunchTest::originalEngineChangesComeBack()
     QCOMPARE(again.value("sensitivity"), QStringLiteral("9"));
     QCOMPARE(again.value("cl_run"), QStringLiteral("0"));
     QVERIFY(!again.contains("m_pitch"));
-    QVERIFY2(p.form->m_pitch->accessibleDescription().contains(QStringLiteral("m_pitch -0.0225")),
-             qPrintable(p.form->m_pitch->accessibleDescription()));
+    QVERIFY2(p.form->soundPage->m_pitch->accessibleDescription().contains(QStringLiteral("m_pitch -0.0225")),
+             qPrintable(p.form->soundPage->m_pitch->accessibleDescription()));
 }
 
 // The data's default.cfg (in pak0.pak), no config.cfg: what Corvane writes at the first launch

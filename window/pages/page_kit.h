@@ -1,0 +1,82 @@
+// What the pages share when they build their controls: names after the fields, captions,
+// and the designed text colours the window keeps readable on a dark desktop.
+#pragma once
+
+#include <QColor>
+#include <QEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+namespace corvane::ui::page_kit {
+
+// Names a control after its field, so tests and accessibility tools find it.
+template <typename W>
+W *named(W *w, const char *name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// A caption beside a control; it keeps to its text's width, so a larger font widens it.
+inline QLabel *caption(const QString &text, QWidget *parent, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(align);
+    return l;
+}
+
+// A control's own text colour. The window turns it lighter where a dark desktop palette
+// would not let it read (the "designedTextColor" property is what it looks for).
+inline void setTextColor(QWidget *w, const QColor &color)
+{
+    w->setProperty("designedTextColor", color);
+    QPalette pal = w->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, color);
+        pal.setColor(group, QPalette::ButtonText, color);
+    }
+    w->setPalette(pal);
+}
+
+// Keeps a control at least at its size of design, and never smaller than its text needs:
+// a minimum set plainly would hold a larger font's text to the design size.
+class AtLeast : public QObject
+{
+public:
+    AtLeast(QWidget *w, QSize design) : QObject(w), widget_(w), design_(design)
+    {
+        w->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != widget_ || (event->type() != QEvent::FontChange && event->type() != QEvent::StyleChange))
+            return false;
+        // The control takes the change first (a label forgets the size of its old text), then
+        // its minimum follows.
+        watched->event(event);
+        apply();
+        return true;
+    }
+
+private:
+    void apply()
+    {
+        widget_->setMinimumSize(QSize(0, 0));
+        widget_->setMinimumSize(design_.expandedTo(widget_->minimumSizeHint()));
+    }
+    QWidget *widget_;
+    QSize design_;
+};
+
+inline void atLeast(QWidget *w, int width, int height)
+{
+    new AtLeast(w, QSize(width, height));
+}
+
+} // namespace corvane::ui::page_kit
