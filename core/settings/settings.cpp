@@ -307,19 +307,10 @@ void Settings::load_game_path(const StoredSettings &stored, const SettingsPlace 
     set_text("path", stored.text("path"));
     const std::optional<std::string> root = place.find_game ? place.find_game(text("path")) : std::nullopt;
     if (!root) {
-        // No game: the path is stored empty and the launch is off until one is chosen.
-        set_text("path", {});
-        set_boolean("run", false);
-        set_boolean("set_game_enabled", false);
-        set_boolean("Showcommandline1", true);
+        lose_game();
         return;
     }
-    // The game's folder is entered afresh, as on a first location: no game root yet, so it
-    // counts as outside any game.
-    game_root_.clear();
-    texts_[settings_key_index("Game_Directory")] = *root;
-    changed("Game_Directory");
-    game_root_ = *root;
+    enter_game(*root);
     for (const std::string_view list :
          {"map_ListBox", "map_FileListBox", "demo_FileListBox", "map2_FileListBox", "demo2_FileListBox"})
         set_integer(list, std::max(-1, stored.integer(list)));
@@ -327,6 +318,24 @@ void Settings::load_game_path(const StoredSettings &stored, const SettingsPlace 
     if (dir.empty() || (place.can_enter && !place.can_enter(dir)))
         return;
     set_text("Game_Directory", dir);
+}
+
+void Settings::enter_game(const std::string &root)
+{
+    // Entered afresh, as on a first location: with no game root yet the folder counts as
+    // outside any game.
+    game_root_.clear();
+    texts_[settings_key_index("Game_Directory")] = root;
+    changed("Game_Directory");
+    game_root_ = root;
+}
+
+void Settings::lose_game()
+{
+    set_text("path", {});
+    set_boolean("run", false);
+    set_boolean("set_game_enabled", false);
+    set_boolean("Showcommandline1", true);
 }
 
 std::string Settings::save(std::string_view existing) const

@@ -69,6 +69,12 @@ public:
     // found.
     const std::string &game_root() const { return game_root_; }
     void set_game_root(std::string root) { game_root_ = std::move(root); }
+    // The game found at `root` (its executable named by "path"): the game directory starts at
+    // the game's folder, which leaves "+set game" cleared and disabled until a mod is chosen.
+    void enter_game(const std::string &root);
+    // The game path names no file: it is stored empty, the launch is off until the user picks
+    // the game, "+set game" is disabled and the command line is shown.
+    void lose_game();
     // Moves the game directory, and with it "+set game": ticked and enabled for a mod of the
     // game, cleared and disabled (and back at the game's folder) anywhere else.
     void enter_game_directory(const std::string &dir);

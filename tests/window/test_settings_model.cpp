@@ -18,6 +18,7 @@ class SettingsModelTest : public QObject
 private slots:
     void sameFileAsTheWindow_data();
     void sameFileAsTheWindow();
+    void firstRunWritesTheValuesAtCreation();
 };
 
 namespace {
@@ -176,6 +177,25 @@ void SettingsModelTest::sameFileAsTheWindow()
     form->loadsettings(other);
     settings.load(then.toStdString(), place);
     compare("then");
+}
+
+// With no settings file the window writes what it shows at creation, the chosen game aside.
+void SettingsModelTest::firstRunWritesTheValuesAtCreation()
+{
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString game = start.file(QStringLiteral("game"));
+    const QString exe = testing::makeGameTree(game);
+    seams.dialogAnswers.push_back(exe);
+    auto form = testing::makeForm();
+    const QByteArray window = testing::readFile(form->default_settings_path());
+
+    corvane::Settings settings;
+    settings.set_text("path", local(exe));
+    settings.enter_game(local(game));
+    QCOMPARE(QByteArray::fromStdString(settings.save()), window);
+    QCOMPARE(corvane::q2config_text(corvane::config_snapshot(settings)),
+             corvane::q2config_text(form->config_snapshot()));
 }
 
 QTEST_MAIN(SettingsModelTest)
