@@ -6,6 +6,7 @@
 #include "core/listings/content.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -35,6 +36,22 @@ std::string name_set(std::string_view stored)
     for (const std::string &name : names)
         out += (out.empty() ? "" : " ") + name;
     return out;
+}
+
+// A folder as the directory list holds it: absolute, without "." or ".." parts, doubled or
+// trailing separators.
+std::string clean_directory(const std::string &dir)
+{
+    if (dir.empty())
+        return dir;
+    std::error_code ec;
+    std::filesystem::path path = std::filesystem::absolute(dir, ec);
+    if (ec)
+        path = dir;
+    std::string clean = path.lexically_normal().string();
+    while (clean.size() > 1 && clean.back() == '/')
+        clean.pop_back();
+    return clean;
 }
 
 } // namespace
@@ -114,6 +131,8 @@ void Settings::set_text(std::string_view key, std::string value)
         }
     } else if (key == "demo_rec_name") {
         value = space_replace(value);
+    } else if (key == "Game_Directory") {
+        value = clean_directory(value);
     }
     std::string &stored = texts_[settings_key_index(key)];
     text(key); // the form check
@@ -276,10 +295,12 @@ void Settings::load_tabs(const StoredSettings &stored)
     section("OpenGL", ValueForm::Integer);
     const int resolution = stored.integer("resolution");
     const std::string size = stored.text("resolution_size");
-    if ((resolution < 0 || resolution >= 10) && parse_screen_size(size))
+    if ((resolution < 0 || resolution >= 10) && parse_screen_size(size)) {
         set_text("resolution_size", size);
-    else
+    } else {
         set_integer("resolution", resolution);
+        set_text("resolution_size", {});
+    }
 
     booleans({"cl_gun"});
     integers({"hand", "crosshair", "gun_z", "gun_x", "gun_y", "gun_img.top", "gun_img.left"});
@@ -325,9 +346,9 @@ void Settings::enter_game(const std::string &root)
     // Entered afresh, as on a first location: with no game root yet the folder counts as
     // outside any game.
     game_root_.clear();
-    texts_[settings_key_index("Game_Directory")] = root;
+    texts_[settings_key_index("Game_Directory")] = clean_directory(root);
     changed("Game_Directory");
-    game_root_ = root;
+    game_root_ = text("Game_Directory");
 }
 
 void Settings::lose_game()

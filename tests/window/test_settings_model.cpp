@@ -115,10 +115,30 @@ void SettingsModelTest::sameFileAsTheWindow_data()
                   "[Etc.]", "demo_rec=0"})
         << lines({"[Main]", "path=@EXE@", "[OpenGL]", "resolution=12", "[Screen]", "resolution_size=640x480",
                   "[Etc.]", "demo_rec=0"});
+    QTest::newRow("a size, then none")
+        << lines({"[Main]", "path=@EXE@", "[OpenGL]", "resolution=-1", "[Screen]", "resolution_size=1366x768",
+                  "[Etc.]", "demo_rec=0"})
+        << lines({"[Main]", "path=@EXE@", "[OpenGL]", "resolution=-1", "[Etc.]", "demo_rec=0"});
+    QTest::newRow("bytes of any kind")
+        << lines({"[Main]", "path=@EXE@", "command=+set a \"\xe9\xff\" \t x", "[Etc.]", "demo_rec=0",
+                  "demo_rec_name=d\xe9mo\tx", "[Info]", "line 0=caf\xc3\xa9 \xff\t end", "line 28=last"})
+        << QByteArray();
+    QTest::newRow("a mod's folder spelt loosely")
+        << lines({"[Main]", "path=@EXE@", "[Etc.]", "demo_rec=0", "Game_Directory=@GAME@//ctf/"})
+        << QByteArray();
     QTest::newRow("a mod, then autosave off")
         << lines({"[Main]", "path=@EXE@", "[Etc.]", "demo_rec=0", "Game_Directory=@GAME@/ctf", "map=1"})
         << lines({"[Main]", "save_set=0", "TabControl=3", "command=abc", "close=1", "Showcommandline1=0",
                   "run=0", "path=/nowhere/quake2", "[OpenGL]", "gl_finish=0"});
+    QTest::newRow("a mod, then +set game off")
+        << lines({"[Main]", "path=@EXE@", "[Etc.]", "demo_rec=0", "Game_Directory=@GAME@/ctf", "set_game=1",
+                  "map2_FileListBox=0"})
+        << lines({"[Main]", "path=@EXE@", "[Etc.]", "demo_rec=0", "Game_Directory=@GAME@", "set_game=0",
+                  "set_game_enabled=1", "map=0"});
+    QTest::newRow("recording, then an empty name")
+        << lines({"[Main]", "path=@EXE@", "[Etc.]", "demo_rec_name=one", "demo_rec=1", "map_FileListBox=0"})
+        << lines({"[Main]", "path=@EXE@", "[Etc.]", "demo_rec_name=", "demo_rec=1", "Timedemo=1", "map=1",
+                  "map_ListBox=-1"});
     QTest::newRow("no game, then the game")
         << lines({"[Main]", "path=/nowhere/quake2", "Showcommandline1=0", "[Etc.]", "demo_rec=0", "map=1",
                   "set_game=0"})
