@@ -179,8 +179,13 @@ void Settings::changed(std::string_view key)
         enter_game_directory(game_root_);
     } else if (key == "Game_Directory") {
         const std::string &dir = text("Game_Directory");
-        if (inside_game(dir, game_root_)) {
-            if (!same_text_ignoring_case(game_name(dir, game_root_), "baseq2")) {
+        std::string root = game_root_;
+        if (!root.empty() && !inside_game(dir, root))
+            for (const std::string &player : player_roots_)
+                if (inside_game(dir, player))
+                    root = player;
+        if (inside_game(dir, root)) {
+            if (!same_text_ignoring_case(game_name(dir, root), "baseq2")) {
                 set_boolean("set_game", true);
                 set_boolean("set_game_enabled", true);
             }
@@ -269,6 +274,17 @@ void Settings::load(std::string_view file, const SettingsPlace &place)
     }
     for (const std::string_view list : FileLists)
         set_integer(list, -1);
+}
+
+void Settings::apply_values(const std::vector<std::pair<std::string, std::string>> &values)
+{
+    std::string text = save();
+    std::vector<ProfileEntry> entries;
+    for (const auto &[key, value] : values) {
+        const SettingKey &k = settings_key(key);
+        entries.push_back({std::string(k.section), std::string(k.key), value});
+    }
+    load_tabs(StoredSettings(write_profile_text(text, entries)));
 }
 
 void Settings::load_tabs(const StoredSettings &stored)

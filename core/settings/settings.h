@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -75,6 +76,9 @@ public:
     // The game path names no file: it is stored empty, the launch is off until the user picks
     // the game, "+set game" is disabled and the command line is shown.
     void lose_game();
+    // The player's own folders of the engine in use, outside the game's folder: their game
+    // folders belong to the game too.
+    void set_player_roots(std::vector<std::string> roots) { player_roots_ = std::move(roots); }
     // Moves the game directory, and with it "+set game": ticked and enabled for a mod of the
     // game, cleared and disabled (and back at the game's folder) anywhere else.
     void enter_game_directory(const std::string &dir);
@@ -89,6 +93,10 @@ public:
     // Any of the five lists has a selection ("+map" has something to start).
     bool has_map_selection() const;
 
+    // Values (key, stored text) put in as loading puts the tabs' keys in, each with its rules;
+    // the keys not given keep their values, as when the engine's values are taken.
+    void apply_values(const std::vector<std::pair<std::string, std::string>> &values);
+
     // Loads a settings file's text by the loading rules: a missing or malformed value takes
     // its key's default. A file whose "save_set" is 0 restores only the "Main" keys other than
     // the game path. The file lists end without a selection, since loading re-reads them.
@@ -101,6 +109,7 @@ private:
     std::vector<int> numbers_;       // booleans and integers, by key index
     std::vector<std::string> texts_; // strings, by key index
     std::string game_root_;
+    std::vector<std::string> player_roots_;
 
     int &number(std::string_view key, ValueForm form);
     void set_number(std::string_view key, ValueForm form, int value);

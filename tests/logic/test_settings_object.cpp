@@ -380,6 +380,14 @@ void SettingsObjectTest::gameDirectory()
     QCOMPARE(s.text("Game_Directory"), std::string("/games/q2"));
     QVERIFY(!s.boolean("set_game") && !s.set_game_enabled());
     QCOMPARE(s.integer("map_ListBox"), 0);
+
+    // The player's own folders hold mods of the game too.
+    Settings player;
+    player.set_player_roots({"/home/p/.yq2"});
+    player.enter_game("/games/q2");
+    player.enter_game_directory("/home/p/.yq2/rogue");
+    QCOMPARE(player.text("Game_Directory"), std::string("/home/p/.yq2/rogue"));
+    QVERIFY(player.boolean("set_game") && player.set_game_enabled());
 }
 
 void SettingsObjectTest::resolutionSize()

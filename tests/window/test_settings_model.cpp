@@ -19,6 +19,7 @@ private slots:
     void sameFileAsTheWindow_data();
     void sameFileAsTheWindow();
     void firstRunWritesTheValuesAtCreation();
+    void engineValuesAsTheWindow();
 };
 
 namespace {
@@ -214,6 +215,39 @@ void SettingsModelTest::firstRunWritesTheValuesAtCreation()
     settings.set_text("path", local(exe));
     settings.enter_game(local(game));
     QCOMPARE(QByteArray::fromStdString(settings.save()), window);
+    QCOMPARE(corvane::q2config_text(corvane::config_snapshot(settings)),
+             corvane::q2config_text(form->config_snapshot()));
+}
+
+// The engine's values go into the object as into the window's controls.
+void SettingsModelTest::engineValuesAsTheWindow()
+{
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString exe = testing::makeGameTree(start.file(QStringLiteral("game")));
+    const QByteArray file = lines({"[Main]", "path=" + exe.toLocal8Bit(), "[Etc.]", "demo_rec=0", "[OpenGL]",
+                                   "lightmap_mono=0", "lightmap_color=0"});
+    testing::writeFile(start.file(QStringLiteral("crvx.ini")), file);
+    auto form = testing::makeForm();
+    corvane::Settings settings;
+    corvane::SettingsPlace place;
+    place.find_game = [](const std::string &path) -> std::optional<std::string> {
+        return std::filesystem::path(path).parent_path().string();
+    };
+    settings.load(file.toStdString(), place);
+
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"intensity", "35"},   {"lightmap_color", "1"},
+        {"resolution", "-1"},  {"resolution_size", "1280x720"},
+        {"skill_normal", "0"}, {"skill_easy", "0"},
+        {"sound_8bit", "0"},   {"fraglimit", "1000"},
+        {"hand", "2"},         {"demo_rec_name", "a b"},
+        {"demo_rec", "1"},     {"left_to_engine", "gl_mode cl_gun"}};
+    form->apply_settings_values(values);
+    settings.apply_values(values);
+    const QString saved = start.file(QStringLiteral("saved.cvx"));
+    form->savesettings(saved);
+    QCOMPARE(QByteArray::fromStdString(settings.save()), testing::readFile(saved));
     QCOMPARE(corvane::q2config_text(corvane::config_snapshot(settings)),
              corvane::q2config_text(form->config_snapshot()));
 }
