@@ -65,30 +65,32 @@ Settings::Settings() : numbers_(settings_keys().size()), texts_(settings_keys().
     }
 }
 
-int &Settings::number(std::string_view key, ValueForm form)
+std::size_t Settings::index_of(std::string_view key, ValueForm form)
 {
     const std::size_t i = settings_key_index(key);
     if (settings_keys()[i].form != form)
         throw std::logic_error("settings key of another form: " + std::string(key));
-    return numbers_[i];
+    return i;
+}
+
+int &Settings::number(std::string_view key, ValueForm form)
+{
+    return numbers_[index_of(key, form)];
 }
 
 bool Settings::boolean(std::string_view key) const
 {
-    return const_cast<Settings *>(this)->number(key, ValueForm::Boolean) != 0;
+    return numbers_[index_of(key, ValueForm::Boolean)] != 0;
 }
 
 int Settings::integer(std::string_view key) const
 {
-    return const_cast<Settings *>(this)->number(key, ValueForm::Integer);
+    return numbers_[index_of(key, ValueForm::Integer)];
 }
 
 const std::string &Settings::text(std::string_view key) const
 {
-    const std::size_t i = settings_key_index(key);
-    if (settings_keys()[i].form != ValueForm::String)
-        throw std::logic_error("settings key of another form: " + std::string(key));
-    return texts_[i];
+    return texts_[index_of(key, ValueForm::String)];
 }
 
 void Settings::set_number(std::string_view key, ValueForm form, int value)
@@ -134,8 +136,7 @@ void Settings::set_text(std::string_view key, std::string value)
     } else if (key == "Game_Directory") {
         value = clean_directory(value);
     }
-    std::string &stored = texts_[settings_key_index(key)];
-    text(key); // the form check
+    std::string &stored = texts_[index_of(key, ValueForm::String)];
     if (stored == value)
         return;
     stored = std::move(value);
@@ -145,7 +146,12 @@ void Settings::set_text(std::string_view key, std::string value)
 // The rules the window's change handlers apply to other values.
 void Settings::changed(std::string_view key)
 {
-    if (key == "resolution") {
+    if (key == "gun_z") {
+        // The gun pictures follow their track bars; loading puts the stored places back after.
+        set_integer("gun_img.top", 10 * integer("gun_z") + 112);
+    } else if (key == "gun_x") {
+        set_integer("gun_img.left", 10 * integer("gun_x") + 136);
+    } else if (key == "resolution") {
         if (integer("resolution") >= 0)
             texts_[settings_key_index("resolution_size")].clear();
     } else if (key == "map") {
@@ -204,6 +210,33 @@ void Settings::enter_game_directory(const std::string &dir)
     // An empty folder moves nothing, as the directory list does.
     if (!dir.empty())
         set_text("Game_Directory", dir);
+}
+
+void Settings::choose_item(std::string_view list, int row)
+{
+    constexpr std::string_view Lists[] = {"map_ListBox", "map_FileListBox", "map2_FileListBox",
+                                          "demo_FileListBox", "demo2_FileListBox"};
+    if (std::find(std::begin(Lists), std::end(Lists), list) == std::end(Lists))
+        throw std::logic_error("no list of maps or demos: " + std::string(list));
+    set_integer(list, row);
+    if (integer(list) < 0)
+        return;
+    set_boolean("map", true);
+    if (list.starts_with("demo"))
+        set_boolean("demo_rec", false);
+    for (const std::string_view other : Lists)
+        if (other != list)
+            set_integer(other, -1);
+}
+
+void Settings::set_sample_16bit(bool sixteen)
+{
+    number("sound_8bit", ValueForm::Boolean) = sixteen;
+}
+
+void Settings::set_sample_22khz(bool twenty_two)
+{
+    number("sound_11kHz", ValueForm::Boolean) = twenty_two;
 }
 
 bool Settings::has_map_selection() const
@@ -321,8 +354,8 @@ void Settings::load_tabs(const StoredSettings &stored)
     booleans({"cl_gun"});
     integers({"hand", "crosshair", "gun_z", "gun_x", "gun_y", "gun_img.top", "gun_img.left"});
     booleans({"sound_on", "cd", "footstep", "s_primary"});
-    number("sound_8bit", ValueForm::Boolean) = stored.boolean("sound_8bit");
-    number("sound_11kHz", ValueForm::Boolean) = stored.boolean("sound_11kHz");
+    set_sample_16bit(stored.boolean("sound_8bit"));
+    set_sample_22khz(stored.boolean("sound_11kHz"));
     integers({"s_volume", "s_mixahead"});
     booleans({"mouse_on", "freelook", "m_filter", "Joystick"});
     integers({"sensitivity", "m_forward", "m_side", "m_pitch", "m_yaw"});

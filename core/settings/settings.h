@@ -59,6 +59,8 @@ public:
     // "sound_8bit" and "sound_11kHz" hold the second button of their pairs.
     bool sample_16bit() const { return boolean("sound_8bit"); }
     bool sample_22khz() const { return boolean("sound_11kHz"); }
+    void set_sample_16bit(bool sixteen);
+    void set_sample_22khz(bool twenty_two);
 
     // A stepper's readout: its position by the readout rule of its key.
     std::string readout(std::string_view key) const;
@@ -90,6 +92,9 @@ public:
     bool timedemo_enabled() const { return !boolean("demo_rec") || text("demo_rec_name").empty(); }
     bool command_line_enabled() const { return boolean("run"); }
     bool command_enabled() const { return boolean("run") && boolean("command_line"); }
+    // The user's pick of `row` in one of the five lists of maps and demos: "+map" comes on,
+    // the other lists lose their selection, and a demo turns recording off.
+    void choose_item(std::string_view list, int row);
     // Any of the five lists has a selection ("+map" has something to start).
     bool has_map_selection() const;
 
@@ -111,6 +116,7 @@ private:
     std::string game_root_;
     std::vector<std::string> player_roots_;
 
+    static std::size_t index_of(std::string_view key, ValueForm form);
     int &number(std::string_view key, ValueForm form);
     void set_number(std::string_view key, ValueForm form, int value);
     void changed(std::string_view key);

@@ -22,6 +22,8 @@ private slots:
     void setterRanges();
     void radioGroups();
     void mapPicksAMap();
+    void choosingInAList();
+    void gunPictures();
     void recordingADemo();
     void demoName();
     void gameDirectory();
@@ -308,6 +310,46 @@ void SettingsObjectTest::mapPicksAMap()
          {"map_ListBox", "map_FileListBox", "demo_FileListBox", "map2_FileListBox", "demo2_FileListBox"})
         QCOMPARE(file.integer(list), -1);
     QVERIFY(!file.has_map_selection());
+}
+
+void SettingsObjectTest::choosingInAList()
+{
+    Settings s;
+    s.set_text("demo_rec_name", "rec");
+    s.set_boolean("demo_rec", true);
+    s.set_integer("map_ListBox", 5);
+    s.choose_item("map2_FileListBox", 2);
+    QCOMPARE(s.integer("map2_FileListBox"), 2);
+    QCOMPARE(s.integer("map_ListBox"), -1);
+    QVERIFY(s.boolean("map") && s.boolean("demo_rec"));
+
+    // A demo is played, not recorded.
+    s.choose_item("demo_FileListBox", 0);
+    QCOMPARE(s.integer("map2_FileListBox"), -1);
+    QVERIFY(s.boolean("map") && !s.boolean("demo_rec"));
+
+    s.choose_item("map_ListBox", 9);
+    QCOMPARE(s.integer("demo_FileListBox"), -1);
+    QCOMPARE(s.integer("map_ListBox"), 9);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, s.choose_item("hand", 1));
+}
+
+void SettingsObjectTest::gunPictures()
+{
+    Settings s;
+    QCOMPARE(s.integer("gun_img.top"), 112);
+    QCOMPARE(s.integer("gun_img.left"), 136);
+    s.set_integer("gun_z", -3);
+    s.set_integer("gun_x", 4);
+    QCOMPARE(s.integer("gun_img.top"), 82);
+    QCOMPARE(s.integer("gun_img.left"), 176);
+    // Loading puts the stored places back, whatever the track bars say.
+    s.load("[Main]\r\n[Gun]\r\ngun_z=5\r\ngun_x=5\r\ngun_img.top=30\r\ngun_img.left=100\r\n");
+    QCOMPARE(s.integer("gun_img.top"), 30);
+    QCOMPARE(s.integer("gun_img.left"), 100);
+    s.set_sample_16bit(true);
+    s.set_sample_22khz(false);
+    QVERIFY(s.boolean("sound_8bit") && !s.boolean("sound_11kHz"));
 }
 
 void SettingsObjectTest::recordingADemo()

@@ -20,6 +20,7 @@ private slots:
     void sameFileAsTheWindow();
     void firstRunWritesTheValuesAtCreation();
     void engineValuesAsTheWindow();
+    void userChangesAsTheWindow();
 };
 
 namespace {
@@ -250,6 +251,60 @@ void SettingsModelTest::engineValuesAsTheWindow()
     QCOMPARE(QByteArray::fromStdString(settings.save()), testing::readFile(saved));
     QCOMPARE(corvane::q2config_text(corvane::config_snapshot(settings)),
              corvane::q2config_text(form->config_snapshot()));
+}
+
+// What a user's change forces elsewhere, in the object as in the window.
+void SettingsModelTest::userChangesAsTheWindow()
+{
+    testing::StartFolder start;
+    testing::Seams seams;
+    const QString game = start.file(QStringLiteral("game"));
+    const QString exe = testing::makeGameTree(game);
+    testing::writeFile(game + QStringLiteral("/baseq2/maps/one.bsp"), "x");
+    testing::writeFile(game + QStringLiteral("/baseq2/demos/one.dm2"), "x");
+    const QByteArray file =
+        lines({"[Main]", "path=" + exe.toLocal8Bit(), "[Etc.]", "demo_rec_name=rec", "demo_rec=0", "map=0"});
+    testing::writeFile(start.file(QStringLiteral("crvx.ini")), file);
+    auto form = testing::makeForm();
+    corvane::Settings settings;
+    corvane::SettingsPlace place;
+    place.find_game = [](const std::string &path) -> std::optional<std::string> {
+        return std::filesystem::path(path).parent_path().string();
+    };
+    settings.load(file.toStdString(), place);
+    const QString saved = start.file(QStringLiteral("saved.cvx"));
+    auto compare = [&](const char *step) {
+        form->savesettings(saved);
+        QVERIFY2(QByteArray::fromStdString(settings.save()) == testing::readFile(saved), step);
+    };
+
+    QCOMPARE(form->map_FileListBox->items(), QStringList{QStringLiteral("one.bsp")});
+    QCOMPARE(form->demo_FileListBox->items(), QStringList{QStringLiteral("one.dm2")});
+    form->gun_z->setValue(3);
+    settings.set_integer("gun_z", 3);
+    form->gun_x->setValue(-2);
+    settings.set_integer("gun_x", -2);
+    compare("gun");
+    form->demo_rec->setState(true);
+    settings.set_boolean("demo_rec", true);
+    compare("recording");
+    form->demo_FileListBox->setItemIndex(0);
+    form->demo_FileListBoxClick();
+    settings.choose_item("demo_FileListBox", 0);
+    compare("a demo");
+    form->map_FileListBox->setItemIndex(0);
+    form->map_FileListBoxClick();
+    settings.choose_item("map_FileListBox", 0);
+    compare("a map file");
+    form->map->setState(false);
+    settings.set_boolean("map", false);
+    compare("+map off");
+    form->map->setState(true);
+    settings.set_boolean("map", true);
+    compare("+map on");
+    form->demo_rec_name->setTextFromCode(QString());
+    settings.set_text("demo_rec_name", {});
+    compare("no name");
 }
 
 QTEST_MAIN(SettingsModelTest)
