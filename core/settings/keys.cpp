@@ -29,7 +29,7 @@ constexpr SettingKey Keys[] = {
     {"Main", "path", String, 0, 0, Quake2Name},
     {"Main", "command", String, 0, 0},
     // Added later: the engine chosen in the menu, 0 (found from the game path) when absent.
-    {"Main", "engine", Integer, 0, 0},
+    {"Main", "engine", Integer, 0, 0, {}, ItemOrFirst, 0, 3},
     // Added later: the game's data folder found in a store; empty for the engine's own.
     {"Main", "datadir", String, 0, 0},
     {"DMFlags", "CTF", Boolean, 1, 0},

@@ -14,10 +14,10 @@ enum class ValueForm { Boolean, Integer, String };
 
 // What an integer's control does with a value outside [min, max], as its setter does.
 enum class ValueRange {
-    Free,        // any value: booleans, texts, the engine's number
+    Free,        // any value: booleans and texts
     Nearest,     // steppers, track bars, spin edits, picture places: the nearest end
     ItemOrNone,  // combo and list boxes: no selection (-1)
-    ItemOrFirst, // the tab strip: the first tab
+    ItemOrFirst, // the tab strip and the engine menu: the first item
 };
 
 struct SettingKey

@@ -92,6 +92,7 @@ public:
     bool timedemo_enabled() const { return !boolean("demo_rec") || text("demo_rec_name").empty(); }
     bool command_line_enabled() const { return boolean("run"); }
     bool command_enabled() const { return boolean("run") && boolean("command_line"); }
+
     // The user's pick of `row` in one of the five lists of maps and demos: "+map" comes on,
     // the other lists lose their selection, and a demo turns recording off.
     void choose_item(std::string_view list, int row);

@@ -252,6 +252,7 @@ void SettingsObjectTest::setterRanges_data()
     QTest::newRow("file list any row") << "demo_FileListBox" << 5000 << 5000;
     QTest::newRow("tab beyond") << "TabControl" << 6 << 0;
     QTest::newRow("engine as given") << "engine" << 3 << 3;
+    QTest::newRow("engine unknown is automatic") << "engine" << 4 << 0;
 }
 
 void SettingsObjectTest::setterRanges()
