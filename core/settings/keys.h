@@ -12,6 +12,14 @@ namespace corvane {
 
 enum class ValueForm { Boolean, Integer, String };
 
+// What an integer's control does with a value outside [min, max], as its setter does.
+enum class ValueRange {
+    Free,        // any value: booleans and texts
+    Nearest,     // steppers, track bars, spin edits, picture places: the nearest end
+    ItemOrNone,  // combo and list boxes: no selection (-1)
+    ItemOrFirst, // the tab strip and the engine menu: the first item
+};
+
 struct SettingKey
 {
     std::string_view section;
@@ -21,6 +29,16 @@ struct SettingKey
     // selection) for integers. Strings default to empty, "Game_Directory" to the start folder,
     // which only the window knows.
     int fallback;
+    // The value the window shows before any settings file is loaded (booleans 1 or 0).
+    int initial = 0;
+    std::string_view initial_text = {};
+    ValueRange range = ValueRange::Free;
+    int min = 0, max = 0;
+    // Steppers: the readout beside them is position / divisor with this many decimals; a
+    // divisor of 1 shows the plain position. 0 for every other key.
+    int readout_divisor = 0, readout_decimals = 0;
+    // Radio buttons stored as flags: the keys of one group share its name.
+    std::string_view radio_group = {};
 };
 
 // All 150 keys, in the order a save writes them; key names are unique across sections. The
@@ -30,6 +48,10 @@ struct SettingKey
 std::span<const SettingKey> settings_keys();
 // The key of that name; throws std::out_of_range for a name not in the table.
 const SettingKey &settings_key(std::string_view key);
+// Its place in settings_keys(); throws std::out_of_range for a name not in the table.
+std::size_t settings_key_index(std::string_view key);
+// A value as the key's control takes it (see ValueRange).
+int in_range(const SettingKey &key, int value);
 
 // The notes are stored as this many lines, "line 0" to "line 28".
 constexpr int StoredMemoLines = 29;
