@@ -241,7 +241,8 @@ void archive_growth(const QString &work, std::vector<Row> &rows)
             // A new time makes the directory be read again, as after the pak changed.
             std::filesystem::last_write_time(base + "/pak0.pak",
                                              std::filesystem::file_time_type::clock::now());
-            if (corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi).size() !=
+            // The listing a refresh makes (list_maps gives the same rows one struct each).
+            if (corvane::list_map_rows(base + "/maps", {}, corvane::Engine::Yamagi).names.size() !=
                 std::size_t(entries))
                 throw std::runtime_error("the pak's maps are not all listed");
         }};

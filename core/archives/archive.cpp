@@ -447,8 +447,13 @@ void add_map(std::vector<FoundMap> &found, std::string_view name, const Archived
 // Sorts the maps found in the directory's order and keeps the first of each name.
 void finish_index(ArchiveIndex &index, std::vector<FoundMap> &found)
 {
-    std::stable_sort(found.begin(), found.end(),
-                     [](const FoundMap &a, const FoundMap &b) { return folded_less(a.name, b.name); });
+    // Tools mostly store a directory sorted already: then it is taken as it stands.
+    const bool sorted = std::adjacent_find(found.begin(), found.end(), [](const FoundMap &a, const FoundMap &b) {
+                            return !folded_less(a.name, b.name);
+                        }) == found.end();
+    if (!sorted)
+        std::stable_sort(found.begin(), found.end(),
+                         [](const FoundMap &a, const FoundMap &b) { return folded_less(a.name, b.name); });
     found.erase(std::unique(found.begin(), found.end(),
                             [](const FoundMap &a, const FoundMap &b) { return iequals(a.name, b.name); }),
                 found.end());
@@ -520,11 +525,13 @@ std::shared_ptr<const ArchiveIndex> build_index(const std::string &path, const S
     } else if (format == ArchiveFormat::Pak) {
         std::string directory;
         std::uint64_t file_size = 0;
-        if (read_pak_directory_bytes(path, directory, file_size, error))
+        if (read_pak_directory_bytes(path, directory, file_size, error)) {
+            found.reserve(directory.size() / PakEntrySize);
             for_each_pak_entry(directory, file_size,
                                [&](std::string_view name, std::uint32_t offset, std::uint32_t length) {
                                    add_map(found, name, {offset, length, false});
                                });
+        }
     }
     finish_index(*index, found);
     return index;
