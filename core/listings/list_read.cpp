@@ -105,8 +105,8 @@ bool lists_read_quickly(const std::string &root, const std::string &game,
             for (const std::string &archive : loaded_archives(names, requests[i].engine)) {
                 const std::string path = join_path(game_dir, archive);
                 struct stat st;
-                if (::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > QuickArchiveBytes &&
-                    !archive_indexed(path))
+                if (::stat(path.c_str(), &st) == 0 &&
+                    static_cast<std::uint64_t>(st.st_size) > QuickArchiveBytes && !archive_indexed(path))
                     return false;
             }
         }
@@ -120,8 +120,8 @@ void check_refresh_root(const std::string &root)
         throw std::runtime_error("Cannot open folder \"" + root + "\"");
 }
 
-ListReads read_lists(const std::string &root, const std::string &game, const std::array<ListRequest, 4> &requests,
-                     const std::function<bool()> &stop)
+ListReads read_lists(const std::string &root, const std::string &game,
+                     const std::array<ListRequest, 4> &requests, const std::function<bool()> &stop)
 {
     ListReads reads;
     if (root.empty())

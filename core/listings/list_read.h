@@ -47,8 +47,8 @@ ListRead read_list(const std::string &dir, const ListRequest &request);
 // read. `stop`, asked before each list, ends the reading early when it returns true: the lists
 // not read then stay empty pointers. Check the root with check_refresh_root first.
 using ListReads = std::array<std::shared_ptr<const ListRead>, 4>;
-ListReads read_lists(const std::string &root, const std::string &game, const std::array<ListRequest, 4> &requests,
-                     const std::function<bool()> &stop = {});
+ListReads read_lists(const std::string &root, const std::string &game,
+                     const std::array<ListRequest, 4> &requests, const std::function<bool()> &stop = {});
 
 // Whether read_lists is sure to be done within a few milliseconds, as far as the file system's
 // figures tell without reading anything: every folder it reads small, and every archive it
