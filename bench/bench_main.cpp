@@ -101,6 +101,15 @@ Row growth_row(std::string metric, const Medians &small, const Medians &large, d
             format("%.2f", ours / base), format("ours <= %.1fx", goal), ours <= goal};
 }
 
+// Growth of ours and of the baseline between two sizes; the goal holds ours' growth against
+// the baseline's.
+Row relative_growth_row(std::string metric, const Medians &small, const Medians &large, double goal)
+{
+    const double ours = large.ours / small.ours, base = large.base / small.base;
+    return {std::move(metric),           format("%.1fx", ours), format("%.1fx", base), format("%.2f", ours / base),
+            format("<= %.2f", goal), ours / base <= goal};
+}
+
 std::string local(const QString &s)
 {
     return QFile::encodeName(s).toStdString();
@@ -118,6 +127,18 @@ void check_no_boxes(const char *where)
 void settle()
 {
     QCoreApplication::processEvents();
+}
+
+// A refresh reads the lists on a thread of its own: the user waits for the handler, that
+// read, and the window showing its rows.
+void settle_lists(TForm_Zov &form)
+{
+    settle();
+    for (const TFileListBox *list :
+         {form.map_FileListBox, form.demo_FileListBox, form.map2_FileListBox, form.demo2_FileListBox})
+        while (list->reading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settle();
 }
 
 // ---- Start-up and memory ---------------------------------------------------------------
@@ -220,7 +241,8 @@ void archive_growth(const QString &work, std::vector<Row> &rows)
             // A new time makes the directory be read again, as after the pak changed.
             std::filesystem::last_write_time(base + "/pak0.pak",
                                              std::filesystem::file_time_type::clock::now());
-            if (corvane::list_maps(base + "/maps", {}, corvane::Engine::Yamagi).size() !=
+            // The listing a refresh makes (list_maps gives the same rows one struct each).
+            if (corvane::list_map_rows(base + "/maps", {}, corvane::Engine::Yamagi).names.size() !=
                 std::size_t(entries))
                 throw std::runtime_error("the pak's maps are not all listed");
         }};
@@ -267,7 +289,7 @@ void archive_lists(const QString &work, std::vector<Row> &rows)
         return Side{[&form] {
             for (int k = 0; k < Batch; ++k) {
                 form.refresh_listClick();
-                settle();
+                settle_lists(form);
             }
         }};
     };
@@ -316,7 +338,7 @@ void lists(const QString &work, std::vector<Row> &rows)
         const Side refresh{[&] {
             for (int k = 0; k < batch[i]; ++k) {
                 form.refresh_listClick();
-                settle();
+                settle_lists(form);
             }
         }};
         const Side baseline{[&] {
@@ -335,7 +357,8 @@ void lists(const QString &work, std::vector<Row> &rows)
         rows.push_back(time_row("refresh maps + demos, " + count(n) + " files each", m, 2));
         results.push_back(m);
     }
-    rows.push_back(growth_row("refresh growth 20,000 -> 100,000 files", results[1], results[2], 6));
+    // Linear as the plain listing is: ours grows by at most a fifth more than it does.
+    rows.push_back(relative_growth_row("refresh growth 20,000 -> 100,000 files", results[1], results[2], 1.2));
     archive_lists(work, rows);
 }
 

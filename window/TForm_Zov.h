@@ -32,6 +32,7 @@ class QTimer;
 namespace corvane::ui {
 class GameWatch;
 class GunPage;
+class ListRefresh;
 class SoundMousePage;
 class ServerListWindow;
 struct JoinRequest;
@@ -385,6 +386,8 @@ private:
     // browser
     // Set while the Command Line menu points the directory list at the game root.
     bool keep_standard_demo_ = false;
+    // Reads the file lists off the window's thread; made on the first refresh.
+    corvane::ui::ListRefresh *list_refresh_ = nullptr;
     // The folders that hold game folders which the path's engine reads ahead of its data root
     // (the player's own, such as ~/.yq2); none for the original engine.
     std::vector<std::string> player_roots() const;

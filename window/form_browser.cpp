@@ -7,6 +7,7 @@
 #include "core/engines/engine.h"
 #include "core/listings/content.h"
 #include "core/listings/listing.h"
+#include "window/browser/list_refresh.h"
 #include "window/seams.h"
 
 #include <QDir>
@@ -94,18 +95,9 @@ void TForm_Zov::refresh_listClick()
     // The map lists show the maps of the archives the engine in use loads.
     for (TFileListBox *list : {map_FileListBox, map2_FileListBox})
         list->setArchiveEngine(engine_in_use());
-    corvane::refresh_lists(root, local(GameName), [&](corvane::FileList i, const std::string &dir) {
-        const QString folder = fromLocal(dir);
-        // In the base game the mod lists look at the folders the base lists have just read
-        // anew: one read serves both.
-        TFileListBox *const base = i >= corvane::ModMaps ? lists[i - 2] : nullptr;
-        if (base && base->directory() == folder && base->mask() == lists[i]->mask() &&
-            base->foldersAhead() == lists[i]->foldersAhead() &&
-            base->archiveEngine() == lists[i]->archiveEngine())
-            lists[i]->showListOf(*base);
-        else
-            lists[i]->readDirectory(folder);
-    });
+    if (!list_refresh_)
+        list_refresh_ = new corvane::ui::ListRefresh({lists[0], lists[1], lists[2], lists[3]}, this);
+    list_refresh_->start(root, local(GameName));
 }
 
 void TForm_Zov::Game_DirectoryChange()

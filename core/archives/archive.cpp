@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -402,19 +403,66 @@ struct ArchivedMap
     bool plausible = true; // its sizes can be true
 };
 
-// The maps of one archive, found by name without reading its directory again.
+// Orders names as the engines look them up: letter case ignored.
+bool folded_less(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char x = lower(a[i]), y = lower(b[i]);
+        if (x != y)
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    return a.size() < b.size();
+}
+
+// The maps of one archive, found by name without reading its directory again: each name once
+// (the first the directory holds), sorted as the lists sort, which also serves the lookups.
 struct ArchiveIndex
 {
     Stamp stamp;
-    std::vector<std::string> maps;                        // in the directory's order, each once
-    std::unordered_map<std::string, ArchivedMap> by_name; // by the lower-case "<name>.bsp"
+    std::vector<std::string> names; // "<name>.bsp" as the member spells it
+    std::vector<ArchivedMap> maps;  // where each of `names` lies
+
+    const ArchivedMap *find(std::string_view file) const
+    {
+        const auto it = std::lower_bound(names.begin(), names.end(), file, folded_less);
+        return it != names.end() && iequals(*it, file) ? &maps[static_cast<std::size_t>(it - names.begin())]
+                                                       : nullptr;
+    }
 };
 
-void add_map(ArchiveIndex &index, std::string_view name, const ArchivedMap &map)
+// A map met while reading a directory, in the directory's order.
+struct FoundMap
 {
-    const auto file = map_file_of(name);
-    if (file && index.by_name.emplace(lowered(*file), map).second)
-        index.maps.emplace_back(*file);
+    std::string name;
+    ArchivedMap map;
+};
+
+void add_map(std::vector<FoundMap> &found, std::string_view name, const ArchivedMap &map)
+{
+    if (const auto file = map_file_of(name))
+        found.push_back({std::string(*file), map});
+}
+
+// Sorts the maps found in the directory's order and keeps the first of each name.
+void finish_index(ArchiveIndex &index, std::vector<FoundMap> &found)
+{
+    // Tools mostly store a directory sorted already: then it is taken as it stands.
+    const bool sorted = std::adjacent_find(found.begin(), found.end(), [](const FoundMap &a, const FoundMap &b) {
+                            return !folded_less(a.name, b.name);
+                        }) == found.end();
+    if (!sorted)
+        std::stable_sort(found.begin(), found.end(),
+                         [](const FoundMap &a, const FoundMap &b) { return folded_less(a.name, b.name); });
+    found.erase(std::unique(found.begin(), found.end(),
+                            [](const FoundMap &a, const FoundMap &b) { return iequals(a.name, b.name); }),
+                found.end());
+    index.names.reserve(found.size());
+    index.maps.reserve(found.size());
+    for (FoundMap &m : found) {
+        index.names.push_back(std::move(m.name));
+        index.maps.push_back(m.map);
+    }
 }
 
 // A zip member's claimed size must fit what its stored bytes can give: stored as it is, or
@@ -455,6 +503,7 @@ std::shared_ptr<const ArchiveIndex> build_index(const std::string &path, const S
 {
     auto index = std::make_shared<ArchiveIndex>();
     index->stamp = stamp;
+    std::vector<FoundMap> found;
     const auto format = archive_format(path);
     std::string error;
     if (format == ArchiveFormat::Zip) {
@@ -469,19 +518,22 @@ std::shared_ptr<const ArchiveIndex> build_index(const std::string &path, const S
                 continue;
             // A member whose sizes cannot be true is listed, but nothing of it is read.
             if (map_file_of(st.name))
-                add_map(*index, st.name,
+                add_map(found, st.name,
                         {static_cast<std::uint64_t>(i), st.size, true, zip_sizes_plausible(st, stamp.size)});
         }
         keep_open_zip(path, stamp, std::move(z));
     } else if (format == ArchiveFormat::Pak) {
         std::string directory;
         std::uint64_t file_size = 0;
-        if (read_pak_directory_bytes(path, directory, file_size, error))
+        if (read_pak_directory_bytes(path, directory, file_size, error)) {
+            found.reserve(directory.size() / PakEntrySize);
             for_each_pak_entry(directory, file_size,
                                [&](std::string_view name, std::uint32_t offset, std::uint32_t length) {
-                                   add_map(*index, name, {offset, length, false});
+                                   add_map(found, name, {offset, length, false});
                                });
+        }
     }
+    finish_index(*index, found);
     return index;
 }
 
@@ -577,50 +629,138 @@ std::string game_folder_of(const std::string &dir)
 
 } // namespace
 
-std::vector<MapSource> list_maps(const std::string &maps_dir, const std::vector<std::string> &ahead, Engine engine)
+ListedRows list_map_rows(const std::string &maps_dir, const std::vector<std::string> &ahead, Engine engine)
 {
-    std::vector<MapSource> out;
-    // Archived names are looked up without regard to case; loose ones exactly.
-    std::unordered_set<std::string> seen_loose, seen_archived, seen_any;
+    // Every place the engine takes maps from, most important first, each a sorted run: for
+    // each folder the archives of its game folder, the last loaded first, then its loose files.
+    std::vector<std::shared_ptr<const ArchiveIndex>> indexes;
+    std::vector<std::vector<std::string>> loose;
+    std::vector<const std::vector<std::string> *> runs;
+    ListedRows rows;
+    std::vector<bool> archived; // whether each run (and place) is an archive
     auto add_archives = [&](const std::string &game_dir) {
         if (game_dir.empty())
             return;
         const std::vector<std::string> order = loaded_archives(folder_names(game_dir), engine);
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            const std::string archive = join_path(game_dir, *it);
-            const auto index = archive_index(archive);
-            for (const std::string &map : index->maps)
-                if (seen_any.insert(lowered(map)).second) {
-                    seen_archived.insert(lowered(map));
-                    out.push_back({map, game_dir, archive});
-                }
+            std::string archive = join_path(game_dir, *it);
+            indexes.push_back(archive_index(archive));
+            rows.places.push_back({game_dir, std::move(archive)});
+            archived.push_back(true);
         }
     };
-    auto add_loose = [&](const std::string &dir, const std::vector<std::string> &names) {
-        for (const std::string &name : names)
-            if (!seen_archived.count(lowered(name)) && seen_loose.insert(name).second) {
-                seen_any.insert(lowered(name));
-                out.push_back({name, dir, {}});
-            }
+    auto add_loose = [&](const std::string &dir) {
+        loose.push_back(list_matching_files(dir, "*.bsp"));
+        rows.places.push_back({dir, {}});
+        archived.push_back(false);
     };
     for (const std::string &dir : ahead) {
         add_archives(game_folder_of(dir));
         try {
-            add_loose(dir, list_matching_files(dir, "*.bsp"));
+            add_loose(dir);
         } catch (const std::runtime_error &) {
         }
     }
-    const std::size_t before = out.size();
+    const std::size_t first_own = rows.places.size();
     add_archives(game_folder_of(maps_dir));
+    const std::size_t end_own = rows.places.size();
+    std::exception_ptr unreadable;
     try {
-        add_loose(maps_dir, list_matching_files(maps_dir, "*.bsp"));
+        add_loose(maps_dir);
     } catch (const std::runtime_error &) {
-        if (out.size() == before)
-            throw;
+        unreadable = std::current_exception();
     }
-    std::sort(out.begin(), out.end(), [](const MapSource &a, const MapSource &b) {
-        return list_order_less(a.name, b.name);
+    std::vector<std::vector<std::string> *> loose_run(rows.places.size(), nullptr);
+    std::size_t next_index = 0, next_loose = 0, total = 0;
+    for (std::size_t place = 0; place < rows.places.size(); ++place) {
+        if (archived[place]) {
+            runs.push_back(&indexes[next_index++]->names);
+        } else {
+            loose_run[place] = &loose[next_loose++];
+            runs.push_back(loose_run[place]);
+        }
+        total += runs.back()->size();
+    }
+    rows.names.reserve(total);
+    rows.place_of.reserve(total);
+    // The loose names are this listing's own, and move into the rows; the archives' stay in
+    // their indexes for the next listing.
+    auto take = [&](std::size_t run, std::size_t index) {
+        if (loose_run[run])
+            rows.names.push_back(std::move((*loose_run[run])[index]));
+        else
+            rows.names.push_back((*runs[run])[index]);
+        rows.place_of.push_back(static_cast<std::uint32_t>(run));
+    };
+
+    // A name is listed once, from the place the engine loads it from. Archived names are looked
+    // up without regard to letter case, loose ones exactly: names alike but for letter case
+    // come together in the merge, and are settled there, most important place first.
+    struct Candidate
+    {
+        std::size_t run, index;
+    };
+    std::vector<Candidate> group, by_place;
+    std::vector<bool> taken;
+    auto settle = [&] {
+        if (group.size() == 1)
+            take(group.front().run, group.front().index);
+        if (group.size() <= 1) {
+            group.clear();
+            return;
+        }
+        by_place.assign(group.begin(), group.end());
+        std::stable_sort(by_place.begin(), by_place.end(),
+                         [](const Candidate &a, const Candidate &b) { return a.run < b.run; });
+        taken.assign(group.size(), false);
+        bool any = false, any_archived = false;
+        std::vector<const std::string *> loose_taken;
+        for (const Candidate &c : by_place) {
+            const std::string &name = (*runs[c.run])[c.index];
+            bool chosen = false;
+            if (archived[c.run]) {
+                chosen = !any;
+                any_archived = any_archived || chosen;
+            } else if (!any_archived && std::none_of(loose_taken.begin(), loose_taken.end(),
+                                                     [&](const std::string *n) { return *n == name; })) {
+                chosen = true;
+                loose_taken.push_back(&name);
+            }
+            any = any || chosen;
+            if (chosen)
+                for (std::size_t g = 0; g < group.size(); ++g)
+                    if (group[g].run == c.run && group[g].index == c.index)
+                        taken[g] = true;
+        }
+        for (std::size_t g = 0; g < group.size(); ++g)
+            if (taken[g])
+                take(group[g].run, group[g].index);
+        group.clear();
+    };
+    merge_sorted_runs(runs, [&](std::size_t run, std::size_t index) {
+        if (!group.empty() && !iequals((*runs[group.front().run])[group.front().index], (*runs[run])[index]))
+            settle();
+        group.push_back({run, index});
     });
+    settle();
+    // A maps folder that cannot be entered is an error unless its game folder's archives gave
+    // the list a map of their own.
+    if (unreadable && std::none_of(rows.place_of.begin(), rows.place_of.end(), [&](std::uint32_t place) {
+            return place >= first_own && place < end_own;
+        }))
+        std::rethrow_exception(unreadable);
+    return rows;
+}
+
+std::vector<MapSource> list_maps(const std::string &maps_dir, const std::vector<std::string> &ahead, Engine engine)
+{
+    ListedRows rows = list_map_rows(maps_dir, ahead, engine);
+    std::vector<MapSource> out;
+    out.reserve(rows.names.size());
+    for (std::size_t i = 0; i < rows.names.size(); ++i) {
+        const RowPlace &place = rows.places[rows.place_of[i]];
+        out.push_back({std::move(rows.names[i]), place.folder, place.archive});
+    }
     return out;
 }
 
@@ -628,10 +768,10 @@ std::optional<std::string> read_archived_map_range(const std::string &path, std:
                                                    std::uint64_t offset, std::uint64_t length)
 {
     const auto index = archive_index(path);
-    const auto it = index->by_name.find(lowered(file));
-    if (it == index->by_name.end())
+    const ArchivedMap *found = index->find(file);
+    if (!found)
         return std::nullopt;
-    const ArchivedMap &map = it->second;
+    const ArchivedMap &map = *found;
     if (!map.plausible || offset > map.size || length > map.size - offset ||
         offset + length > ArchivedMapReadLimit)
         return std::nullopt;
@@ -642,6 +782,16 @@ std::optional<std::string> read_archived_map_range(const std::string &path, std:
     if (!reader.read_at(map.at + offset, static_cast<std::size_t>(length), bytes) || bytes.size() != length)
         return std::nullopt;
     return bytes;
+}
+
+bool archive_indexed(const std::string &path)
+{
+    const auto stamp = stamp_of(path);
+    if (!stamp)
+        return false;
+    const std::lock_guard<std::mutex> hold(indexes_lock);
+    const auto it = indexes.find(path);
+    return it != indexes.end() && it->second->stamp == *stamp;
 }
 
 std::uint64_t archive_directory_reads()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/engines/engine.h"
+#include "core/listings/listing.h"
 
 #include <cstdint>
 #include <optional>
@@ -64,6 +65,10 @@ constexpr std::uint64_t ArchivedMapReadLimit = 32u << 20;
 std::optional<std::string> read_archived_map_range(const std::string &path, std::string_view file,
                                                    std::uint64_t offset, std::uint64_t length);
 
+// Whether the directory of the archive at `path` is known as the file now stands (read before,
+// its size and time the same), so that finding its maps reads nothing of it.
+bool archive_indexed(const std::string &path);
+
 // How often an archive's directory was read from its file, and how many bytes of members were
 // inflated, since the program started: what the bounds above keep small.
 std::uint64_t archive_directory_reads();
@@ -99,5 +104,8 @@ struct MapSource
 // list_matching_files when `maps_dir` cannot be entered and its game folder holds no archive.
 // An archive's directory is read once for as long as its size and time stay the same.
 std::vector<MapSource> list_maps(const std::string &maps_dir, const std::vector<std::string> &ahead, Engine engine);
+// The same list as ListedRows, each row's place an archive or a maps folder: what a list of many
+// thousand maps keeps. Linear in the maps beyond sorting each folder and (once) each archive.
+ListedRows list_map_rows(const std::string &maps_dir, const std::vector<std::string> &ahead, Engine engine);
 
 } // namespace corvane

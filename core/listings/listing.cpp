@@ -6,17 +6,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <system_error>
 #endif
 
 namespace corvane {
 
 namespace {
 
-bool ends_with_nocase(const std::string &name, const std::string &suffix)
+bool ends_with_nocase(std::string_view name, std::string_view suffix)
 {
     if (name.size() < suffix.size())
         return false;
@@ -27,12 +34,12 @@ bool ends_with_nocase(const std::string &name, const std::string &suffix)
     return true;
 }
 
-bool matches(const std::string &name, const std::string &mask)
+bool matches(std::string_view name, const std::string &mask)
 {
     if (mask.empty() || mask == "*" || mask == "*.*")
         return true;
     if (mask.size() > 1 && mask[0] == '*' && mask.find('*', 1) == std::string::npos)
-        return ends_with_nocase(name, mask.substr(1)) && name.size() >= mask.size();
+        return ends_with_nocase(name, std::string_view(mask).substr(1)) && name.size() >= mask.size();
     return name == mask;
 }
 
@@ -54,41 +61,97 @@ std::uint64_t folded_prefix(const std::string &name)
     return key;
 }
 
-// The last component of an entry's path. Cut straight out of the path's text where that text
-// is narrow, which spares building a path object for every entry of a large folder.
-std::string file_name(const std::filesystem::path &path)
+// A directory entry as the listing sees it: its name, and its type as the directory read gave
+// it, asked of the file system only where the read could not tell (a link, an odd file system).
+class FolderEntry
 {
+public:
 #ifdef _WIN32
-    return path.filename().string();
-#else
-    const std::string &full = path.native();
-    return full.substr(full.rfind('/') + 1);
-#endif
-}
+    FolderEntry(const std::filesystem::directory_entry &e) : entry_(e) {}
+    bool is_regular_file() const
+    {
+        std::error_code ec;
+        return entry_.is_regular_file(ec);
+    }
+    bool is_directory() const
+    {
+        std::error_code ec;
+        return entry_.is_directory(ec);
+    }
 
-// Reads one folder; the entry type comes from the directory read itself where the file
-// system gives it, so only links and odd entries cost a stat.
+private:
+    const std::filesystem::directory_entry &entry_;
+#else
+    FolderEntry(int folder, const dirent &e) : folder_(folder), entry_(e) {}
+    // A link counts as what it names, as in the lists of every file manager.
+    bool is_regular_file() const { return known(DT_REG, S_IFREG); }
+    bool is_directory() const { return known(DT_DIR, S_IFDIR); }
+
+private:
+    bool known(unsigned char type, mode_t mode) const
+    {
+        if (entry_.d_type != DT_UNKNOWN && entry_.d_type != DT_LNK)
+            return entry_.d_type == type;
+        struct stat st;
+        return fstatat(folder_, entry_.d_name, &st, 0) == 0 && (st.st_mode & S_IFMT) == mode;
+    }
+    int folder_;
+    const dirent &entry_;
+#endif
+};
+
+// Reads one folder, each name once, sorted as the lists show them. The names come straight
+// from the directory read, with no path object made for each entry of a large folder.
 template <typename Keep> std::vector<std::string> read_folder(const std::string &dir, Keep keep)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec);
-    if (ec) {
-        // A folder that can be entered but not read (mode 0711) shows nothing, like an empty one.
-        if (ec == std::errc::permission_denied && can_enter_directory(dir.empty() ? "." : dir))
-            return {};
-        throw std::runtime_error("Cannot open folder \"" + dir + "\": " + ec.message());
-    }
     // Each name carries its first eight folded bytes as one number, which settles nearly every
     // comparison of the sort without touching the names themselves.
     std::vector<std::pair<std::uint64_t, std::string>> entries;
+    const std::string where = dir.empty() ? std::string(".") : dir;
+#ifdef _WIN32
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(where), ec);
+    if (ec) {
+        if (ec == std::errc::permission_denied && can_enter_directory(where))
+            return {};
+        throw std::runtime_error("Cannot open folder \"" + dir + "\": " + ec.message());
+    }
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec)
             throw std::runtime_error("Cannot read folder \"" + dir + "\": " + ec.message());
-        std::string name = file_name(it->path());
-        if (keep(name, *it))
+        std::string name = it->path().filename().string();
+        if (keep(std::string_view(name), FolderEntry(*it)))
             entries.emplace_back(folded_prefix(name), std::move(name));
     }
+#else
+    DIR *const folder = opendir(where.c_str());
+    if (!folder) {
+        const int error = errno;
+        // A folder that can be entered but not read (mode 0711) shows nothing, like an empty one.
+        if (error == EACCES && can_enter_directory(where))
+            return {};
+        throw std::runtime_error("Cannot open folder \"" + dir + "\": " + std::generic_category().message(error));
+    }
+    const std::unique_ptr<DIR, int (*)(DIR *)> closing(folder, closedir);
+    for (;;) {
+        errno = 0;
+        const dirent *e = readdir(folder);
+        if (!e) {
+            if (errno != 0)
+                throw std::runtime_error("Cannot read folder \"" + dir + "\": " +
+                                         std::generic_category().message(errno));
+            break;
+        }
+        const char *name = e->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        if (keep(std::string_view(name), FolderEntry(dirfd(folder), *e))) {
+            std::string text(name);
+            entries.emplace_back(folded_prefix(text), std::move(text));
+        }
+    }
+#endif
     std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first < b.first : list_order_less(a.second, b.second);
     });
@@ -118,52 +181,104 @@ std::vector<std::string> list_matching_files(const std::string &dir, const std::
 {
     // The mask test comes first, so entries of other types are never looked at further; a
     // symbolic link is listed by what it names.
-    return read_folder(dir, [&](const std::string &name, const std::filesystem::directory_entry &e) {
-        std::error_code ec;
-        return matches(name, mask) && e.is_regular_file(ec);
+    return read_folder(dir, [&](std::string_view name, const FolderEntry &e) {
+        return matches(name, mask) && e.is_regular_file();
     });
 }
 
-std::vector<ListedFile> list_matching_files(const std::string &dir, const std::vector<std::string> &ahead,
-                                            const std::string &mask)
+void merge_sorted_runs(const std::vector<const std::vector<std::string> *> &runs,
+                       const std::function<void(std::size_t run, std::size_t index)> &visit)
 {
-    std::vector<ListedFile> files;
-    for (const std::string &name : list_matching_files(dir, mask))
-        files.push_back({name, dir});
-    if (ahead.empty())
-        return files;
+    // A heap of each run's next name; a lone run (the common case) is walked as it is.
+    struct Head
+    {
+        std::size_t run, index;
+    };
+    auto after = [&](const Head &a, const Head &b) {
+        const std::string &x = (*runs[a.run])[a.index], &y = (*runs[b.run])[b.index];
+        if (list_order_less(x, y))
+            return false;
+        if (list_order_less(y, x))
+            return true;
+        return a.run > b.run;
+    };
+    std::vector<Head> heap;
+    for (std::size_t r = 0; r < runs.size(); ++r)
+        if (!runs[r]->empty())
+            heap.push_back({r, 0});
+    if (heap.size() == 1) {
+        for (std::size_t i = 0; i < runs[heap[0].run]->size(); ++i)
+            visit(heap[0].run, i);
+        return;
+    }
+    std::make_heap(heap.begin(), heap.end(), after);
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), after);
+        Head &head = heap.back();
+        visit(head.run, head.index);
+        if (++head.index < runs[head.run]->size())
+            std::push_heap(heap.begin(), heap.end(), after);
+        else
+            heap.pop_back();
+    }
+}
+
+ListedRows list_matching_rows(const std::string &dir, const std::vector<std::string> &ahead,
+                              const std::string &mask)
+{
+    // The folders in the order the game reads them: the player's first, the list's own last.
+    std::vector<std::vector<std::string>> names;
+    ListedRows rows;
+    std::vector<std::string> own = list_matching_files(dir, mask);
     std::vector<std::string> read = {dir};
-    std::vector<ListedFile> theirs;
     for (const std::string &folder : ahead) {
         if (std::any_of(read.begin(), read.end(),
                         [&](const std::string &r) { return same_directory(r, folder); }))
             continue;
         read.push_back(folder);
         try {
-            for (const std::string &name : list_matching_files(folder, mask))
-                theirs.push_back({name, folder});
+            names.push_back(list_matching_files(folder, mask));
+            rows.places.push_back({folder, {}});
         } catch (const std::runtime_error &) {
             // The player has no such folder (yet): nothing of theirs to list.
         }
     }
-    // The player's copy stands for a file of the same name in the data folder; the stable sort
-    // keeps the first folder's copy first among equal names.
-    theirs.insert(theirs.end(), files.begin(), files.end());
-    std::stable_sort(theirs.begin(), theirs.end(), [](const ListedFile &a, const ListedFile &b) {
-        return list_order_less(a.name, b.name);
+    names.push_back(std::move(own));
+    rows.places.push_back({dir, {}});
+    std::vector<const std::vector<std::string> *> runs;
+    std::size_t total = 0;
+    for (const auto &run : names) {
+        runs.push_back(&run);
+        total += run.size();
+    }
+    rows.names.reserve(total);
+    rows.place_of.reserve(total);
+    // The player's copy stands for a file of the same name in the data folder: the first of
+    // equal names comes from the folder read first.
+    merge_sorted_runs(runs, [&](std::size_t run, std::size_t index) {
+        std::string &name = names[run][index];
+        if (!rows.names.empty() && rows.names.back() == name)
+            return;
+        rows.names.push_back(std::move(name));
+        rows.place_of.push_back(static_cast<std::uint32_t>(run));
     });
-    theirs.erase(std::unique(theirs.begin(), theirs.end(),
-                             [](const ListedFile &a, const ListedFile &b) { return a.name == b.name; }),
-                 theirs.end());
-    return theirs;
+    return rows;
+}
+
+std::vector<ListedFile> list_matching_files(const std::string &dir, const std::vector<std::string> &ahead,
+                                            const std::string &mask)
+{
+    ListedRows rows = list_matching_rows(dir, ahead, mask);
+    std::vector<ListedFile> files;
+    files.reserve(rows.names.size());
+    for (std::size_t i = 0; i < rows.names.size(); ++i)
+        files.push_back({std::move(rows.names[i]), rows.places[rows.place_of[i]].folder});
+    return files;
 }
 
 std::vector<std::string> list_subdirectories(const std::string &dir)
 {
-    return read_folder(dir, [](const std::string &, const std::filesystem::directory_entry &e) {
-        std::error_code ec;
-        return e.is_directory(ec);
-    });
+    return read_folder(dir, [](std::string_view, const FolderEntry &e) { return e.is_directory(); });
 }
 
 bool can_enter_directory(const std::string &dir)

@@ -2,6 +2,9 @@
 // sub-folders of a folder, each sorted as the lists show them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,35 @@ struct ListedFile
 // that cannot be entered adds nothing.
 std::vector<ListedFile> list_matching_files(const std::string &dir, const std::vector<std::string> &ahead,
                                             const std::string &mask);
+
+// Where the file of a row lies: loose in `folder`, or inside `archive` (its full path) when that
+// is not empty, `folder` then being the game folder holding the archive.
+struct RowPlace
+{
+    std::string folder;
+    std::string archive;
+    bool operator==(const RowPlace &) const = default;
+};
+
+// A list read from several places, kept compact for a list of many thousand rows: each row's
+// name, in the lists' order, and where its file lies as an index into `places`.
+struct ListedRows
+{
+    std::vector<std::string> names;
+    std::vector<std::uint32_t> place_of;
+    std::vector<RowPlace> places;
+};
+
+// list_matching_files of `dir` and `ahead` as ListedRows, read and merged in time linear in the
+// files beyond sorting each folder once.
+ListedRows list_matching_rows(const std::string &dir, const std::vector<std::string> &ahead,
+                              const std::string &mask);
+
+// Visits the names of `runs`, each sorted by list_order_less, in that order all together:
+// `visit(run, index)` for each, equal names in the order of their runs. Linear in the names for
+// a handful of runs.
+void merge_sorted_runs(const std::vector<const std::vector<std::string> *> &runs,
+                       const std::function<void(std::size_t run, std::size_t index)> &visit);
 
 // Names of the sub-folders of `dir`, sorted the same way. Throws like list_matching_files.
 std::vector<std::string> list_subdirectories(const std::string &dir);

@@ -111,7 +111,23 @@ QStringList Seams::boxTexts() const
 
 std::unique_ptr<TForm_Zov> makeForm(bool runLoad)
 {
-    return std::make_unique<TForm_Zov>(runLoad);
+    auto form = std::make_unique<TForm_Zov>(runLoad);
+    if (!listsShown(*form))
+        qWarning("the file lists were never shown");
+    return form;
+}
+
+bool listsShown(const TForm_Zov &form)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const TFileListBox *list :
+                 {form.map_FileListBox, form.demo_FileListBox, form.map2_FileListBox, form.demo2_FileListBox})
+                if (list->reading())
+                    return false;
+            return true;
+        },
+        10000);
 }
 
 void writeFile(const QString &path, const QByteArray &content)
@@ -154,6 +170,8 @@ LocatedGame::LocatedGame(const QString &folder)
     form->GameRoot = root;
     form->Game_Directory->setDirectory(root);
     form->refresh_listClick();
+    if (!listsShown(*form))
+        qWarning("the file lists were never shown");
     seams.boxes.clear();
 }
 

@@ -87,8 +87,13 @@ public:
     QStringList gameSearchFolders;
 };
 
-// Builds the window in the current folder. The window's Load runs unless told otherwise.
+// Builds the window in the current folder. The window's Load runs unless told otherwise, and
+// the file lists it reads are shown.
 std::unique_ptr<TForm_Zov> makeForm(bool runLoad = true);
+
+// The file lists are read on a thread of their own: waits until the window shows what the
+// last refresh read. False when it never does.
+bool listsShown(const TForm_Zov &form);
 
 // A game tree: <root>/quake2 (the stand-in game), <root>/baseq2/maps and baseq2/demos, and the
 // game's data (baseq2/pics/colormap.pcx, empty).

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTextDocument>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -30,6 +31,7 @@ private slots:
     void mapTitlesAsTheEngineHasThem();
     void demosTellWhatTheyHold();
     void hostileContentLeavesTheWindowFree();
+    void refreshOfAHugeArchiveLeavesTheWindowFree();
 
 private:
     QByteArray home_;
@@ -337,6 +339,42 @@ void BrowserContentTest::hostileContentLeavesTheWindowFree()
     QCOMPARE(text(demos, 0, Qt::ToolTipRole),
              QStringLiteral("Map: base1 (Outer Base)\nRecorded by the server\nLength: at least 1:00"));
     std::filesystem::remove(sparse);
+}
+
+// Refresh over an archive of 160,000 maps that changed since it was last read: the window's
+// thread reads none of its directory and keeps turning while it is indexed; the list shows
+// its maps when they are read.
+void BrowserContentTest::refreshOfAHugeArchiveLeavesTheWindowFree()
+{
+    using namespace testing;
+    LocatedGame g;
+    const std::string pakFile = (g.root + QStringLiteral("/baseq2/pak0.pak")).toStdString();
+    const std::string map = minimalBsp("Outer Base");
+    constexpr int Maps = 160000;
+    std::string pak = "PACK" + le32(12 + static_cast<int>(map.size())) + le32(Maps * 64) + map;
+    pak.reserve(pak.size() + std::size_t(Maps) * 64);
+    for (int i = 0; i < Maps; ++i) {
+        std::string name = "maps/m" + std::to_string(100000 + i) + ".bsp";
+        name.resize(56, '\0');
+        pak += name + le32(12) + le32(static_cast<int>(map.size()));
+    }
+    QVERIFY(writeBytes(pakFile, pak));
+
+    TFileListBox *maps = g.form->map_FileListBox;
+    int turnsWhileReading = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    connect(&ticker, &QTimer::timeout, [&] { turnsWhileReading += maps->reading() ? 1 : 0; });
+    ticker.start();
+    const quint64 before = bytesRead();
+    g.form->refresh_list->click();
+    const quint64 read = bytesRead() - before;
+    QVERIFY2(read < pak.size() / 10, qPrintable(QStringLiteral("%1 bytes read on the window's thread").arg(read)));
+    QVERIFY(maps->reading());
+    QTRY_COMPARE_WITH_TIMEOUT(maps->count(), Maps, 20000);
+    QVERIFY(!maps->reading());
+    QVERIFY(turnsWhileReading > 0);
+    QCOMPARE(maps->items().first(), QStringLiteral("m100000.bsp"));
 }
 
 QTEST_MAIN(BrowserContentTest)

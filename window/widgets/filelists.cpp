@@ -4,6 +4,7 @@
 #include "core/common/file_read.h"
 #include "core/common/text.h"
 #include "core/demos/demo.h"
+#include "core/listings/list_read.h"
 #include "core/listings/listing.h"
 #include "core/location/locate.h"
 #include "core/maps/bsp.h"
@@ -19,7 +20,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QStringListModel>
+#include <QAbstractListModel>
 #include <QStyle>
 #include <QThreadPool>
 #include <algorithm>
@@ -149,12 +150,13 @@ Description describeFile(bool map, const QString &name, const QString &folder, c
 
 // The rows' names, and what each file holds, read when a row is first shown: on a thread of
 // its own, so that no file, however large or strange, holds up the window; the row shows its
-// name alone until then.
-class FileNameModel : public QStringListModel
+// name alone until then. The rows stay as the read gave them, shared with the reading thread
+// and with a list showing the same read: a row's text is made when the row is shown.
+class FileNameModel : public QAbstractListModel
 {
 public:
     enum class Kind { Other, Maps, Demos };
-    FileNameModel(Kind kind, QObject *parent) : QStringListModel(parent), kind_(kind)
+    FileNameModel(Kind kind, QObject *parent) : QAbstractListModel(parent), kind_(kind)
     {
         readers_.setMaxThreadCount(1);
     }
@@ -164,60 +166,73 @@ public:
         readers_.waitForDone();
     }
 
-    // Rows with their folders and archives (empty: the row's file lies in `folder` itself), and
-    // for maps the engine and the game folders it searches.
-    void setRows(const QStringList &names, const QString &folder, const QStringList &folders,
-                 const QStringList &archives, corvane::Engine engine = corvane::Engine::Original,
-                 std::vector<std::string> games = {})
+    // The rows of a read, in one reset.
+    void setRead(std::shared_ptr<const corvane::ListRead> read)
     {
-        folder_ = folder;
-        folders_ = folders;
-        archives_ = archives;
+        beginResetModel();
+        read_ = std::move(read);
         described_.clear();
         maps_ = std::make_shared<MapsContext>();
-        maps_->engine = engine;
-        maps_->games = std::move(games);
+        if (read_) {
+            maps_->engine = read_->request.engine;
+            maps_->games = read_->games;
+        }
         startOver();
-        setStringList(names);
+        endResetModel();
     }
     void copyRows(const FileNameModel &other)
     {
-        folder_ = other.folder_;
-        folders_ = other.folders_;
-        archives_ = other.archives_;
+        beginResetModel();
+        read_ = other.read_;
         described_ = other.described_;
         maps_ = other.maps_;
         startOver();
-        setStringList(other.stringList());
+        endResetModel();
     }
-    QString archive(int row) const { return archives_.isEmpty() ? QString() : archives_.at(row); }
-    QString folder(int row) const { return folders_.isEmpty() ? folder_ : folders_.at(row); }
+    const corvane::ListRead *read() const { return read_.get(); }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !read_ ? 0 : static_cast<int>(read_->rows.names.size());
+    }
+    const std::string &fileName(int row) const { return read_->rows.names[static_cast<std::size_t>(row)]; }
+    QString name(int row) const { return fromLocal(fileName(row)); }
+    const corvane::RowPlace &place(int row) const
+    {
+        return read_->rows.places[read_->rows.place_of[static_cast<std::size_t>(row)]];
+    }
+    QString archive(int row) const { return fromLocal(place(row).archive); }
+    QString folder(int row) const { return fromLocal(place(row).folder); }
     bool described(int row) const { return kind_ == Kind::Other || described_.contains(row); }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const int row = index.row();
         if (role == Qt::DisplayRole) {
-            QString text = shown(QStringListModel::data(index, role).toString());
+            QString text = shown(name(row));
             // A map's title, a demo's map, player and length: beside the name, not only in the tooltip.
             if (kind_ != Kind::Other)
-                if (const Description *d = describe(index.row()); d && !d->title.isEmpty())
+                if (const Description *d = describe(row); d && !d->title.isEmpty())
                     text += QStringLiteral("  \u2014 ") + shown(d->title);
             return text;
         }
+        if (role == Qt::EditRole)
+            return name(row);
         // The row may be cut at the list's edge: the tooltip and what a screen reader says
         // hold all of it.
         if ((role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) && kind_ != Kind::Other) {
-            QString tip = shown(QStringListModel::data(index, Qt::DisplayRole).toString());
-            if (const Description *d = describe(index.row()))
+            QString tip = shown(name(row));
+            if (const Description *d = describe(row))
                 tip = d->tip;
             return role == Qt::ToolTipRole ? plainToolTip(tip) : tip;
         }
-        if (role == Qt::FontRole && !archive(index.row()).isEmpty()) {
+        if (role == Qt::FontRole && !place(row).archive.empty()) {
             QFont font;
             font.setItalic(true); // a file inside an archive: no file of its own to delete
             return font;
         }
-        return QStringListModel::data(index, role);
+        return {};
     }
 
 private:
@@ -235,10 +250,10 @@ private:
         const auto found = described_.constFind(row);
         if (found != described_.constEnd())
             return &*found;
-        if (pending_.contains(row) || row < 0 || row >= stringList().size())
+        if (pending_.contains(row) || row < 0 || row >= rowCount())
             return nullptr;
         pending_.insert(row);
-        const QString name = stringList().at(row);
+        const QString name = this->name(row);
         const QString archive = this->archive(row);
         const QString folder = this->folder(row);
         const bool map = kind_ == Kind::Maps;
@@ -264,8 +279,7 @@ private:
     }
 
     Kind kind_;
-    QString folder_;
-    QStringList folders_, archives_;
+    std::shared_ptr<const corvane::ListRead> read_;
     mutable QHash<int, Description> described_;
     mutable QSet<int> pending_;
     std::shared_ptr<MapsContext> maps_;
@@ -327,67 +341,55 @@ void TFileListBox::setDirectory(const QString &dir)
     readDirectory(dir);
 }
 
+corvane::ListRequest TFileListBox::request() const
+{
+    corvane::ListRequest request;
+    request.mask = local(mask_);
+    for (const QString &folder : ahead_)
+        request.ahead.push_back(local(folder));
+    request.engine = engine_;
+    return request;
+}
+
 void TFileListBox::readDirectory(const QString &dir)
 {
     if (dir.isEmpty())
         return;
-    QStringList list, folders, archives;
-    if (kindOf(mask_) == FileNameModel::Kind::Maps) {
-        std::vector<std::string> ahead;
-        for (const QString &folder : ahead_)
-            ahead.push_back(local(folder));
-        for (const MapSource &m : list_maps(local(dir), ahead, engine_)) {
-            list.push_back(fromLocal(m.name));
-            folders.push_back(fromLocal(m.folder));
-            archives.push_back(fromLocal(m.archive));
-        }
-    } else if (ahead_.isEmpty()) {
-        const auto names = list_matching_files(local(dir), local(mask_));
-        list.reserve(static_cast<qsizetype>(names.size()));
-        for (const auto &n : names)
-            list.push_back(fromLocal(n));
-    } else {
-        std::vector<std::string> ahead;
-        for (const QString &folder : ahead_)
-            ahead.push_back(local(folder));
-        for (const ListedFile &f : list_matching_files(local(dir), ahead, local(mask_))) {
-            list.push_back(fromLocal(f.name));
-            folders.push_back(fromLocal(f.folder));
-        }
-    }
-    // Rows that all lie in the folder itself need no folder each.
-    if (archives.size() == list.size() &&
-        std::all_of(archives.begin(), archives.end(), [](const QString &a) { return a.isEmpty(); }) &&
-        std::all_of(folders.begin(), folders.end(), [&](const QString &f) { return f == dir; })) {
-        folders.clear();
-        archives.clear();
-    }
-    directory_ = dir;
-    rowFolders_ = folders;
-    // The game folders the engine searches: those of the list's folders, the game's own first,
-    // then the base game's.
-    std::vector<std::string> games, bases;
-    QStringList searched = ahead_;
-    searched << dir;
-    if (kindOf(mask_) == FileNameModel::Kind::Maps)
-        for (const QString &maps : searched) {
-            std::string folder = local(maps);
-            while (folder.size() > 1 && folder.back() == '/')
-                folder.pop_back();
-            const std::filesystem::path game = std::filesystem::path(folder).parent_path();
-            games.push_back(game.string());
-            if (game.filename() != "baseq2")
-                bases.push_back((game.parent_path() / "baseq2").string());
-        }
-    games.insert(games.end(), bases.begin(), bases.end());
+    showRead(std::make_shared<const corvane::ListRead>(corvane::read_list(local(dir), request())));
+}
+
+void TFileListBox::beginRead()
+{
     const FromCode fromCode(*this);
-    model_->setRows(list, dir, folders, archives, engine_, std::move(games));
+    selectionModel()->clear();
+    reading_ = true;
+}
+
+void TFileListBox::showRead(std::shared_ptr<const corvane::ListRead> read)
+{
+    // A row picked while the list was being read: the same file in the new rows stays picked.
+    std::optional<std::pair<std::string, corvane::RowPlace>> picked;
+    if (const int row = selectedRow(); row >= 0)
+        picked.emplace(model_->fileName(row), model_->place(row));
+    directory_ = read ? fromLocal(read->folder) : QString();
+    reading_ = false;
+    const FromCode fromCode(*this);
+    model_->setRead(std::move(read));
+    if (!picked || !model_->read())
+        return;
+    const auto &names = model_->read()->rows.names;
+    const auto at = std::lower_bound(names.begin(), names.end(), picked->first, corvane::list_order_less);
+    if (at != names.end() && *at == picked->first) {
+        const int row = static_cast<int>(at - names.begin());
+        if (model_->place(row) == picked->second)
+            selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void TFileListBox::showListOf(const TFileListBox &other)
 {
     directory_ = other.directory_;
-    rowFolders_ = other.rowFolders_;
+    reading_ = false;
     const FromCode fromCode(*this);
     model_->copyRows(*other.model_);
 }
@@ -404,7 +406,11 @@ QString TFileListBox::archiveOf(int row) const
 
 QStringList TFileListBox::items() const
 {
-    return model_->stringList();
+    QStringList names;
+    names.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        names.push_back(model_->name(row));
+    return names;
 }
 
 int TFileListBox::count() const
@@ -439,10 +445,10 @@ QString TFileListBox::fileName() const
     const int row = selectedRow();
     if (row < 0)
         return {};
-    QString dir = rowFolders_.isEmpty() ? directory_ : rowFolders_.at(row);
+    QString dir = model_->folder(row);
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
-    return dir + model_->stringList().at(row);
+    return dir + model_->name(row);
 }
 
 TDirectoryListBox::TDirectoryListBox(QWidget *parent) : QListWidget(parent)

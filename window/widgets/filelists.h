@@ -11,7 +11,12 @@
 #include <QListView>
 #include <QListWidget>
 
-class QStringListModel;
+#include <memory>
+
+namespace corvane {
+struct ListRead;
+struct ListRequest;
+}
 
 namespace corvane::ui {
 class FileNameModel;
@@ -59,6 +64,16 @@ public:
     // until then), and kept until the list is read again.
     void setArchiveEngine(corvane::Engine engine) { engine_ = engine; }
     corvane::Engine archiveEngine() const { return engine_; }
+    // What the next read of the list reads: its mask, folders ahead and engine.
+    corvane::ListRequest request() const;
+    // A read made elsewhere (on a reading thread): the list begins reading when the read is
+    // asked for, which clears the selected row at once (a special demo value stays), and shows
+    // its rows when it arrives, in one go. A row the user picks meanwhile stays picked when
+    // the new rows hold the same file.
+    void beginRead();
+    void showRead(std::shared_ptr<const corvane::ListRead> read);
+    // A read was asked for and has not arrived yet.
+    bool reading() const { return reading_; }
     // The archive the row's file lies in; empty for a file of its own.
     QString archiveOf(int row) const;
     // What the row's file holds has been read (always, for a list of other files).
@@ -83,8 +98,8 @@ private:
     QString mask_;
     QString directory_;
     QStringList ahead_;
-    QStringList rowFolders_; // each row's folder; empty while every row lies in directory_
     int special_ = -1;
+    bool reading_ = false;
     corvane::Engine engine_ = corvane::Engine::Original;
     FileNameModel *model_;
 };
