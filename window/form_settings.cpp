@@ -99,13 +99,13 @@ const std::unordered_map<std::string_view, int> &memo_lines()
     return map;
 }
 
-std::string stored_text(const Form &f, std::string_view key)
+std::string stored_text(const Form &f, const corvane::ui::ControlIndex &controls, std::string_view key)
 {
     if (const auto c = computed().find(key); c != computed().end())
         return c->second(f);
     if (const auto m = memo_lines().find(key); m != memo_lines().end())
         return memo_line(f, m->second);
-    const QObject *control = corvane::ui::control_of(f, key);
+    const QObject *control = corvane::ui::control_of(controls, key);
     if (!control)
         throw std::logic_error("no control holds settings key " + std::string(key));
     return corvane::ui::stored_value(*control);
@@ -252,8 +252,9 @@ void TForm_Zov::savesettings(const QString &file)
 {
     std::vector<corvane::ProfileEntry> entries;
     entries.reserve(corvane::settings_keys().size());
+    const corvane::ui::ControlIndex controls(*this);
     for (const SettingKey &k : corvane::settings_keys())
-        entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, k.key)});
+        entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, controls, k.key)});
     corvane::write_profile_file(local(file), entries);
     unreadable_settings_.removeAll(file);
 }
@@ -312,8 +313,9 @@ void TForm_Zov::loadsettings(const QString &file)
 void TForm_Zov::apply_settings_values(const std::vector<std::pair<std::string, std::string>> &values)
 {
     std::vector<corvane::ProfileEntry> entries;
+    const corvane::ui::ControlIndex controls(*this);
     for (const SettingKey &k : corvane::settings_keys())
-        entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, k.key)});
+        entries.push_back({std::string(k.section), std::string(k.key), stored_text(*this, controls, k.key)});
     for (const auto &[key, value] : values) {
         const SettingKey &k = corvane::settings_key(key);
         entries.push_back({std::string(k.section), std::string(k.key), value});

@@ -9,21 +9,21 @@
 
 namespace corvane::ui {
 
-class NamedWidgets
+template <class T> class NamedChildren
 {
 public:
-    explicit NamedWidgets(const QObject &root) { add_children(root); }
+    explicit NamedChildren(const QObject &root) { add_children(root); }
 
-    // The widget that root.findChild<QWidget *>(name) would find: of several of one name, a
-    // nearer one before one further down, and an earlier child's before a later one's.
-    QWidget *find(const QString &name) const { return widgets_.value(name, nullptr); }
+    // The object that root.findChild<T *>(name) would find: of several of one name, a nearer
+    // one before one further down, and an earlier child's before a later one's.
+    T *find(const QString &name) const { return widgets_.value(name, nullptr); }
 
 private:
     void add_children(const QObject &parent)
     {
         const QObjectList &children = parent.children();
         for (QObject *child : children)
-            if (auto *w = qobject_cast<QWidget *>(child)) {
+            if (auto *w = qobject_cast<T *>(child)) {
                 const QString name = w->objectName();
                 if (!name.isEmpty() && !widgets_.contains(name))
                     widgets_.insert(name, w);
@@ -32,7 +32,9 @@ private:
             add_children(*child);
     }
 
-    QHash<QString, QWidget *> widgets_;
+    QHash<QString, T *> widgets_;
 };
+
+using NamedWidgets = NamedChildren<QWidget>;
 
 } // namespace corvane::ui

@@ -32,6 +32,12 @@ QObject *control_of(const QObject &root, std::string_view key)
     return root.findChild<QObject *>(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
 }
 
+QObject *control_of(const ControlIndex &index, std::string_view key)
+{
+    const std::string_view name = control_name(key);
+    return index.find(QString::fromLatin1(name.data(), static_cast<int>(name.size())));
+}
+
 bool loads_plainly(const QObject &control)
 {
     return !dynamic_cast<const TRadioButton *>(&control);

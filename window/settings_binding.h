@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/settings/keys.h"
+#include "window/named_widgets.h"
 
 #include <initializer_list>
 #include <string>
@@ -19,6 +20,9 @@ std::string_view control_name(std::string_view key);
 
 // The control holding `key` under `root`, or null when none does (a page not built).
 QObject *control_of(const QObject &root, std::string_view key);
+// The same from an index of the window's named objects, for many keys at a time.
+using ControlIndex = NamedChildren<QObject>;
+QObject *control_of(const ControlIndex &index, std::string_view key);
 
 // Whether `key`'s control loads straight from its stored value; radio buttons are loaded by
 // their group's own step.

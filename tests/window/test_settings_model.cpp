@@ -280,9 +280,9 @@ void SettingsModelTest::userChangesAsTheWindow()
 
     QCOMPARE(form->map_FileListBox->items(), QStringList{QStringLiteral("one.bsp")});
     QCOMPARE(form->demo_FileListBox->items(), QStringList{QStringLiteral("one.dm2")});
-    form->gun_z->setValue(3);
+    form->gunPage->gun_z->setValue(3);
     settings.set_integer("gun_z", 3);
-    form->gun_x->setValue(-2);
+    form->gunPage->gun_x->setValue(-2);
     settings.set_integer("gun_x", -2);
     compare("gun");
     form->demo_rec->setState(true);
