@@ -30,6 +30,7 @@ class QPushButton;
 class QTimer;
 
 namespace corvane::ui {
+class DmflagsPage;
 class GameWatch;
 class ServerListWindow;
 struct JoinRequest;
@@ -74,7 +75,8 @@ public:
 
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
-    QGroupBox *Frame_Video, *Frame_sound_mouse, *Frame_gun, *game_frame, *Frame_dmflags, *Frame_Info;
+    QGroupBox *Frame_Video, *Frame_sound_mouse, *Frame_gun, *game_frame, *Frame_Info;
+    corvane::ui::DmflagsPage *dmflagsPage = nullptr;
 
     // Tab "OpenGL"
     TCheckBox *gl_3dlabs_broken, *gl_allow_software, *gl_bitdepth, *gl_clear, *gl_cull,
@@ -132,18 +134,6 @@ public:
     TEdit *demo_rec_name;
     TCheckBox *Timedemo;
     QPushButton *refresh_list, *Delete_file;
-
-    // Tab "dmflags"
-    TCheckBox *skill_death, *CTF;
-    TSpinEdit *Fraglimit, *Timelimit;
-    QGroupBox *Skill_frame;
-    TRadioButton *skill_easy, *skill_normal, *skill_hard;
-    TCheckBox *DF_NO_HEALTH, *DF_NO_ITEMS, *DF_WEAPONS_STAY, *DF_NO_FALLING, *DF_INSTANT_ITEMS,
-        *DF_SAME_LEVEL, *DF_SKINTEAMS, *DF_MODELTEAMS, *DF_NO_FRIENDLY_FIRE, *DF_SPAWN_FARTHEST,
-        *DF_FORCE_RESPAWN, *DF_NO_ARMOR, *DF_ALLOW_EXIT, *DF_INFINITE_AMMO, *DF_QUAD_DROP,
-        *DF_FIXED_FOV, *DF_CTF_FORCEJOIN, *DF_ARMOR_PROTECT, *DF_CTF_NO_TECH;
-    // The nineteen flag boxes in their column order.
-    std::array<TCheckBox *, 19> dmflagBoxes() const;
 
     // Tab "Info"
     QPlainTextEdit *Memo1;
@@ -367,7 +357,6 @@ public:
     void crosshair_weapon();
     void gun_zChange();
     void gun_xChange();
-    void skill_deathClick();
     void sound_play();
     void sound_8bitMouseUp();
     void sound_16bitMouseUp();

@@ -1,6 +1,7 @@
 // Reaching the window from the keyboard and a screen reader: the menus' accelerators, the usual
 // shortcuts, and a name for every control whose caption does not say what it is.
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -174,8 +175,8 @@ void TForm_Zov::build_access()
         {demo_FileListBox, "Demo"},
         {demo2_FileListBox, "Demo of the game directory"},
         {demo_rec_name, "Demo name"},
-        {Fraglimit, "Fraglimit"},
-        {Timelimit, "Timelimit"},
+        {dmflagsPage->Fraglimit, "Fraglimit"},
+        {dmflagsPage->Timelimit, "Timelimit"},
         {Memo1, "Notes"},
         {path, "Game executable"},
         {browse, "Choose the game executable"},

@@ -1,5 +1,6 @@
 // Builds every control of the window at its value at creation and binds the handlers.
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
 
 #include "core/common/readout.h"
 
@@ -182,7 +183,6 @@ void TForm_Zov::build_controls()
     Frame_sound_mouse = group("Frame_sound_mouse", QString(), TabControl, 8, 24, 441, 409);
     Frame_gun = group("Frame_gun", QStringLiteral("Gun"), TabControl, 8, 24, 441, 409);
     game_frame = group("game_frame", QString(), TabControl, 8, 24, 441, 409);
-    Frame_dmflags = group("Frame_dmflags", QString(), TabControl, 8, 24, 441, 409);
     Frame_Info = group("Frame_Info", QString(), TabControl, 8, 24, 441, 409);
     {
         // The "Video" page and everything on it keep a light silver palette of their own, text
@@ -525,59 +525,8 @@ void TForm_Zov::build_controls()
     setTextColor(Delete_file, red);
 
     // ---- Tab "dmflags" ----------------------------------------------------------------
-    p = Frame_dmflags;
-    CHECK(skill_death, QStringLiteral("Deathmatch"), p, 8, 10, 100, false);
-    CHECK(CTF, QStringLiteral("CTF"), p, 8, 32, 100, false);
-    label(QStringLiteral("Fraglimit"), p, 112, 8, 58, 20, Qt::AlignRight | Qt::AlignVCenter);
-    Fraglimit = named(new TSpinEdit(0, 666, p), "Fraglimit");
-    Fraglimit->setGeometry(176, 8, 60, 20);
-    Fraglimit->setEnabled(false);
-    label(QStringLiteral("Timelimit"), p, 112, 30, 58, 20, Qt::AlignRight | Qt::AlignVCenter);
-    Timelimit = named(new TSpinEdit(0, 666, p), "Timelimit");
-    Timelimit->setGeometry(176, 30, 60, 20);
-    Timelimit->setEnabled(false);
-    Skill_frame = group("Skill_frame", QStringLiteral("Skill"), p, 250, 4, 183, 48);
-    RADIO(skill_easy, QStringLiteral("Easy"), Skill_frame, 8, 22, 52, false);
-    RADIO(skill_normal, QStringLiteral("Normal"), Skill_frame, 62, 22, 64, true);
-    RADIO(skill_hard, QStringLiteral("Hard"), Skill_frame, 128, 22, 50, false);
-    {
-        struct F { TCheckBox **field; const char *name; const char *text; };
-        const F flags[] = {
-            {&DF_NO_HEALTH, "DF_NO_HEALTH", "no health"},
-            {&DF_NO_ITEMS, "DF_NO_ITEMS", " no items "},
-            {&DF_WEAPONS_STAY, "DF_WEAPONS_STAY", "weapons stay after picking them up"},
-            {&DF_NO_FALLING, "DF_NO_FALLING", "no damage when falling from great heights"},
-            {&DF_INSTANT_ITEMS, "DF_INSTANT_ITEMS", " powerups are activated instantly "},
-            {&DF_SAME_LEVEL, "DF_SAME_LEVEL", "stay on the same level"},
-            {&DF_SKINTEAMS, "DF_SKINTEAMS", "teamplay based on skin"},
-            {&DF_MODELTEAMS, "DF_MODELTEAMS", "teamplay based on model"},
-            {&DF_NO_FRIENDLY_FIRE, "DF_NO_FRIENDLY_FIRE", "no friendly fire"},
-            {&DF_SPAWN_FARTHEST, "DF_SPAWN_FARTHEST", "spawn as far away as possible from the last death location"},
-            {&DF_FORCE_RESPAWN, "DF_FORCE_RESPAWN", "force respawn, players can't stay dead"},
-            {&DF_NO_ARMOR, "DF_NO_ARMOR", "no armor"},
-            {&DF_ALLOW_EXIT, "DF_ALLOW_EXIT", "allow players to exit a level"},
-            {&DF_INFINITE_AMMO, "DF_INFINITE_AMMO", "infinite ammo"},
-            {&DF_QUAD_DROP, "DF_QUAD_DROP", "quad damage is dropped when a player using quad dies"},
-            {&DF_FIXED_FOV, "DF_FIXED_FOV", "fixed field of vision"},
-            {&DF_CTF_FORCEJOIN, "DF_CTF_FORCEJOIN", "automatically assigned to a team"},
-            {&DF_ARMOR_PROTECT, "DF_ARMOR_PROTECT", "attacks won't harm teammates' armor"},
-            {&DF_CTF_NO_TECH, "DF_CTF_NO_TECH", "no Tech Powerups"},
-        };
-        // The long explanations only fit the page in a slightly smaller face.
-        QFont small = font();
-        small.setPointSizeF(7);
-        const QColor navy(0x00, 0x00, 0x80);
-        int yy = 80;
-        for (const F &f : flags) {
-            *f.field = named(new TCheckBox(QString::fromLatin1(f.name), p), f.name);
-            (*f.field)->setGeometry(8, yy, 152, 16);
-            QLabel *l = label(QString::fromLatin1(f.text), p, 162, yy, 271, 16);
-            l->setObjectName(QString::fromLatin1(f.name) + QStringLiteral("_label"));
-            l->setFont(small);
-            setTextColor(l, navy);
-            yy += 16;
-        }
-    }
+    dmflagsPage = new corvane::ui::DmflagsPage(TabControl);
+    dmflagsPage->setGeometry(8, 24, 441, 409);
 
     // ---- Tab "Info" -------------------------------------------------------------------
     Memo1 = named(new QPlainTextEdit(Frame_Info), "Memo1");
@@ -683,14 +632,6 @@ void TForm_Zov::build_controls()
     Menu_info_About->setObjectName(QStringLiteral("Menu_info_About"));
 
     new TextColorKeeper(this);
-}
-
-std::array<TCheckBox *, 19> TForm_Zov::dmflagBoxes() const
-{
-    return {DF_NO_HEALTH, DF_NO_ITEMS, DF_WEAPONS_STAY, DF_NO_FALLING, DF_INSTANT_ITEMS,
-            DF_SAME_LEVEL, DF_SKINTEAMS, DF_MODELTEAMS, DF_NO_FRIENDLY_FIRE, DF_SPAWN_FARTHEST,
-            DF_FORCE_RESPAWN, DF_NO_ARMOR, DF_ALLOW_EXIT, DF_INFINITE_AMMO, DF_QUAD_DROP,
-            DF_FIXED_FOV, DF_CTF_FORCEJOIN, DF_ARMOR_PROTECT, DF_CTF_NO_TECH};
 }
 
 void TForm_Zov::bind_handlers()
@@ -801,7 +742,7 @@ void TForm_Zov::bind_handlers()
     ON(crosshair, OnChange, crosshairChange);
     ON(gun_z, OnChange, gun_zChange);
     ON(gun_x, OnChange, gun_xChange);
-    ON(skill_death, OnClick, skill_deathClick);
+    dmflagsPage->skill_death->OnClick = [this] { dmflagsPage->skill_deathClick(); };
     ON(sound_8bit, OnMouseUp, sound_8bitMouseUp);
     ON(sound_16bit, OnMouseUp, sound_16bitMouseUp);
     ON(sound_11kHz, OnMouseUp, sound_11kHzMouseUp);

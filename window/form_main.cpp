@@ -1,5 +1,6 @@
 // The window itself: start-up, readouts, tab pages, the bottom strip and the menu.
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
 #include "window/local_text.h"
 
 #include "core/common/readout.h"
@@ -275,7 +276,7 @@ void TForm_Zov::TabControlChange()
 {
     // The open page stays shown: hiding it on the way would take the focus from its field and
     // lay out and draw all of it again.
-    QGroupBox *pages[] = {Frame_Video, Frame_sound_mouse, Frame_gun, game_frame, Frame_dmflags, Frame_Info};
+    QWidget *pages[] = {Frame_Video, Frame_sound_mouse, Frame_gun, game_frame, dmflagsPage, Frame_Info};
     const int index = TabControl->tabIndex();
     for (int i = 0; i < 6; ++i)
         pages[i]->setVisible(i == index);

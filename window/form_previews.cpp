@@ -208,11 +208,6 @@ void TForm_Zov::gun_xChange()
     gun_img_left->move(10 * p - 36, gun_img_left->y());
 }
 
-void TForm_Zov::skill_deathClick()
-{
-    enable({Fraglimit, Timelimit}, skill_death->isChecked());
-}
-
 void TForm_Zov::sound_play()
 {
     const QString suffix = sound_11kHz->isChecked() ? QStringLiteral("11.wav") : QStringLiteral("22.wav");

@@ -1,6 +1,7 @@
 // The settings file on the window: saving and loading every control, and the File and
 // Settings menu commands.
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
 #include "window/local_text.h"
 
 #include "core/listings/listing.h"
@@ -184,15 +185,15 @@ void load_tabs(Form &f, const StoredSettings &s)
 
     // Skill: Hard when "skill_normal" is set, Easy when "skill_easy" alone is, else Normal.
     if (s.boolean("skill_normal"))
-        f.skill_hard->setState(true);
+        f.dmflagsPage->skill_hard->setState(true);
     else if (s.boolean("skill_easy"))
-        f.skill_easy->setState(true);
+        f.dmflagsPage->skill_easy->setState(true);
     else
-        f.skill_normal->setState(true);
+        f.dmflagsPage->skill_normal->setState(true);
     apply(f, s, {"fraglimit", "timelimit", "skill_death"});
-    if (f.skill_death->isChecked()) {
-        f.Fraglimit->setEnabled(true);
-        f.Timelimit->setEnabled(true);
+    if (f.dmflagsPage->skill_death->isChecked()) {
+        f.dmflagsPage->Fraglimit->setEnabled(true);
+        f.dmflagsPage->Timelimit->setEnabled(true);
     }
 
     // Etc.: the name comes before the record box, whose handler looks at it.

@@ -4,6 +4,7 @@
 #include "core/location/locate.h"
 #include "core/settings/keys.h"
 #include "support/harness.h"
+#include "window/pages/dmflags_page.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -170,7 +171,7 @@ void SettingsTest::roundTripRestoresEveryControl()
     a->lightmap_color->setState(true);
     a->sound_16bit->setState(true);
     a->sound_22kHz->setState(true);
-    a->skill_easy->setState(true);
+    a->dmflagsPage->skill_easy->setState(true);
     for (TUpDown *u : a->findChildren<TUpDown *>()) {
         u->setPosition(u->maximum() - 1);
         u->OnClick();
@@ -179,8 +180,8 @@ void SettingsTest::roundTripRestoresEveryControl()
         t->setPositionFromCode(t->maximum() - 1);
     for (TComboBox *c : a->findChildren<TComboBox *>())
         c->setItemIndex(c->count() - 1);
-    a->Fraglimit->setValueFromCode(123);
-    a->Timelimit->setValueFromCode(45);
+    a->dmflagsPage->Fraglimit->setValueFromCode(123);
+    a->dmflagsPage->Timelimit->setValueFromCode(45);
     a->command->setTextFromCode(QStringLiteral("+set developer 1"));
     a->demo_rec_name->setTextFromCode(QStringLiteral("my_demo"));
     a->demo_rec->setState(true);
@@ -356,8 +357,8 @@ void SettingsTest::emptyFileAppliesDefaults()
         QCOMPARE(t->value(), qBound(t->minimum(), 0, t->maximum()));
     QCOMPARE(s.value("gun_img_right place"), QStringLiteral("0,0"));
     QCOMPARE(s.value("gun_img_left place"), QStringLiteral("-172,0"));
-    QCOMPARE(form->Fraglimit->Value(), 0);
-    QCOMPARE(form->Timelimit->Value(), 0);
+    QCOMPARE(form->dmflagsPage->Fraglimit->Value(), 0);
+    QCOMPARE(form->dmflagsPage->Timelimit->Value(), 0);
     QCOMPARE(form->TabControl->tabIndex(), 0);
     QVERIFY(form->Frame_Video->isVisibleTo(form.get()));
     QCOMPARE(form->Memo1->toPlainText(), memoOf({}));

@@ -5,6 +5,7 @@
 #include "core/engine_values/engine_defaults.h"
 #include "core/engine_values/take_settings.h"
 #include "support/game_content.h"
+#include "window/pages/dmflags_page.h"
 #include "support/harness.h"
 #include "support/yamagi_server.h"
 
@@ -50,7 +51,7 @@ void randomize(TForm_Zov &form, std::mt19937 &random)
             box->setChecked(coin());
     for (TRadioButton *radio :
          {coin() ? form.lightmap_color : form.lightmap_mono, coin() ? form.sound_16bit : form.sound_8bit,
-          coin() ? form.sound_22kHz : form.sound_11kHz, coin() ? form.skill_easy : form.skill_normal})
+          coin() ? form.sound_22kHz : form.sound_11kHz, coin() ? form.dmflagsPage->skill_easy : form.dmflagsPage->skill_normal})
         radio->setState(true);
     for (TUpDown *u : form.findChildren<TUpDown *>()) {
         u->setPosition(u->minimum() + below(u->maximum() - u->minimum() + 1));
@@ -60,8 +61,8 @@ void randomize(TForm_Zov &form, std::mt19937 &random)
         t->setPositionFromCode(t->minimum() + below(t->maximum() - t->minimum() + 1));
     for (TComboBox *c : form.findChildren<TComboBox *>())
         c->setItemIndex(below(c->count()));
-    form.Fraglimit->setValueFromCode(below(100));
-    form.Timelimit->setValueFromCode(below(60));
+    form.dmflagsPage->Fraglimit->setValueFromCode(below(100));
+    form.dmflagsPage->Timelimit->setValueFromCode(below(60));
 }
 
 // Yamagi Quake II 8.20 renames these old names itself when a script sets them
