@@ -31,6 +31,7 @@ class QTimer;
 
 namespace corvane::ui {
 class DmflagsPage;
+class InfoPage;
 class GameWatch;
 class ServerListWindow;
 struct JoinRequest;
@@ -75,8 +76,9 @@ public:
 
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
-    QGroupBox *Frame_Video, *Frame_sound_mouse, *Frame_gun, *game_frame, *Frame_Info;
+    QGroupBox *Frame_Video, *Frame_sound_mouse, *Frame_gun, *game_frame;
     corvane::ui::DmflagsPage *dmflagsPage = nullptr;
+    corvane::ui::InfoPage *infoPage = nullptr;
 
     // Tab "OpenGL"
     TCheckBox *gl_3dlabs_broken, *gl_allow_software, *gl_bitdepth, *gl_clear, *gl_cull,
@@ -134,9 +136,6 @@ public:
     TEdit *demo_rec_name;
     TCheckBox *Timedemo;
     QPushButton *refresh_list, *Delete_file;
-
-    // Tab "Info"
-    QPlainTextEdit *Memo1;
 
     // Main button and the bottom strip
     QPushButton *Save_q2config_cfg;

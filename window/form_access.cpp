@@ -2,6 +2,7 @@
 // shortcuts, and a name for every control whose caption does not say what it is.
 #include "window/TForm_Zov.h"
 #include "window/pages/dmflags_page.h"
+#include "window/pages/info_page.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -177,7 +178,7 @@ void TForm_Zov::build_access()
         {demo_rec_name, "Demo name"},
         {dmflagsPage->Fraglimit, "Fraglimit"},
         {dmflagsPage->Timelimit, "Timelimit"},
-        {Memo1, "Notes"},
+        {infoPage->Memo1, "Notes"},
         {path, "Game executable"},
         {browse, "Choose the game executable"},
         {command, "Added to the command line"},

@@ -1,10 +1,12 @@
 // Builds every control of the window at its value at creation and binds the handlers.
 #include "window/TForm_Zov.h"
 #include "window/pages/dmflags_page.h"
+#include "window/pages/info_page.h"
 
 #include "core/common/readout.h"
 
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -123,6 +125,36 @@ private:
     bool pending_ = false;
 };
 
+class StripFaceKeeper : public QObject
+{
+public:
+    StripFaceKeeper(QWidget *window, QWidget *caption, QWidget *dots)
+        : QObject(window), window_(window), caption_(caption), dots_(dots)
+    {
+        window->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::FontChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        QFont small = window_->font();
+        if (small.pointSizeF() > 1)
+            small.setPointSizeF(small.pointSizeF() - 1);
+        caption_->setFont(small);
+        dots_->setFixedWidth(std::max(25, dots_->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16));
+    }
+    QWidget *window_, *caption_, *dots_;
+};
+
 QGroupBox *group(const char *name, const QString &title, QWidget *parent, int x, int y, int w, int h)
 {
     auto *g = named(new QGroupBox(title, parent), name);
@@ -168,9 +200,13 @@ QGroupBox *group(const char *name, const QString &title, QWidget *parent, int x,
 
 void TForm_Zov::build_controls()
 {
+    // The client area is a column: the tab control takes what room the window gives, the main
+    // button and the bottom strip their own height.
     auto *client = named(new QWidget(this), "client");
-    client->setFixedSize(457, 520);
     setCentralWidget(client);
+    auto *shell = new QVBoxLayout(client);
+    shell->setContentsMargins(0, 0, 0, 0);
+    shell->setSpacing(0);
 
     // ---- Tab control and its six pages ------------------------------------------------
     TabControl = named(new TTabControl({QStringLiteral("OpenGL"), QStringLiteral("Sound, mouse"),
@@ -178,12 +214,15 @@ void TForm_Zov::build_controls()
                                         QStringLiteral("dmflags"), QStringLiteral("Info")},
                                        client),
                        "TabControl");
-    TabControl->setGeometry(0, 0, 457, 441);
+    shell->addWidget(TabControl, 1);
     Frame_Video = group("Frame_Video", QStringLiteral("Video"), TabControl, 8, 24, 441, 409);
+    Frame_Video->setMinimumSize(441, 409);
     Frame_sound_mouse = group("Frame_sound_mouse", QString(), TabControl, 8, 24, 441, 409);
+    Frame_sound_mouse->setMinimumSize(441, 409);
     Frame_gun = group("Frame_gun", QStringLiteral("Gun"), TabControl, 8, 24, 441, 409);
+    Frame_gun->setMinimumSize(441, 409);
     game_frame = group("game_frame", QString(), TabControl, 8, 24, 441, 409);
-    Frame_Info = group("Frame_Info", QString(), TabControl, 8, 24, 441, 409);
+    game_frame->setMinimumSize(441, 409);
     {
         // The "Video" page and everything on it keep a light silver palette of their own, text
         // and fields included, so the page reads the same under a dark desktop palette.
@@ -526,33 +565,37 @@ void TForm_Zov::build_controls()
 
     // ---- Tab "dmflags" ----------------------------------------------------------------
     dmflagsPage = new corvane::ui::DmflagsPage(TabControl);
-    dmflagsPage->setGeometry(8, 24, 441, 409);
 
     // ---- Tab "Info" -------------------------------------------------------------------
-    Memo1 = named(new QPlainTextEdit(Frame_Info), "Memo1");
-    Memo1->setGeometry(8, 12, 425, 385);
-    {
-        QFont mono;
-        mono.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Monospace")});
-        mono.setStyleHint(QFont::TypeWriter);
-        mono.setPointSize(9);
-        Memo1->setFont(mono);
-        QPalette pal = Memo1->palette();
-        pal.setColor(QPalette::Base, Qt::white);
-        pal.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
-        Memo1->setPalette(pal);
-        Memo1->setPlainText(QString(28, QLatin1Char('\n')));
-    }
+    infoPage = new corvane::ui::InfoPage(TabControl);
+    for (QWidget *page : {static_cast<QWidget *>(Frame_Video), static_cast<QWidget *>(Frame_sound_mouse),
+                          static_cast<QWidget *>(Frame_gun), static_cast<QWidget *>(game_frame),
+                          static_cast<QWidget *>(dmflagsPage), static_cast<QWidget *>(infoPage)})
+        TabControl->addPage(page);
 
     // ---- Main button and bottom strip -------------------------------------------------
     Save_q2config_cfg = named(new QPushButton(QStringLiteral("Save Q2config.cfg"), client), "Save_q2config_cfg");
-    Save_q2config_cfg->setGeometry(0, 440, 457, 25);
     setTextColor(Save_q2config_cfg, Qt::black);
-    Frame_more = group("Frame_more", QString(), client, 0, 464, 457, 57);
+    shell->addWidget(Save_q2config_cfg);
+    Frame_more = named(new QGroupBox(QString(), client), "Frame_more");
+    shell->addWidget(Frame_more);
+    auto *more = new QVBoxLayout(Frame_more);
+    // The group box's own frame adds a few pixels to these.
+    more->setContentsMargins(5, 0, 5, 0);
+    more->setSpacing(2);
+    auto *gameRow = new QHBoxLayout;
+    gameRow->setSpacing(0);
+    more->addLayout(gameRow);
+    auto *commandRow = new QHBoxLayout;
+    commandRow->setSpacing(0);
+    more->addLayout(commandRow);
     CHECK(run, QStringLiteral("Run Quake II"), Frame_more, 8, 8, 94, true);
-    run->setFixedHeight(22);
+    run->setMinimumSize(94, 22);
+    gameRow->addWidget(run);
+    gameRow->addSpacing(2);
     path = named(new TEdit(Frame_more), "path");
-    path->setGeometry(104, 8, 320, 22);
+    path->setMinimumHeight(22);
+    gameRow->addWidget(path, 1);
 #ifdef _WIN32
     path->setText(QStringLiteral("quake2.exe"));
 #else
@@ -560,18 +603,18 @@ void TForm_Zov::build_controls()
 #endif
     path->setEnabled(false);
     browse = named(new TMouseDownButton(QStringLiteral("..."), Frame_more), "browse");
-    browse->setGeometry(424, 8, 25, 23);
+    browse->setMinimumHeight(23);
+    gameRow->addWidget(browse);
     CHECK(command_line, QStringLiteral("Add to command line"), Frame_more, 8, 32, 120, false);
-    command_line->setFixedHeight(22);
-    {
-        // The caption is wider than the place left of the command field in the window font.
-        QFont small = font();
-        small.setPointSizeF(7);
-        command_line->setFont(small);
-    }
+    command_line->setMinimumSize(120, 22);
+    commandRow->addWidget(command_line);
     command = named(new TEdit(Frame_more), "command");
-    command->setGeometry(128, 32, 321, 22);
+    command->setMinimumHeight(22);
+    commandRow->addWidget(command, 1);
     command->setEnabled(false);
+    // The caption is a point smaller than the window's face, as the place left of the command
+    // field is narrow; the browse button is as narrow as its three dots allow.
+    new StripFaceKeeper(this, command_line, browse);
 
     Timer = named(new QTimer(this), "Timer");
     Timer->setInterval(100);

@@ -2,6 +2,7 @@
 // Settings menu commands.
 #include "window/TForm_Zov.h"
 #include "window/pages/dmflags_page.h"
+#include "window/pages/info_page.h"
 #include "window/local_text.h"
 
 #include "core/listings/listing.h"
@@ -39,7 +40,7 @@ using Computed = std::string (*)(const Form &);
 
 std::string memo_line(const Form &f, int line)
 {
-    const QStringList lines = f.Memo1->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = f.infoPage->Memo1->toPlainText().split(QLatin1Char('\n'));
     return line < lines.size() ? local(lines[line]) : std::string();
 }
 
@@ -251,7 +252,7 @@ void load_notes(Form &f, const StoredSettings &s)
     QStringList lines;
     for (int i = 0; i < corvane::StoredMemoLines; ++i)
         lines << fromLocal(s.text(corvane::memo_line_key(i)));
-    f.Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    f.infoPage->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 // The program's own executable, for "Reset all". Qt decodes its path as text, which loses the

@@ -2,6 +2,7 @@
 // every key, the tab captions fit whatever the style and font, the menus' accelerators and the
 // usual shortcuts work, and every control a person can reach has a name to be read out.
 #include "support/harness.h"
+#include "window/pages/info_page.h"
 #include "window/pages/dmflags_page.h"
 
 #include <QAbstractScrollArea>
@@ -214,7 +215,7 @@ void KeyboardAccessTest::shortcuts()
         QTest::keyClick(QApplication::focusWidget(), moves[i].first, moves[i].second);
         QCOMPARE(form.TabControl->tabIndex(), expected[i]);
         QWidget *pages[] = {form.Frame_Video, form.Frame_sound_mouse, form.Frame_gun,
-                            form.game_frame,  form.dmflagsPage,     form.Frame_Info};
+                            form.game_frame,  form.dmflagsPage,     form.infoPage};
         QVERIFY(pages[expected[i]]->isVisible());
     }
 }

@@ -1,6 +1,7 @@
 // The main window and its controls' event rules: steppers, changes from code that do and do
 // not raise events, the bottom strip, the menu, tabs, item lists, ending and the error guard.
 #include "support/harness.h"
+#include "window/pages/info_page.h"
 #include "window/pages/dmflags_page.h"
 
 #include <QApplication>
@@ -368,7 +369,7 @@ void WindowTest::tabsShowOnePage()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QGroupBox *pages[] = {form.Frame_Video, form.Frame_sound_mouse, form.Frame_gun,
-                          form.game_frame, form.dmflagsPage, form.Frame_Info};
+                          form.game_frame, form.dmflagsPage, form.infoPage};
     QCOMPARE(form.TabControl->tabIndex(), 0);
     for (int index : {5, 0, 3}) {
         form.TabControl->setTabIndex(index);

@@ -5,6 +5,7 @@
 #include "core/engine_values/engine_defaults.h"
 #include "core/engine_values/take_settings.h"
 #include "support/game_content.h"
+#include "window/pages/info_page.h"
 #include "window/pages/dmflags_page.h"
 #include "support/harness.h"
 #include "support/yamagi_server.h"
@@ -430,7 +431,7 @@ void YamagiLaunchTest::changesInTheGameComeBack()
     QCOMPARE(p.form->sensitivity->value(), 9);
     QVERIFY(!p.form->always_run->isChecked());
     QCOMPARE(p.form->s_volume->value(), 9);
-    const QString notes = p.form->Memo1->toPlainText();
+    const QString notes = p.form->infoPage->Memo1->toPlainText();
     QVERIFY2(notes.contains(QStringLiteral("changed in the game: sensitivity, cl_run.")), qPrintable(notes));
     QVERIFY2(notes.contains(QStringLiteral("kept as set here: s_volume.")), qPrintable(notes));
 
@@ -442,7 +443,7 @@ void YamagiLaunchTest::changesInTheGameComeBack()
 
     // A third launch with nothing changed in the game asks nothing and notes nothing new.
     QVERIFY(p.launch());
-    QCOMPARE(p.form->Memo1->toPlainText(), notes);
+    QCOMPARE(p.form->infoPage->Memo1->toPlainText(), notes);
 }
 
 // The original engine saves config.cfg in the game's folder as it quits, and runs q2config.cfg
@@ -479,7 +480,7 @@ void YamagiLaunchTest::originalEngineChangesComeBack()
     QCOMPARE(p.form->sensitivity->value(), 9);
     QVERIFY(!p.form->always_run->isChecked());
     QCOMPARE(p.form->resolution->itemIndex(), 5);
-    const QString notes = p.form->Memo1->toPlainText();
+    const QString notes = p.form->infoPage->Memo1->toPlainText();
     QVERIFY2(notes.contains(QStringLiteral(
                  "Taken from Quake II, changed in the game: gl_mode, sensitivity, m_pitch, cl_run.")),
              qPrintable(notes));
