@@ -48,7 +48,6 @@ private:
             face.setPointSizeF(face.pointSizeF() - 0.5);
             bar_->setFont(face);
         }
-        bar_->resize(std::min(bar_->sizeHint().width(), room), bar_->sizeHint().height());
     }
     QWidget *control_;
     QTabBar *bar_;
@@ -73,7 +72,6 @@ TTabControl::TTabControl(const QStringList &tabs, QWidget *parent)
     auto *strip = new QHBoxLayout;
     strip->setContentsMargins(2, 0, 2, 0);
     strip->addWidget(bar_);
-    strip->addStretch(1);
     column->addLayout(strip);
     pages_ = new QStackedLayout;
     auto *area = new QVBoxLayout;
