@@ -30,6 +30,8 @@ class QPushButton;
 class QTimer;
 
 namespace corvane::ui {
+class DmflagsPage;
+class InfoPage;
 class GameWatch;
 class GunPage;
 class ListRefresh;
@@ -77,9 +79,11 @@ public:
 
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
-    QGroupBox *Frame_Video, *game_frame, *Frame_dmflags, *Frame_Info;
+    QGroupBox *Frame_Video, *game_frame;
     corvane::ui::SoundMousePage *soundPage = nullptr;
     corvane::ui::GunPage *gunPage = nullptr;
+    corvane::ui::DmflagsPage *dmflagsPage = nullptr;
+    corvane::ui::InfoPage *infoPage = nullptr;
 
     // Tab "OpenGL"
     TCheckBox *gl_3dlabs_broken, *gl_allow_software, *gl_bitdepth, *gl_clear, *gl_cull,
@@ -113,21 +117,6 @@ public:
     TEdit *demo_rec_name;
     TCheckBox *Timedemo;
     QPushButton *refresh_list, *Delete_file;
-
-    // Tab "dmflags"
-    TCheckBox *skill_death, *CTF;
-    TSpinEdit *Fraglimit, *Timelimit;
-    QGroupBox *Skill_frame;
-    TRadioButton *skill_easy, *skill_normal, *skill_hard;
-    TCheckBox *DF_NO_HEALTH, *DF_NO_ITEMS, *DF_WEAPONS_STAY, *DF_NO_FALLING, *DF_INSTANT_ITEMS,
-        *DF_SAME_LEVEL, *DF_SKINTEAMS, *DF_MODELTEAMS, *DF_NO_FRIENDLY_FIRE, *DF_SPAWN_FARTHEST,
-        *DF_FORCE_RESPAWN, *DF_NO_ARMOR, *DF_ALLOW_EXIT, *DF_INFINITE_AMMO, *DF_QUAD_DROP,
-        *DF_FIXED_FOV, *DF_CTF_FORCEJOIN, *DF_ARMOR_PROTECT, *DF_CTF_NO_TECH;
-    // The nineteen flag boxes in their column order.
-    std::array<TCheckBox *, 19> dmflagBoxes() const;
-
-    // Tab "Info"
-    QPlainTextEdit *Memo1;
 
     // Main button and the bottom strip
     QPushButton *Save_q2config_cfg;
@@ -330,7 +319,6 @@ public:
     void lightmap_colorClick();
     void lightmap_1Click();
     void cl_particlesClick();
-    void skill_deathClick();
     void sound_play();
     void sound_8bitMouseUp();
     void sound_16bitMouseUp();

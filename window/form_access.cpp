@@ -1,6 +1,8 @@
 // Reaching the window from the keyboard and a screen reader: the menus' accelerators, the usual
 // shortcuts, and a name for every control whose caption does not say what it is.
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
+#include "window/pages/info_page.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -162,9 +164,9 @@ void TForm_Zov::build_access()
         {demo_FileListBox, "Demo"},
         {demo2_FileListBox, "Demo of the game directory"},
         {demo_rec_name, "Demo name"},
-        {Fraglimit, "Fraglimit"},
-        {Timelimit, "Timelimit"},
-        {Memo1, "Notes"},
+        {dmflagsPage->Fraglimit, "Fraglimit"},
+        {dmflagsPage->Timelimit, "Timelimit"},
+        {infoPage->Memo1, "Notes"},
         {path, "Game executable"},
         {browse, "Choose the game executable"},
         {command, "Added to the command line"},

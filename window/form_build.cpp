@@ -1,11 +1,14 @@
 // Builds every control of the window at its value at creation and binds the handlers.
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
+#include "window/pages/info_page.h"
 
 #include "core/common/readout.h"
 #include "window/pages/gun_page.h"
 #include "window/pages/sound_mouse_page.h"
 
 #include <QActionGroup>
+#include <QBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -124,6 +127,36 @@ private:
     bool pending_ = false;
 };
 
+class StripFaceKeeper : public QObject
+{
+public:
+    StripFaceKeeper(QWidget *window, QWidget *caption, QWidget *dots)
+        : QObject(window), window_(window), caption_(caption), dots_(dots)
+    {
+        window->installEventFilter(this);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window_ && event->type() == QEvent::FontChange)
+            apply();
+        return false;
+    }
+
+private:
+    void apply()
+    {
+        QFont small = window_->font();
+        if (small.pointSizeF() > 1)
+            small.setPointSizeF(small.pointSizeF() - 1);
+        caption_->setFont(small);
+        dots_->setFixedWidth(std::max(25, dots_->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16));
+    }
+    QWidget *window_, *caption_, *dots_;
+};
+
 QGroupBox *group(const char *name, const QString &title, QWidget *parent, int x, int y, int w, int h)
 {
     auto *g = named(new QGroupBox(title, parent), name);
@@ -169,9 +202,13 @@ QGroupBox *group(const char *name, const QString &title, QWidget *parent, int x,
 
 void TForm_Zov::build_controls()
 {
+    // The client area is a column: the tab control takes what room the window gives, the main
+    // button and the bottom strip their own height.
     auto *client = named(new QWidget(this), "client");
-    client->setFixedSize(457, 520);
     setCentralWidget(client);
+    auto *shell = new QVBoxLayout(client);
+    shell->setContentsMargins(0, 0, 0, 0);
+    shell->setSpacing(0);
 
     // ---- Tab control and its six pages ------------------------------------------------
     TabControl = named(new TTabControl({QStringLiteral("OpenGL"), QStringLiteral("Sound, mouse"),
@@ -179,15 +216,13 @@ void TForm_Zov::build_controls()
                                         QStringLiteral("dmflags"), QStringLiteral("Info")},
                                        client),
                        "TabControl");
-    TabControl->setGeometry(0, 0, 457, 441);
+    shell->addWidget(TabControl, 1);
     Frame_Video = group("Frame_Video", QStringLiteral("Video"), TabControl, 8, 24, 441, 409);
+    Frame_Video->setMinimumSize(441, 409);
     soundPage = new corvane::ui::SoundMousePage(TabControl);
-    soundPage->setGeometry(8, 24, 441, 409);
     gunPage = new corvane::ui::GunPage(TabControl);
-    gunPage->setGeometry(8, 24, 441, 409);
     game_frame = group("game_frame", QString(), TabControl, 8, 24, 441, 409);
-    Frame_dmflags = group("Frame_dmflags", QString(), TabControl, 8, 24, 441, 409);
-    Frame_Info = group("Frame_Info", QString(), TabControl, 8, 24, 441, 409);
+    game_frame->setMinimumSize(441, 409);
     {
         // The "Video" page and everything on it keep a light silver palette of their own, text
         // and fields included, so the page reads the same under a dark desktop palette.
@@ -417,85 +452,38 @@ void TForm_Zov::build_controls()
     setTextColor(Delete_file, red);
 
     // ---- Tab "dmflags" ----------------------------------------------------------------
-    p = Frame_dmflags;
-    CHECK(skill_death, QStringLiteral("Deathmatch"), p, 8, 10, 100, false);
-    CHECK(CTF, QStringLiteral("CTF"), p, 8, 32, 100, false);
-    label(QStringLiteral("Fraglimit"), p, 112, 8, 58, 20, Qt::AlignRight | Qt::AlignVCenter);
-    Fraglimit = named(new TSpinEdit(0, 666, p), "Fraglimit");
-    Fraglimit->setGeometry(176, 8, 60, 20);
-    Fraglimit->setEnabled(false);
-    label(QStringLiteral("Timelimit"), p, 112, 30, 58, 20, Qt::AlignRight | Qt::AlignVCenter);
-    Timelimit = named(new TSpinEdit(0, 666, p), "Timelimit");
-    Timelimit->setGeometry(176, 30, 60, 20);
-    Timelimit->setEnabled(false);
-    Skill_frame = group("Skill_frame", QStringLiteral("Skill"), p, 250, 4, 183, 48);
-    RADIO(skill_easy, QStringLiteral("Easy"), Skill_frame, 8, 22, 52, false);
-    RADIO(skill_normal, QStringLiteral("Normal"), Skill_frame, 62, 22, 64, true);
-    RADIO(skill_hard, QStringLiteral("Hard"), Skill_frame, 128, 22, 50, false);
-    {
-        struct F { TCheckBox **field; const char *name; const char *text; };
-        const F flags[] = {
-            {&DF_NO_HEALTH, "DF_NO_HEALTH", "no health"},
-            {&DF_NO_ITEMS, "DF_NO_ITEMS", " no items "},
-            {&DF_WEAPONS_STAY, "DF_WEAPONS_STAY", "weapons stay after picking them up"},
-            {&DF_NO_FALLING, "DF_NO_FALLING", "no damage when falling from great heights"},
-            {&DF_INSTANT_ITEMS, "DF_INSTANT_ITEMS", " powerups are activated instantly "},
-            {&DF_SAME_LEVEL, "DF_SAME_LEVEL", "stay on the same level"},
-            {&DF_SKINTEAMS, "DF_SKINTEAMS", "teamplay based on skin"},
-            {&DF_MODELTEAMS, "DF_MODELTEAMS", "teamplay based on model"},
-            {&DF_NO_FRIENDLY_FIRE, "DF_NO_FRIENDLY_FIRE", "no friendly fire"},
-            {&DF_SPAWN_FARTHEST, "DF_SPAWN_FARTHEST", "spawn as far away as possible from the last death location"},
-            {&DF_FORCE_RESPAWN, "DF_FORCE_RESPAWN", "force respawn, players can't stay dead"},
-            {&DF_NO_ARMOR, "DF_NO_ARMOR", "no armor"},
-            {&DF_ALLOW_EXIT, "DF_ALLOW_EXIT", "allow players to exit a level"},
-            {&DF_INFINITE_AMMO, "DF_INFINITE_AMMO", "infinite ammo"},
-            {&DF_QUAD_DROP, "DF_QUAD_DROP", "quad damage is dropped when a player using quad dies"},
-            {&DF_FIXED_FOV, "DF_FIXED_FOV", "fixed field of vision"},
-            {&DF_CTF_FORCEJOIN, "DF_CTF_FORCEJOIN", "automatically assigned to a team"},
-            {&DF_ARMOR_PROTECT, "DF_ARMOR_PROTECT", "attacks won't harm teammates' armor"},
-            {&DF_CTF_NO_TECH, "DF_CTF_NO_TECH", "no Tech Powerups"},
-        };
-        // The long explanations only fit the page in a slightly smaller face.
-        QFont small = font();
-        small.setPointSizeF(7);
-        const QColor navy(0x00, 0x00, 0x80);
-        int yy = 80;
-        for (const F &f : flags) {
-            *f.field = named(new TCheckBox(QString::fromLatin1(f.name), p), f.name);
-            (*f.field)->setGeometry(8, yy, 152, 16);
-            QLabel *l = label(QString::fromLatin1(f.text), p, 162, yy, 271, 16);
-            l->setObjectName(QString::fromLatin1(f.name) + QStringLiteral("_label"));
-            l->setFont(small);
-            setTextColor(l, navy);
-            yy += 16;
-        }
-    }
+    dmflagsPage = new corvane::ui::DmflagsPage(TabControl);
 
     // ---- Tab "Info" -------------------------------------------------------------------
-    Memo1 = named(new QPlainTextEdit(Frame_Info), "Memo1");
-    Memo1->setGeometry(8, 12, 425, 385);
-    {
-        QFont mono;
-        mono.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Monospace")});
-        mono.setStyleHint(QFont::TypeWriter);
-        mono.setPointSize(9);
-        Memo1->setFont(mono);
-        QPalette pal = Memo1->palette();
-        pal.setColor(QPalette::Base, Qt::white);
-        pal.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
-        Memo1->setPalette(pal);
-        Memo1->setPlainText(QString(28, QLatin1Char('\n')));
-    }
+    infoPage = new corvane::ui::InfoPage(TabControl);
+    for (QWidget *page : {static_cast<QWidget *>(Frame_Video), static_cast<QWidget *>(soundPage),
+                          static_cast<QWidget *>(gunPage), static_cast<QWidget *>(game_frame),
+                          static_cast<QWidget *>(dmflagsPage), static_cast<QWidget *>(infoPage)})
+        TabControl->addPage(page);
 
     // ---- Main button and bottom strip -------------------------------------------------
     Save_q2config_cfg = named(new QPushButton(QStringLiteral("Save Q2config.cfg"), client), "Save_q2config_cfg");
-    Save_q2config_cfg->setGeometry(0, 440, 457, 25);
     setTextColor(Save_q2config_cfg, Qt::black);
-    Frame_more = group("Frame_more", QString(), client, 0, 464, 457, 57);
+    shell->addWidget(Save_q2config_cfg);
+    Frame_more = named(new QGroupBox(QString(), client), "Frame_more");
+    shell->addWidget(Frame_more);
+    auto *more = new QVBoxLayout(Frame_more);
+    // The group box's own frame adds a few pixels to these.
+    more->setContentsMargins(5, 0, 5, 0);
+    more->setSpacing(2);
+    auto *gameRow = new QHBoxLayout;
+    gameRow->setSpacing(0);
+    more->addLayout(gameRow);
+    auto *commandRow = new QHBoxLayout;
+    commandRow->setSpacing(0);
+    more->addLayout(commandRow);
     CHECK(run, QStringLiteral("Run Quake II"), Frame_more, 8, 8, 94, true);
-    run->setFixedHeight(22);
+    run->setMinimumSize(94, 22);
+    gameRow->addWidget(run);
+    gameRow->addSpacing(2);
     path = named(new TEdit(Frame_more), "path");
-    path->setGeometry(104, 8, 320, 22);
+    path->setMinimumHeight(22);
+    gameRow->addWidget(path, 1);
 #ifdef _WIN32
     path->setText(QStringLiteral("quake2.exe"));
 #else
@@ -503,18 +491,18 @@ void TForm_Zov::build_controls()
 #endif
     path->setEnabled(false);
     browse = named(new TMouseDownButton(QStringLiteral("..."), Frame_more), "browse");
-    browse->setGeometry(424, 8, 25, 23);
+    browse->setMinimumHeight(23);
+    gameRow->addWidget(browse);
     CHECK(command_line, QStringLiteral("Add to command line"), Frame_more, 8, 32, 120, false);
-    command_line->setFixedHeight(22);
-    {
-        // The caption is wider than the place left of the command field in the window font.
-        QFont small = font();
-        small.setPointSizeF(7);
-        command_line->setFont(small);
-    }
+    command_line->setMinimumSize(120, 22);
+    commandRow->addWidget(command_line);
     command = named(new TEdit(Frame_more), "command");
-    command->setGeometry(128, 32, 321, 22);
+    command->setMinimumHeight(22);
+    commandRow->addWidget(command, 1);
     command->setEnabled(false);
+    // The caption is a point smaller than the window's face, as the place left of the command
+    // field is narrow; the browse button is as narrow as its three dots allow.
+    new StripFaceKeeper(this, command_line, browse);
 
     Timer = named(new QTimer(this), "Timer");
     Timer->setInterval(100);
@@ -575,14 +563,6 @@ void TForm_Zov::build_controls()
     Menu_info_About->setObjectName(QStringLiteral("Menu_info_About"));
 
     new TextColorKeeper(this);
-}
-
-std::array<TCheckBox *, 19> TForm_Zov::dmflagBoxes() const
-{
-    return {DF_NO_HEALTH, DF_NO_ITEMS, DF_WEAPONS_STAY, DF_NO_FALLING, DF_INSTANT_ITEMS,
-            DF_SAME_LEVEL, DF_SKINTEAMS, DF_MODELTEAMS, DF_NO_FRIENDLY_FIRE, DF_SPAWN_FARTHEST,
-            DF_FORCE_RESPAWN, DF_NO_ARMOR, DF_ALLOW_EXIT, DF_INFINITE_AMMO, DF_QUAD_DROP,
-            DF_FIXED_FOV, DF_CTF_FORCEJOIN, DF_ARMOR_PROTECT, DF_CTF_NO_TECH};
 }
 
 void TForm_Zov::bind_handlers()
@@ -677,7 +657,7 @@ void TForm_Zov::bind_handlers()
     ON(lightmap_color, OnClick, lightmap_colorClick);
     ON(lightmap_1, OnClick, lightmap_1Click);
     ON(cl_particles, OnClick, cl_particlesClick);
-    ON(skill_death, OnClick, skill_deathClick);
+    dmflagsPage->skill_death->OnClick = [this] { dmflagsPage->skill_deathClick(); };
     ON(soundPage->sound_8bit, OnMouseUp, sound_8bitMouseUp);
     ON(soundPage->sound_16bit, OnMouseUp, sound_16bitMouseUp);
     ON(soundPage->sound_11kHz, OnMouseUp, sound_11kHzMouseUp);

@@ -4,6 +4,7 @@
 // with today's screen sizes.
 #include "window/TForm_Zov.h"
 #include "window/named_widgets.h"
+#include "window/pages/info_page.h"
 #include "window/local_text.h"
 
 #include "core/config/q2config.h"
@@ -154,9 +155,9 @@ void TForm_Zov::listen_to_game()
     update_engine_display();
     const QString name = QString::fromUtf8(corvane::engine_name(engine));
     if (!heard.taken_names.empty())
-        add_note(Memo1, QStringLiteral("Taken from %1, changed in the game: %2.").arg(name, names(heard.taken_names)));
+        add_note(infoPage->Memo1, QStringLiteral("Taken from %1, changed in the game: %2.").arg(name, names(heard.taken_names)));
     if (!heard.kept_names.empty())
-        add_note(Memo1, QStringLiteral("Changed in %1 and here too, kept as set here: %2.")
+        add_note(infoPage->Memo1, QStringLiteral("Changed in %1 and here too, kept as set here: %2.")
                             .arg(name, names(heard.kept_names)));
 }
 

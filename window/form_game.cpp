@@ -2,6 +2,7 @@
 // snapshot of the controls, and the dialog loop that finds the executable.
 #include "window/TForm_Zov.h"
 #include "window/named_widgets.h"
+#include "window/pages/dmflags_page.h"
 #include "window/local_text.h"
 
 #include "core/common/text.h"
@@ -116,11 +117,11 @@ corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
     s.mipmap_texture = shown(mipmap_texture_txt);
     s.mipmap_player = shown(mipmap_pl_txt);
 
-    s.deathmatch = skill_death->isChecked();
-    s.fraglimit = Fraglimit->Value();
-    s.timelimit = Timelimit->Value();
-    s.skill_easy = skill_easy->isChecked();
-    s.skill_normal = skill_normal->isChecked();
+    s.deathmatch = dmflagsPage->skill_death->isChecked();
+    s.fraglimit = dmflagsPage->Fraglimit->Value();
+    s.timelimit = dmflagsPage->Timelimit->Value();
+    s.skill_easy = dmflagsPage->skill_easy->isChecked();
+    s.skill_normal = dmflagsPage->skill_normal->isChecked();
 
     s.sound_on = soundPage->sound_on->isChecked();
     s.s_volume = soundPage->s_volume->value();
@@ -141,8 +142,8 @@ corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
     s.m_yaw = shown(soundPage->m_yaw_txt);
     s.joystick = soundPage->Joystick->isChecked();
 
-    s.ctf = CTF->isChecked();
-    const auto boxes = dmflagBoxes();
+    s.ctf = dmflagsPage->CTF->isChecked();
+    const auto boxes = dmflagsPage->dmflagBoxes();
     for (size_t i = 0; i < boxes.size(); ++i)
         s.dmflags[i] = boxes[i]->isChecked();
 

@@ -1,6 +1,7 @@
 // The launch on the window: run_q, starting the game, and the Command Line menu. The command
 // line itself is built by core/launch/command_line.h from a snapshot of the controls.
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
 #include "window/local_text.h"
 
 #include "core/listings/listing.h"
@@ -246,7 +247,7 @@ void TForm_Zov::update_launch_tooltip()
 
 void TForm_Zov::command_line_menu(bool timedemo, int demo, int mapRow)
 {
-    skill_death->setState(false);
+    dmflagsPage->skill_death->setState(false);
     Timedemo->setState(timedemo);
     map->setState(true);
     map_FileListBox->setItemIndex(-1);

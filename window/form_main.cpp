@@ -1,5 +1,7 @@
 // The window itself: start-up, readouts, tab pages, the bottom strip and the menu.
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
+#include "window/pages/info_page.h"
 #include "window/local_text.h"
 
 #include "core/common/readout.h"
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QLayout>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,9 +57,9 @@ QStringList list(std::initializer_list<const char *> items)
     return out;
 }
 
-// Height of the client area shown: all of it, or cut at the top of the bottom strip.
-constexpr int FullClientHeight = 520;
-constexpr int CutClientHeight = 464;
+// The window's size at start-up: the client area below the menu at the default font.
+constexpr int StartWidth = 457;
+constexpr int StartClientHeight = 520;
 
 // A note for the player goes into the first empty line of the notes that the settings file
 // keeps, or after the last line when none is free.
@@ -88,7 +91,7 @@ TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
     windowFont.setPointSize(8);
     setFont(windowFont);
     setWindowTitle(QStringLiteral("Corvane   v1.0"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint
+    setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint);
     corvane::seams::setDialogParent(this);
@@ -98,6 +101,7 @@ TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
     build_access();
     draw_pictures();
     move(251, 0);
+    resize(StartWidth, menuBar()->sizeHint().height() + StartClientHeight);
     apply_command_line_height();
     TabControlChange();
     Timer->start();
@@ -234,7 +238,7 @@ void TForm_Zov::Load()
                 corvane::repair_interrupted_write(
                     corvane::join_path(corvane::join_path(root, corvane::ui::local(GameName)), script));
     for (const QString &note : home.notes)
-        add_note(Memo1, note);
+        add_note(infoPage->Memo1, note);
 }
 
 QString TForm_Zov::default_settings_path() const
@@ -246,18 +250,21 @@ void TForm_Zov::TabControlChange()
 {
     // The open page stays shown: hiding it on the way would take the focus from its field and
     // lay out and draw all of it again.
-    QGroupBox *pages[] = {Frame_Video, soundPage, gunPage, game_frame, Frame_dmflags, Frame_Info};
-    const int index = TabControl->tabIndex();
-    for (int i = 0; i < 6; ++i)
-        pages[i]->setVisible(i == index);
+    TabControl->showPage(TabControl->tabIndex());
 }
 
 void TForm_Zov::apply_command_line_height()
 {
-    const int client = Showcommandline1->isChecked() ? FullClientHeight : CutClientHeight;
-    const int menu = menuBar()->sizeHint().height();
-    centralWidget()->setFixedSize(457, client);
-    setFixedSize(457, menu + client);
+    // The window grows or shrinks by the strip's height, the pages keeping theirs.
+    const bool show = Showcommandline1->isChecked();
+    if (Frame_more->isHidden() != show)
+        return;
+    const int strip = Frame_more->sizeHint().height();
+    const int before = height();
+    Frame_more->setVisible(show);
+    centralWidget()->layout()->activate();
+    layout()->activate();
+    resize(width(), before + (show ? strip : -strip));
 }
 
 void TForm_Zov::Showcommandline1Click()

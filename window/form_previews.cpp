@@ -115,11 +115,6 @@ void TForm_Zov::cl_particlesClick()
            on);
 }
 
-void TForm_Zov::skill_deathClick()
-{
-    enable({Fraglimit, Timelimit}, skill_death->isChecked());
-}
-
 void TForm_Zov::sound_play()
 {
     const QString suffix = soundPage->sound_11kHz->isChecked() ? QStringLiteral("11.wav") : QStringLiteral("22.wav");

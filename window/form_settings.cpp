@@ -1,6 +1,8 @@
 // The settings file on the window: saving and loading every control, and the File and
 // Settings menu commands.
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
+#include "window/pages/info_page.h"
 #include "window/local_text.h"
 
 #include "core/listings/listing.h"
@@ -40,7 +42,7 @@ using Computed = std::string (*)(const Form &);
 
 std::string memo_line(const Form &f, int line)
 {
-    const QStringList lines = f.Memo1->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = f.infoPage->Memo1->toPlainText().split(QLatin1Char('\n'));
     return line < lines.size() ? local(lines[line]) : std::string();
 }
 
@@ -152,15 +154,15 @@ void load_tabs(Form &f, const StoredSettings &s)
 
     // Skill: Hard when "skill_normal" is set, Easy when "skill_easy" alone is, else Normal.
     if (s.boolean("skill_normal"))
-        f.skill_hard->setState(true);
+        f.dmflagsPage->skill_hard->setState(true);
     else if (s.boolean("skill_easy"))
-        f.skill_easy->setState(true);
+        f.dmflagsPage->skill_easy->setState(true);
     else
-        f.skill_normal->setState(true);
+        f.dmflagsPage->skill_normal->setState(true);
     apply(f, s, {"fraglimit", "timelimit", "skill_death"});
-    if (f.skill_death->isChecked()) {
-        f.Fraglimit->setEnabled(true);
-        f.Timelimit->setEnabled(true);
+    if (f.dmflagsPage->skill_death->isChecked()) {
+        f.dmflagsPage->Fraglimit->setEnabled(true);
+        f.dmflagsPage->Timelimit->setEnabled(true);
     }
 
     // Etc.: the name comes before the record box, whose handler looks at it.
@@ -218,7 +220,7 @@ void load_notes(Form &f, const StoredSettings &s)
     QStringList lines;
     for (int i = 0; i < corvane::StoredMemoLines; ++i)
         lines << fromLocal(s.text(corvane::memo_line_key(i)));
-    f.Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    f.infoPage->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 // The program's own executable, for "Reset all". Qt decodes its path as text, which loses the

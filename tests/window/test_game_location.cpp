@@ -3,6 +3,7 @@
 #include "core/config/q2config.h"
 #include "core/location/locate.h"
 #include "support/harness.h"
+#include "window/pages/dmflags_page.h"
 
 #include <QDialog>
 #include <QDir>
@@ -108,7 +109,7 @@ void GameLocationTest::snapshotReadsTheControls()
 {
     Fixture f;
     TForm_Zov &w = *f.form;
-    for (TCheckBox *master : {w.gunPage->cl_gun, w.cl_particles, w.skill_death, w.soundPage->sound_on, w.soundPage->mouse_on})
+    for (TCheckBox *master : {w.gunPage->cl_gun, w.cl_particles, w.dmflagsPage->skill_death, w.soundPage->sound_on, w.soundPage->mouse_on})
         master->setChecked(true);
 
     struct Flag
@@ -146,14 +147,14 @@ void GameLocationTest::snapshotReadsTheControls()
         {w.cl_particles, "cl_particles", false},
         {w.Full_screen, "vid_fullscreen", false},
         {w.gl_dynamic, "gl_dynamic", false},
-        {w.skill_death, "deathmatch", false},
+        {w.dmflagsPage->skill_death, "deathmatch", false},
         {w.soundPage->s_primary, "s_primary", false},
         {w.soundPage->footstep, "cl_footsteps", false},
         {w.soundPage->cd, "cd_nocd", true},
         {w.soundPage->freelook, "freelook", false},
         {w.soundPage->m_filter, "m_filter", false},
         {w.soundPage->Joystick, "in_joystick", false},
-        {w.CTF, "ctf", false},
+        {w.dmflagsPage->CTF, "ctf", false},
         {w.soundPage->always_run, "cl_run", false},
         {w.Timedemo, "timedemo", false},
     };
@@ -178,16 +179,16 @@ void GameLocationTest::snapshotReadsTheControls()
     w.Texture_mode->setItemIndex(4);
     w.Texturealphamode->setItemIndex(3);
     w.Texturesolidmode->setItemIndex(5);
-    w.Fraglimit->setValueFromCode(20);
-    w.Timelimit->setValueFromCode(30);
+    w.dmflagsPage->Fraglimit->setValueFromCode(20);
+    w.dmflagsPage->Timelimit->setValueFromCode(30);
     w.lightmap_color->setState(true);
-    w.skill_hard->setState(true);
+    w.dmflagsPage->skill_hard->setState(true);
     w.soundPage->sound_16bit->setState(true);
     w.soundPage->sound_22kHz->setState(true);
-    for (TCheckBox *box : w.dmflagBoxes())
+    for (TCheckBox *box : w.dmflagsPage->dmflagBoxes())
         box->setChecked(false);
-    w.DF_NO_HEALTH->setChecked(true);
-    w.DF_CTF_FORCEJOIN->setChecked(true);
+    w.dmflagsPage->DF_NO_HEALTH->setChecked(true);
+    w.dmflagsPage->DF_CTF_FORCEJOIN->setChecked(true);
 
     // Texts no stepper position gives, so a recomputed value shows.
     const std::pair<TReadout *, const char *> readouts[] = {

@@ -2,6 +2,8 @@
 // every key, the tab captions fit whatever the style and font, the menus' accelerators and the
 // usual shortcuts work, and every control a person can reach has a name to be read out.
 #include "support/harness.h"
+#include "window/pages/info_page.h"
+#include "window/pages/dmflags_page.h"
 
 #include <QAbstractScrollArea>
 #include <QAccessible>
@@ -213,7 +215,7 @@ void KeyboardAccessTest::shortcuts()
         QTest::keyClick(QApplication::focusWidget(), moves[i].first, moves[i].second);
         QCOMPARE(form.TabControl->tabIndex(), expected[i]);
         QWidget *pages[] = {form.Frame_Video, form.soundPage, form.gunPage,
-                            form.game_frame,  form.Frame_dmflags,     form.Frame_Info};
+                            form.game_frame,  form.dmflagsPage,     form.infoPage};
         QVERIFY(pages[expected[i]]->isVisible());
     }
 }

@@ -1,6 +1,7 @@
 // The launch through the real window: what a press of the main button or a Command Line menu
 // command writes and which game it starts, with what, from where; and what stops it.
 #include "support/harness.h"
+#include "window/pages/dmflags_page.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -277,7 +278,7 @@ void LaunchTest::commandLineMenu()
     Located g;
     TForm_Zov *f = g.form.get();
     // Opposite of what the command sets, and a map file chosen.
-    f->skill_death->setState(true);
+    f->dmflagsPage->skill_death->setState(true);
     f->Timedemo->setState(!timedemo);
     f->map_FileListBox->setItemIndex(0);
     f->map_FileListBoxClick();
@@ -297,7 +298,7 @@ void LaunchTest::commandLineMenu()
     QVERIFY(game);
     QCOMPARE(game->arguments, (QStringList{"+set", "in_initjoy", "0", "+map", mapName}));
     QCOMPARE(game->workingDirectory, g.gameRoot());
-    QVERIFY(!f->skill_death->isChecked());
+    QVERIFY(!f->dmflagsPage->skill_death->isChecked());
     QCOMPARE(f->Timedemo->isChecked(), timedemo);
     QVERIFY(f->map->isChecked());
     QCOMPARE(f->map_ListBox->itemIndex(), mapRow);

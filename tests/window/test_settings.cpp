@@ -4,6 +4,8 @@
 #include "core/location/locate.h"
 #include "core/settings/keys.h"
 #include "support/harness.h"
+#include "window/pages/info_page.h"
+#include "window/pages/dmflags_page.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,7 +119,7 @@ QMap<QString, QString> snapshot(const TForm_Zov &f)
     s[QStringLiteral("menu Showcommandline1")] = flag(f.Showcommandline1->isChecked());
     s[QStringLiteral("menu close")] = flag(f.close->isChecked());
     s[QStringLiteral("TabControl")] = QString::number(f.TabControl->tabIndex());
-    s[QStringLiteral("Frame_Info visible")] = flag(f.Frame_Info->isVisibleTo(&f));
+    s[QStringLiteral("Frame_Info visible")] = flag(f.infoPage->isVisibleTo(&f));
     s[QStringLiteral("gun_img_right place")] =
         QStringLiteral("%1,%2").arg(f.gunPage->gun_img_right->x()).arg(f.gunPage->gun_img_right->y());
     s[QStringLiteral("gun_img_left place")] =
@@ -126,7 +128,7 @@ QMap<QString, QString> snapshot(const TForm_Zov &f)
     s[QStringLiteral("litemap_img visible")] = flag(!f.litemap_img->isHidden());
     s[QStringLiteral("Game_Directory")] = f.Game_Directory->directory();
     s[QStringLiteral("set_game enabled")] = flag(f.set_game->isEnabled());
-    s[QStringLiteral("Memo1")] = f.Memo1->toPlainText();
+    s[QStringLiteral("Memo1")] = f.infoPage->Memo1->toPlainText();
     return s;
 }
 
@@ -170,7 +172,7 @@ void SettingsTest::roundTripRestoresEveryControl()
     a->lightmap_color->setState(true);
     a->soundPage->sound_16bit->setState(true);
     a->soundPage->sound_22kHz->setState(true);
-    a->skill_easy->setState(true);
+    a->dmflagsPage->skill_easy->setState(true);
     for (TUpDown *u : a->findChildren<TUpDown *>()) {
         u->setPosition(u->maximum() - 1);
         u->OnClick();
@@ -179,8 +181,8 @@ void SettingsTest::roundTripRestoresEveryControl()
         t->setPositionFromCode(t->maximum() - 1);
     for (TComboBox *c : a->findChildren<TComboBox *>())
         c->setItemIndex(c->count() - 1);
-    a->Fraglimit->setValueFromCode(123);
-    a->Timelimit->setValueFromCode(45);
+    a->dmflagsPage->Fraglimit->setValueFromCode(123);
+    a->dmflagsPage->Timelimit->setValueFromCode(45);
     a->command->setTextFromCode(QStringLiteral("+set developer 1"));
     a->demo_rec_name->setTextFromCode(QStringLiteral("my_demo"));
     a->demo_rec->setState(true);
@@ -196,7 +198,7 @@ void SettingsTest::roundTripRestoresEveryControl()
     QStringList notes;
     for (int i = 0; i < corvane::StoredMemoLines; ++i)
         notes << QStringLiteral("note %1: a  b \u00e9").arg(i);
-    a->Memo1->setPlainText(notes.join(QLatin1Char('\n')));
+    a->infoPage->Memo1->setPlainText(notes.join(QLatin1Char('\n')));
     const auto saved = snapshot(*a);
 
     QStringList unchanged;
@@ -356,11 +358,11 @@ void SettingsTest::emptyFileAppliesDefaults()
         QCOMPARE(t->value(), qBound(t->minimum(), 0, t->maximum()));
     QCOMPARE(s.value("gun_img_right place"), QStringLiteral("0,0"));
     QCOMPARE(s.value("gun_img_left place"), QStringLiteral("-172,0"));
-    QCOMPARE(form->Fraglimit->Value(), 0);
-    QCOMPARE(form->Timelimit->Value(), 0);
+    QCOMPARE(form->dmflagsPage->Fraglimit->Value(), 0);
+    QCOMPARE(form->dmflagsPage->Timelimit->Value(), 0);
     QCOMPARE(form->TabControl->tabIndex(), 0);
     QVERIFY(form->Frame_Video->isVisibleTo(form.get()));
-    QCOMPARE(form->Memo1->toPlainText(), memoOf({}));
+    QCOMPARE(form->infoPage->Memo1->toPlainText(), memoOf({}));
     QCOMPARE(form->path->text(), QString::fromStdString(corvane::game_path_placeholder()));
     QVERIFY(!form->run->isEnabled());
     QVERIFY(form->Showcommandline1->isChecked());
@@ -370,7 +372,7 @@ void SettingsTest::autosaveOffRestoresOnlyMain()
 {
     Fixture f;
     f.form->gl_finish->setState(!f.form->gl_finish->isChecked());
-    f.form->Memo1->setPlainText(QStringLiteral("mine"));
+    f.form->infoPage->Memo1->setPlainText(QStringLiteral("mine"));
     const auto before = snapshot(*f.form);
     const QString other = f.start.file(QStringLiteral("other.cvx"));
     testing::writeFile(other, "[Main]\r\nsave_set=0\r\nTabControl=2\r\ncommand=abc\r\nclose=1\r\n"
@@ -560,7 +562,7 @@ void SettingsTest::vanishedModKeepsNotes()
     Fixture f("Game_Directory=@GAME@/removed_mod\r\nset_game=1\r\n"
               "[Info]\r\nline 0=first note\r\nline 28=last note\r\n");
     const QString gone = gameRoot(f.start) + QStringLiteral("/removed_mod");
-    QCOMPARE(f.form->Memo1->toPlainText(), memoOf({"first note"}, 28) + QStringLiteral("\nlast note"));
+    QCOMPARE(f.form->infoPage->Memo1->toPlainText(), memoOf({"first note"}, 28) + QStringLiteral("\nlast note"));
     QCOMPARE(f.form->Game_Directory->directory(), gameRoot(f.start));
     QCOMPARE(f.form->GameName, QStringLiteral("baseq2"));
     QVERIFY(!f.form->set_game->isChecked());
@@ -582,9 +584,9 @@ void SettingsTest::shortMemoGetsAllStoredLines()
     for (int i = 0; i < corvane::StoredMemoLines; ++i)
         info += "line " + QByteArray::number(i) + "=n" + QByteArray::number(i) + "\r\n";
     Fixture f(info);
-    f.form->Memo1->setPlainText(QStringLiteral("only one line"));
+    f.form->infoPage->Memo1->setPlainText(QStringLiteral("only one line"));
     f.form->Menu_File_Load->trigger();
-    const QStringList lines = f.form->Memo1->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = f.form->infoPage->Memo1->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), corvane::StoredMemoLines);
     QCOMPARE(lines.first(), QStringLiteral("n0"));
     QCOMPARE(lines.last(), QStringLiteral("n28"));
@@ -646,7 +648,7 @@ void SettingsTest::unreadableSettingsFile()
     // Nothing was applied, and the game was not asked for.
     QVERIFY(seams.dialogs.empty());
     QCOMPARE(form->path->text(), QStringLiteral("quake2"));
-    QCOMPARE(form->Memo1->toPlainText(), memoOf({}));
+    QCOMPARE(form->infoPage->Memo1->toPlainText(), memoOf({}));
 
     const QString named = QFileInfo(file).dir().filePath(QStringLiteral("mine.cvx"));
     seams.dialogAnswers.push_back(named);

@@ -2,6 +2,7 @@
 // in, made when missing with the built-in samples; the settings of an earlier version's places
 // taken over once and said so in the notes; a start without a home told where it keeps them.
 #include "support/harness.h"
+#include "window/pages/info_page.h"
 
 #include "window/settings_home.h"
 
@@ -207,7 +208,7 @@ void SettingsHomeTest::takesOverOldSettings()
         auto form = testing::makeForm(false);
         QVERIFY(QDir().mkpath(from));
         form->path->setTextFromCode(exe);
-        form->Memo1->setPlainText(QStringLiteral("my own note"));
+        form->infoPage->Memo1->setPlainText(QStringLiteral("my own note"));
         form->savesettings(from + QStringLiteral("/crvx.ini"));
     }
     testing::writeFile(from + QStringLiteral("/sound8_11.wav"), "mine");
@@ -223,7 +224,7 @@ void SettingsHomeTest::takesOverOldSettings()
     QVERIFY(!QFileInfo::exists(from + QStringLiteral("/crvx.ini")));
     QCOMPARE(testing::readFile(h.config + QStringLiteral("/sound8_11.wav")), QByteArray("mine"));
     QCOMPARE(QFileInfo::exists(h.config + QStringLiteral("/lan.cvx")), namedCopies);
-    const QStringList notes = form->Memo1->toPlainText().split(QLatin1Char('\n'));
+    const QStringList notes = form->infoPage->Memo1->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(notes.value(0), QStringLiteral("my own note"));
     QVERIFY2(notes.value(1).startsWith(QStringLiteral("Settings moved here from ") + from), qPrintable(notes.value(1)));
 
@@ -234,7 +235,7 @@ void SettingsHomeTest::takesOverOldSettings()
     testing::writeFile(from + QStringLiteral("/crvx.ini"), "[Main]\r\npath=/elsewhere/quake2\r\n");
     form = testing::makeForm();
     QCOMPARE(form->path->text(), exe);
-    QCOMPARE(form->Memo1->toPlainText().split(QLatin1Char('\n')).value(1), notes.value(1));
+    QCOMPARE(form->infoPage->Memo1->toPlainText().split(QLatin1Char('\n')).value(1), notes.value(1));
     QVERIFY(QFileInfo::exists(from + QStringLiteral("/crvx.ini")));
 }
 
@@ -367,9 +368,9 @@ void SettingsHomeTest::strangersSettingsNotTaken()
     QCOMPARE(mode_of(h.config), mode_t(0700));
     QCOMPARE(mode_of(mine), mode_t(0600));
     QCOMPARE(mode_of(h.config + QStringLiteral("/sound8_11.wav")), mode_t(0600));
-    QVERIFY2(form->Memo1->toPlainText().contains(
+    QVERIFY2(form->infoPage->Memo1->toPlainText().contains(
                  QStringLiteral("Settings in %1 were not taken: it belongs to another user.").arg(theirs)),
-             qPrintable(form->Memo1->toPlainText()));
+             qPrintable(form->infoPage->Memo1->toPlainText()));
 }
 
 // XDG_CONFIG_HOME is a link another user made in a shared folder (sticky, as /tmp), to a folder

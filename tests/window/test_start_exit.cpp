@@ -3,6 +3,7 @@
 // killed save of the game's scripts left. In the sanitized
 // build LeakSanitizer checks at the end of this program that neither left memory behind.
 #include "support/harness.h"
+#include "window/pages/info_page.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,10 +88,10 @@ void StartExitTest::strangersLockHoldsUpNoSave()
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
 
-    form->Memo1->setPlainText(QStringLiteral("saved from the menu"));
+    form->infoPage->Memo1->setPlainText(QStringLiteral("saved from the menu"));
     form->Menu_File_Save->trigger();
     const QByteArray menuSave = testing::readFile(ini);
-    form->Memo1->setPlainText(QStringLiteral("saved at the end"));
+    form->infoPage->Memo1->setPlainText(QStringLiteral("saved at the end"));
     form->save_set->setChecked(true);
     form->end_program();
     holder.closeWriteChannel();

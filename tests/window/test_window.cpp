@@ -1,6 +1,8 @@
 // The main window and its controls' event rules: steppers, changes from code that do and do
 // not raise events, the bottom strip, the menu, tabs, item lists, ending and the error guard.
 #include "support/harness.h"
+#include "window/pages/info_page.h"
+#include "window/pages/dmflags_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -195,8 +197,8 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     QCOMPARE(form.map_ListBox->itemIndex(), 52);
     form.map_ListBox->setItemIndex(-1);
     QCOMPARE(form.map_ListBox->itemIndex(), -1);
-    form.Fraglimit->setValueFromCode(1000);
-    QCOMPARE(form.Fraglimit->Value(), 666);
+    form.dmflagsPage->Fraglimit->setValueFromCode(1000);
+    QCOMPARE(form.dmflagsPage->Fraglimit->Value(), 666);
     form.TabControl->setTabIndex(3);
     QCOMPARE(combo.count + track.count + list.count + tab.count, 0);
 
@@ -270,15 +272,15 @@ void WindowTest::spinEditReadsAndPullsTyping()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     form.TabControl->setTabIndex(4);
     form.TabControlChange();
-    form.Fraglimit->setEnabled(true);
-    form.Fraglimit->setFocus();
-    QTest::keyClick(form.Fraglimit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(form.Fraglimit, Qt::Key_Delete);
-    QTest::keyClicks(form.Fraglimit, typed);
-    QCOMPARE(form.Fraglimit->Value(), whileTyping);
+    form.dmflagsPage->Fraglimit->setEnabled(true);
+    form.dmflagsPage->Fraglimit->setFocus();
+    QTest::keyClick(form.dmflagsPage->Fraglimit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form.dmflagsPage->Fraglimit, Qt::Key_Delete);
+    QTest::keyClicks(form.dmflagsPage->Fraglimit, typed);
+    QCOMPARE(form.dmflagsPage->Fraglimit->Value(), whileTyping);
     form.Save_q2config_cfg->setFocus();
-    QTRY_VERIFY(!form.Fraglimit->hasFocus());
-    QCOMPARE(form.Fraglimit->Value(), afterLeaving);
+    QTRY_VERIFY(!form.dmflagsPage->Fraglimit->hasFocus());
+    QCOMPARE(form.dmflagsPage->Fraglimit->Value(), afterLeaving);
 }
 
 void WindowTest::comboTextThatSpellsNoItemSelectsNone()
@@ -367,7 +369,7 @@ void WindowTest::tabsShowOnePage()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QGroupBox *pages[] = {form.Frame_Video, form.soundPage, form.gunPage,
-                          form.game_frame, form.Frame_dmflags, form.Frame_Info};
+                          form.game_frame, form.dmflagsPage, form.infoPage};
     QCOMPARE(form.TabControl->tabIndex(), 0);
     for (int index : {5, 0, 3}) {
         form.TabControl->setTabIndex(index);
@@ -481,8 +483,8 @@ void WindowTest::everyControlIsFoundByName()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
     QCOMPARE(form.findChild<QObject *>(QStringLiteral("gl_cull")), form.gl_cull);
     QCOMPARE(form.findChild<QObject *>(QStringLiteral("Menu_info_About")), form.Menu_info_About);
-    QCOMPARE(form.dmflagBoxes().front(), form.DF_NO_HEALTH);
-    QCOMPARE(form.dmflagBoxes().back(), form.DF_CTF_NO_TECH);
+    QCOMPARE(form.dmflagsPage->dmflagBoxes().front(), form.dmflagsPage->DF_NO_HEALTH);
+    QCOMPARE(form.dmflagsPage->dmflagBoxes().back(), form.dmflagsPage->DF_CTF_NO_TECH);
 }
 
 void WindowTest::aboutChangesNothing()

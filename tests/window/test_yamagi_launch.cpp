@@ -5,6 +5,8 @@
 #include "core/engine_values/engine_defaults.h"
 #include "core/engine_values/take_settings.h"
 #include "support/game_content.h"
+#include "window/pages/info_page.h"
+#include "window/pages/dmflags_page.h"
 #include "support/harness.h"
 #include "support/yamagi_server.h"
 
@@ -50,7 +52,7 @@ void randomize(TForm_Zov &form, std::mt19937 &random)
             box->setChecked(coin());
     for (TRadioButton *radio :
          {coin() ? form.lightmap_color : form.lightmap_mono, coin() ? form.soundPage->sound_16bit : form.soundPage->sound_8bit,
-          coin() ? form.soundPage->sound_22kHz : form.soundPage->sound_11kHz, coin() ? form.skill_easy : form.skill_normal})
+          coin() ? form.soundPage->sound_22kHz : form.soundPage->sound_11kHz, coin() ? form.dmflagsPage->skill_easy : form.dmflagsPage->skill_normal})
         radio->setState(true);
     for (TUpDown *u : form.findChildren<TUpDown *>()) {
         u->setPosition(u->minimum() + below(u->maximum() - u->minimum() + 1));
@@ -60,8 +62,8 @@ void randomize(TForm_Zov &form, std::mt19937 &random)
         t->setPositionFromCode(t->minimum() + below(t->maximum() - t->minimum() + 1));
     for (TComboBox *c : form.findChildren<TComboBox *>())
         c->setItemIndex(below(c->count()));
-    form.Fraglimit->setValueFromCode(below(100));
-    form.Timelimit->setValueFromCode(below(60));
+    form.dmflagsPage->Fraglimit->setValueFromCode(below(100));
+    form.dmflagsPage->Timelimit->setValueFromCode(below(60));
 }
 
 // Yamagi Quake II 8.20 renames these old names itself when a script sets them
@@ -429,7 +431,7 @@ void YamagiLaunchTest::changesInTheGameComeBack()
     QCOMPARE(p.form->soundPage->sensitivity->value(), 9);
     QVERIFY(!p.form->soundPage->always_run->isChecked());
     QCOMPARE(p.form->soundPage->s_volume->value(), 9);
-    const QString notes = p.form->Memo1->toPlainText();
+    const QString notes = p.form->infoPage->Memo1->toPlainText();
     QVERIFY2(notes.contains(QStringLiteral("changed in the game: sensitivity, cl_run.")), qPrintable(notes));
     QVERIFY2(notes.contains(QStringLiteral("kept as set here: s_volume.")), qPrintable(notes));
 
@@ -441,7 +443,7 @@ void YamagiLaunchTest::changesInTheGameComeBack()
 
     // A third launch with nothing changed in the game asks nothing and notes nothing new.
     QVERIFY(p.launch());
-    QCOMPARE(p.form->Memo1->toPlainText(), notes);
+    QCOMPARE(p.form->infoPage->Memo1->toPlainText(), notes);
 }
 
 // The original engine saves config.cfg in the game's folder as it quits, and runs q2config.cfg
@@ -478,7 +480,7 @@ void YamagiLaunchTest::originalEngineChangesComeBack()
     QCOMPARE(p.form->soundPage->sensitivity->value(), 9);
     QVERIFY(!p.form->soundPage->always_run->isChecked());
     QCOMPARE(p.form->resolution->itemIndex(), 5);
-    const QString notes = p.form->Memo1->toPlainText();
+    const QString notes = p.form->infoPage->Memo1->toPlainText();
     QVERIFY2(notes.contains(QStringLiteral(
                  "Taken from Quake II, changed in the game: gl_mode, sensitivity, m_pitch, cl_run.")),
              qPrintable(notes));

@@ -1,8 +1,11 @@
 #include "window/widgets/tabcontrol.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QStackedLayout>
+#include <QVBoxLayout>
 #include <QSignalBlocker>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
@@ -10,6 +13,47 @@
 #include <algorithm>
 
 namespace corvane::ui {
+
+namespace {
+
+// The strip takes the window's font, whatever font the desktop gives tab bars. Each style pads
+// its tabs as it likes, and a roomier style would clip the captions at the window's width:
+// then the font steps down until the six whole captions fit.
+class StripFitter : public QObject
+{
+public:
+    StripFitter(QWidget *control, QTabBar *bar) : QObject(control), control_(control), bar_(bar)
+    {
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto type = event->type();
+        if (watched == control_
+            && (type == QEvent::Resize || type == QEvent::Show || type == QEvent::FontChange
+                || type == QEvent::StyleChange))
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        QFont face = control_->font();
+        const int room = control_->width() - 4;
+        bar_->setFont(face);
+        while (bar_->sizeHint().width() > room && face.pointSizeF() > 5) {
+            face.setPointSizeF(face.pointSizeF() - 0.5);
+            bar_->setFont(face);
+        }
+    }
+    QWidget *control_;
+    QTabBar *bar_;
+};
+
+} // namespace
 
 TTabControl::TTabControl(const QStringList &tabs, QWidget *parent)
     : QWidget(parent), bar_(new QTabBar(this))
@@ -21,7 +65,22 @@ TTabControl::TTabControl(const QStringList &tabs, QWidget *parent)
     bar_->setElideMode(Qt::ElideNone);
     for (const QString &t : tabs)
         bar_->addTab(t);
-    bar_->move(2, 0);
+    // The pages sit inside the frame drawn below the strip.
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *strip = new QHBoxLayout;
+    strip->setContentsMargins(2, 0, 2, 0);
+    strip->addWidget(bar_);
+    column->addLayout(strip);
+    pages_ = new QStackedLayout;
+    auto *area = new QVBoxLayout;
+    area->setContentsMargins(8, 1, 8, 8);
+    area->addLayout(pages_);
+    column->addLayout(area, 1);
+    // The strip takes the control's width; its captions fit it (see StripFitter).
+    bar_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    new StripFitter(this, bar_);
     fitStrip();
     connect(bar_, &QTabBar::currentChanged, this, [this] { run_guarded(OnChange); });
     // The usual keys for the next and the previous page, as the user's choice of a tab.
@@ -56,6 +115,16 @@ void TTabControl::setTabIndex(int index)
     bar_->setCurrentIndex(index);
 }
 
+void TTabControl::addPage(QWidget *page)
+{
+    pages_->addWidget(page);
+}
+
+void TTabControl::showPage(int index)
+{
+    pages_->setCurrentIndex(index);
+}
+
 void TTabControl::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
@@ -63,41 +132,12 @@ void TTabControl::changeEvent(QEvent *event)
         fitStrip();
 }
 
-void TTabControl::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitStrip();
-}
-
-void TTabControl::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    fitStrip();
-}
-
 void TTabControl::fitStrip()
 {
-    // The strip takes the window's font, whatever font the desktop gives tab bars. Each style
-    // pads its tabs as it likes, and a larger font or a roomier style would clip the captions:
-    // then the font steps down until the six whole captions fit the control's width and clear
-    // the top of the pages.
-    QFont face = font();
-    int top = QWIDGETSIZE_MAX;
-    for (QObject *child : children())
-        if (auto *page = qobject_cast<QWidget *>(child); page && page != bar_)
-            top = std::min(top, page->y());
-    const int room = width() - 2 * bar_->x();
-    auto fits = [&] {
-        const QSize size = bar_->sizeHint();
-        const int textBottom = (size.height() + bar_->fontMetrics().height() + 1) / 2;
-        return size.width() <= room && textBottom <= top;
-    };
-    bar_->setFont(face);
-    while (!fits() && face.pointSizeF() > 5) {
-        face.setPointSizeF(face.pointSizeF() - 0.5);
-        bar_->setFont(face);
-    }
-    bar_->adjustSize();
+    // The strip takes the window's font, whatever font the desktop gives tab bars; a larger
+    // font or a roomier style makes the strip, and with it the window, wider.
+    bar_->setFont(font());
+    bar_->updateGeometry();
 }
 
 void TTabControl::paintEvent(QPaintEvent *)

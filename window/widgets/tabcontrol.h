@@ -1,6 +1,7 @@
-// A tab strip with no pages of its own: the window shows one group box per tab itself.
+// A tab strip over a page area: the window adds one page per tab and shows the chosen one.
 // Selecting a tab from code raises nothing; OnChange runs on the user's choice, by mouse or by
-// Ctrl+Tab / Ctrl+PgDn (next) and Ctrl+Shift+Tab / Ctrl+PgUp (previous).
+// Ctrl+Tab / Ctrl+PgDn (next) and Ctrl+Shift+Tab / Ctrl+PgUp (previous). The strip's captions
+// are never shrunk or cut: the control is at least as wide as the whole strip.
 #pragma once
 
 #include "window/widgets/controls.h"
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+class QStackedLayout;
 class QTabBar;
 
 namespace corvane::ui {
@@ -20,17 +22,20 @@ public:
     int tabIndex() const;
     void setTabIndex(int index);
     QTabBar *tabBar() const { return bar_; }
+    // The page of the next tab, in the strip's order.
+    void addPage(QWidget *page);
+    // Shows the page of tab `index`; the others are hidden.
+    void showPage(int index);
     Handler OnChange;
 
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     void fitStrip();
     QTabBar *bar_;
+    QStackedLayout *pages_;
 };
 
 // A button that acts when a mouse button (any of them) goes down on it, not on a click.
