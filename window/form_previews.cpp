@@ -3,6 +3,7 @@
 #include "window/TForm_Zov.h"
 #include "window/local_text.h"
 
+#include "window/pages/page_kit.h"
 #include "window/pages/sound_mouse_page.h"
 #include "window/pictures.h"
 #include "window/seams.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-const QColor ActiveReadout(0xFF, 0xFF, 0xFF);
-const QColor GreyedReadout(0xC0, 0xC0, 0xC0);
+using corvane::ui::page_kit::colour;
+using corvane::ui::page_kit::enable;
 
 // The mipmap thresholds: levels below 0.8, 0.8 to 1.7, 1.8 and above.
 int mipmap_level(int position)
@@ -29,18 +30,6 @@ int mipmap_level(int position)
 int draw(std::mt19937 &generator, int low, int high)
 {
     return std::uniform_int_distribution<int>(low, high)(generator);
-}
-
-void enable(std::initializer_list<QWidget *> controls, bool enabled)
-{
-    for (QWidget *c : controls)
-        c->setEnabled(enabled);
-}
-
-void colour(std::initializer_list<TReadout *> readouts, bool active)
-{
-    for (TReadout *r : readouts)
-        r->setColor(active ? ActiveReadout : GreyedReadout);
 }
 
 } // namespace

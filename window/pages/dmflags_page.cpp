@@ -1,4 +1,5 @@
 #include "window/pages/dmflags_page.h"
+#include "window/pages/page_kit.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -11,25 +12,8 @@ namespace corvane::ui {
 
 namespace {
 
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-// The window keeps a designed text colour readable under a dark desktop palette; it finds
-// the colour by this property.
-void setTextColor(QWidget *w, const QColor &color)
-{
-    w->setProperty("designedTextColor", color);
-    QPalette pal = w->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        pal.setColor(group, QPalette::WindowText, color);
-        pal.setColor(group, QPalette::ButtonText, color);
-    }
-    w->setPalette(pal);
-}
+using page_kit::named;
+using page_kit::setTextColor;
 
 } // namespace
 

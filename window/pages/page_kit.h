@@ -9,6 +9,9 @@
 #include <QString>
 #include <QVariant>
 #include <QWidget>
+#include <initializer_list>
+
+#include "window/widgets/controls.h"
 
 namespace corvane::ui::page_kit {
 
@@ -39,6 +42,22 @@ inline void setTextColor(QWidget *w, const QColor &color)
         pal.setColor(group, QPalette::ButtonText, color);
     }
     w->setPalette(pal);
+}
+
+// Controls a master box switches on and off together.
+inline void enable(std::initializer_list<QWidget *> controls, bool enabled)
+{
+    for (QWidget *c : controls)
+        c->setEnabled(enabled);
+}
+
+// A stepper's readout is white while its stepper is on, silver while it is off.
+inline void colour(std::initializer_list<TReadout *> readouts, bool active)
+{
+    static const QColor ActiveReadout(0xFF, 0xFF, 0xFF);
+    static const QColor GreyedReadout(0xC0, 0xC0, 0xC0);
+    for (TReadout *r : readouts)
+        r->setColor(active ? ActiveReadout : GreyedReadout);
 }
 
 // Keeps a control at least at its size of design, and never smaller than its text needs:

@@ -19,20 +19,8 @@ using page_kit::named;
 
 namespace {
 
-const QColor ActiveReadout(0xFF, 0xFF, 0xFF);
-const QColor GreyedReadout(0xC0, 0xC0, 0xC0);
-
-void enable(std::initializer_list<QWidget *> controls, bool enabled)
-{
-    for (QWidget *c : controls)
-        c->setEnabled(enabled);
-}
-
-void colour(std::initializer_list<TReadout *> readouts, bool active)
-{
-    for (TReadout *r : readouts)
-        r->setColor(active ? ActiveReadout : GreyedReadout);
-}
+using page_kit::colour;
+using page_kit::enable;
 
 QString readout(int position, int divisor, int width, int decimals)
 {
