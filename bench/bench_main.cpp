@@ -10,6 +10,7 @@
 #include "bench/plain_window.h"
 #include "core/archives/archive.h"
 #include "window/TForm_Zov.h"
+#include "window/pages/dmflags_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -444,12 +445,12 @@ void settings(const QString &work, std::vector<Row> &rows)
     // The cycle is the two handlers, after one setting changed so that every save really
     // writes a new file. The repaint they leave behind, the same whatever the file holds, is
     // done between the timed runs.
-    int fraglimit = form.Fraglimit->Value();
+    int fraglimit = form.dmflagsPage->Fraglimit->Value();
     constexpr int Batch = 4; // cycles timed together, as for the small folders above
     const Side cycle{[&] {
                          for (int k = 0; k < Batch; ++k) {
                              fraglimit = fraglimit == 10 ? 20 : 10;
-                             form.Fraglimit->setValueFromCode(fraglimit);
+                             form.dmflagsPage->Fraglimit->setValueFromCode(fraglimit);
                              form.savesettings(form.SettingsPath);
                              form.loadsettings(form.SettingsPath);
                          }
@@ -490,7 +491,7 @@ void settings(const QString &work, std::vector<Row> &rows)
     check_no_boxes("saving and loading");
     const std::string after = bench::read_bytes(local(form.SettingsPath));
     if (after.find("fraglimit=" + std::to_string(fraglimit) + "\r\n") == std::string::npos ||
-        form.Fraglimit->Value() != fraglimit)
+        form.dmflagsPage->Fraglimit->Value() != fraglimit)
         throw std::runtime_error("the settings did not go through the file");
     if (plain_frags->value() != plain_fraglimit ||
         QSettings(plain_path, QSettings::IniFormat).value(QStringLiteral("Skill/fraglimit")).toInt() !=
