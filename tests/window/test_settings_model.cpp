@@ -53,6 +53,18 @@ QByteArray written()
     return QByteArray::fromStdString(s.save());
 }
 
+// The file loaded into the object where its game path names the game in its own folder.
+corvane::Settings loadedBesideGame(const QByteArray &file)
+{
+    corvane::Settings settings;
+    corvane::SettingsPlace place;
+    place.find_game = [](const std::string &path) -> std::optional<std::string> {
+        return std::filesystem::path(path).parent_path().string();
+    };
+    settings.load(file.toStdString(), place);
+    return settings;
+}
+
 } // namespace
 
 void SettingsModelTest::sameFileAsTheWindow_data()
@@ -230,12 +242,7 @@ void SettingsModelTest::engineValuesAsTheWindow()
                                    "lightmap_mono=0", "lightmap_color=0"});
     testing::writeFile(start.file(QStringLiteral("crvx.ini")), file);
     auto form = testing::makeForm();
-    corvane::Settings settings;
-    corvane::SettingsPlace place;
-    place.find_game = [](const std::string &path) -> std::optional<std::string> {
-        return std::filesystem::path(path).parent_path().string();
-    };
-    settings.load(file.toStdString(), place);
+    corvane::Settings settings = loadedBesideGame(file);
 
     const std::vector<std::pair<std::string, std::string>> values = {
         {"intensity", "35"},   {"lightmap_color", "1"},
@@ -266,12 +273,7 @@ void SettingsModelTest::userChangesAsTheWindow()
         lines({"[Main]", "path=" + exe.toLocal8Bit(), "[Etc.]", "demo_rec_name=rec", "demo_rec=0", "map=0"});
     testing::writeFile(start.file(QStringLiteral("crvx.ini")), file);
     auto form = testing::makeForm();
-    corvane::Settings settings;
-    corvane::SettingsPlace place;
-    place.find_game = [](const std::string &path) -> std::optional<std::string> {
-        return std::filesystem::path(path).parent_path().string();
-    };
-    settings.load(file.toStdString(), place);
+    corvane::Settings settings = loadedBesideGame(file);
     const QString saved = start.file(QStringLiteral("saved.cvx"));
     auto compare = [&](const char *step) {
         form->savesettings(saved);
