@@ -4,6 +4,7 @@
 // form_settings.cpp, form_game.cpp, form_launch.cpp and form_browser.cpp.
 #pragma once
 
+#include "window/pages/page_slot.h"
 #include "window/widgets/controls.h"
 #include "window/widgets/filelists.h"
 #include "window/widgets/picture.h"
@@ -40,6 +41,7 @@ class ServerListWindow;
 struct JoinRequest;
 }
 namespace corvane {
+class StoredSettings;
 struct ConfigSnapshot;
 struct LaunchSnapshot;
 struct GameInstall;
@@ -80,10 +82,15 @@ public:
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
     QGroupBox *Frame_Video, *game_frame;
-    corvane::ui::SoundMousePage *soundPage = nullptr;
-    corvane::ui::GunPage *gunPage = nullptr;
-    corvane::ui::DmflagsPage *dmflagsPage = nullptr;
-    corvane::ui::InfoPage *infoPage = nullptr;
+    // Pages made when first reached (see PageSlot): the page on screen at start, the rest when
+    // the window is idle after its first paint, or sooner when code reaches for one.
+    corvane::ui::PageSlot<corvane::ui::SoundMousePage> soundPage;
+    corvane::ui::PageSlot<corvane::ui::GunPage> gunPage;
+    corvane::ui::PageSlot<corvane::ui::DmflagsPage> dmflagsPage;
+    corvane::ui::PageSlot<corvane::ui::InfoPage> infoPage;
+    // Makes the page of tab `index`, or every page, where not yet made.
+    void build_page(int index) const;
+    void build_pages() const;
 
     // Tab "OpenGL"
     TCheckBox *gl_3dlabs_broken, *gl_allow_software, *gl_bitdepth, *gl_clear, *gl_cull,
@@ -194,6 +201,8 @@ public:
     // Puts the given settings-file values into the tabs' controls as loading does, every other
     // key keeping the value its control holds.
     void apply_settings_values(const std::vector<std::pair<std::string, std::string>> &values);
+    // Whether the box holding `key` is checked, or will be when its page is made.
+    bool setting_checked(std::string_view key) const;
 
     // ---- Game configuration and location (form_game.cpp), launch (form_launch.cpp)
     QString BoolToStr(bool value) const;
@@ -250,8 +259,8 @@ public:
     // The controls of settings left to the engine: marked, the engine's value in their tooltip
     // and accessible description.
     void mark_left_settings(corvane::Engine engine);
-    // Any user change of a setting's controls gives that setting back to the window.
-    void watch_left_settings();
+    // Any user change of a setting's controls under `root` gives that setting back to the window.
+    void watch_left_settings(QWidget &root);
     // The resolution list: the original's ten modes, this screen's size, today's common sizes.
     void fill_resolution();
     // A size typed into the list is kept, selected when the list has it; anything else is refused.
@@ -332,9 +341,27 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build_controls();
+    // The pages made later: how each is made, and what every page gets once made.
+    void setup_pages();
+    void page_made(QWidget *page);
+    bool page_made_at(int index) const;
+    // The stored values of a page's own controls, and the notes.
+    void load_tabs(const std::shared_ptr<const corvane::StoredSettings> &stored);
+    void load_page(QWidget *page, const corvane::StoredSettings &s);
+    void load_notes(const corvane::StoredSettings &s);
+    // A combo box's field says what the box sets too (form_access.cpp).
+    static void name_combo_fields(QWidget &root);
+    // The pages not yet made, made one at a time while the window has nothing else to do.
+    void build_pages_when_idle();
+    bool idle_building_ = false;
+    // What the last load gave pages not yet made: they take it when made.
+    std::shared_ptr<const corvane::StoredSettings> pending_tabs_, pending_notes_;
+    // Start-up has filled the pages' lists.
+    bool lists_filled_ = false;
     void bind_handlers();
     // Menu accelerators, shortcuts and the names screen readers say.
     void build_access();

@@ -108,6 +108,14 @@ void install_window_accessibility()
     Q_UNUSED(installed);
 }
 
+void TForm_Zov::name_combo_fields(QWidget &root)
+{
+    // A combo box's field is what holds the focus.
+    for (TComboBox *combo : root.findChildren<TComboBox *>())
+        if (QLineEdit *field = combo->lineEdit())
+            field->setAccessibleName(combo->accessibleName());
+}
+
 void TForm_Zov::build_access()
 {
     // A control asked about while it was being made (before its name was given) got Qt's own
@@ -164,19 +172,13 @@ void TForm_Zov::build_access()
         {demo_FileListBox, "Demo"},
         {demo2_FileListBox, "Demo of the game directory"},
         {demo_rec_name, "Demo name"},
-        {dmflagsPage->Fraglimit, "Fraglimit"},
-        {dmflagsPage->Timelimit, "Timelimit"},
-        {infoPage->Memo1, "Notes"},
         {path, "Game executable"},
         {browse, "Choose the game executable"},
         {command, "Added to the command line"},
     };
     for (const auto &[widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
-    // A combo box's field is what holds the focus: it says what the box sets too.
-    for (TComboBox *combo : findChildren<TComboBox *>())
-        if (QLineEdit *field = combo->lineEdit())
-            field->setAccessibleName(combo->accessibleName());
+    name_combo_fields(*this);
     const std::pair<TUpDown *, const char *> steppers[] = {
         {mipmap_pl_updown, "Player mipmap level"},
         {mipmap_texture_updown, "Texture mipmap level"},

@@ -219,8 +219,6 @@ void TForm_Zov::build_controls()
     shell->addWidget(TabControl, 1);
     Frame_Video = group("Frame_Video", QStringLiteral("Video"), TabControl, 8, 24, 441, 409);
     Frame_Video->setMinimumSize(441, 409);
-    soundPage = new corvane::ui::SoundMousePage(TabControl);
-    gunPage = new corvane::ui::GunPage(TabControl);
     game_frame = group("game_frame", QString(), TabControl, 8, 24, 441, 409);
     game_frame->setMinimumSize(441, 409);
     {
@@ -451,15 +449,15 @@ void TForm_Zov::build_controls()
     Delete_file->setGeometry(c2, 383, c3 + 113 - c2, 20);
     setTextColor(Delete_file, red);
 
-    // ---- Tab "dmflags" ----------------------------------------------------------------
-    dmflagsPage = new corvane::ui::DmflagsPage(TabControl);
-
-    // ---- Tab "Info" -------------------------------------------------------------------
-    infoPage = new corvane::ui::InfoPage(TabControl);
-    for (QWidget *page : {static_cast<QWidget *>(Frame_Video), static_cast<QWidget *>(soundPage),
-                          static_cast<QWidget *>(gunPage), static_cast<QWidget *>(game_frame),
-                          static_cast<QWidget *>(dmflagsPage), static_cast<QWidget *>(infoPage)})
-        TabControl->addPage(page);
+    // The tabs "Sound, mouse", "Gun", "dmflags" and "Info" are made when first reached.
+    TabControl->addPage(Frame_Video);
+    TabControl->addPage();
+    TabControl->addPage();
+    TabControl->addPage(game_frame);
+    TabControl->addPage();
+    TabControl->addPage();
+    setup_pages();
+    TabControl->installEventFilter(this);
 
     // ---- Main button and bottom strip -------------------------------------------------
     Save_q2config_cfg = named(new QPushButton(QStringLiteral("Save Q2config.cfg"), client), "Save_q2config_cfg");
@@ -657,15 +655,119 @@ void TForm_Zov::bind_handlers()
     ON(lightmap_color, OnClick, lightmap_colorClick);
     ON(lightmap_1, OnClick, lightmap_1Click);
     ON(cl_particles, OnClick, cl_particlesClick);
-    dmflagsPage->skill_death->OnClick = [this] { dmflagsPage->skill_deathClick(); };
-    ON(soundPage->sound_8bit, OnMouseUp, sound_8bitMouseUp);
-    ON(soundPage->sound_16bit, OnMouseUp, sound_16bitMouseUp);
-    ON(soundPage->sound_11kHz, OnMouseUp, sound_11kHzMouseUp);
-    ON(soundPage->sound_22kHz, OnMouseUp, sound_22kHzMouseUp);
-    ON(soundPage->sound_grunt, OnClick, sound_gruntClick);
 #undef ON
     connect(resolution->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { run_guarded([this] { resolutionEditingFinished(); }); });
     connect(resolution, &QComboBox::activated, this, [this] { keep_resolution(); });
-    watch_left_settings();
+    watch_left_settings(*this);
+}
+
+void TForm_Zov::setup_pages()
+{
+    using namespace corvane::ui;
+    soundPage.setup([this] { return new SoundMousePage(TabControl); },
+                    [this](SoundMousePage *p) {
+                        TabControl->setPage(1, p);
+                        p->sound_8bit->OnMouseUp = [this] { sound_8bitMouseUp(); };
+                        p->sound_16bit->OnMouseUp = [this] { sound_16bitMouseUp(); };
+                        p->sound_11kHz->OnMouseUp = [this] { sound_11kHzMouseUp(); };
+                        p->sound_22kHz->OnMouseUp = [this] { sound_22kHzMouseUp(); };
+                        p->sound_grunt->OnClick = [this] { sound_gruntClick(); };
+                        page_made(p);
+                    });
+    gunPage.setup([this] { return new GunPage(TabControl); },
+                  [this](GunPage *p) {
+                      TabControl->setPage(2, p);
+                      if (lists_filled_)
+                          p->fill_lists();
+                      page_made(p);
+                  });
+    dmflagsPage.setup([this] { return new DmflagsPage(TabControl); },
+                      [this](DmflagsPage *p) {
+                          TabControl->setPage(4, p);
+                          p->skill_death->OnClick = [p] { p->skill_deathClick(); };
+                          page_made(p);
+                      });
+    infoPage.setup([this] { return new InfoPage(TabControl); },
+                   [this](InfoPage *p) {
+                       TabControl->setPage(5, p);
+                       page_made(p);
+                   });
+}
+
+void TForm_Zov::page_made(QWidget *page)
+{
+    if (pending_tabs_)
+        load_page(page, *pending_tabs_);
+    if (pending_notes_ && page == infoPage.built())
+        load_notes(*pending_notes_);
+    name_combo_fields(*page);
+    watch_left_settings(*page);
+    applyTextColors(page);
+    update_engine_display();
+}
+
+void TForm_Zov::build_page(int index) const
+{
+    switch (index) {
+    case 1:
+        soundPage.get();
+        break;
+    case 2:
+        gunPage.get();
+        break;
+    case 4:
+        dmflagsPage.get();
+        break;
+    case 5:
+        infoPage.get();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TForm_Zov::page_made_at(int index) const
+{
+    switch (index) {
+    case 1:
+        return soundPage.built();
+    case 2:
+        return gunPage.built();
+    case 4:
+        return dmflagsPage.built();
+    case 5:
+        return infoPage.built();
+    default:
+        return true;
+    }
+}
+
+void TForm_Zov::build_pages() const
+{
+    for (int index = 0; index < 6; ++index)
+        build_page(index);
+}
+
+bool TForm_Zov::eventFilter(QObject *watched, QEvent *event)
+{
+    // Once the tabs are first drawn, the pages not yet made are made while nothing else waits.
+    if (watched == TabControl && event->type() == QEvent::Paint && !idle_building_) {
+        idle_building_ = true;
+        TabControl->removeEventFilter(this);
+        build_pages_when_idle();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm_Zov::build_pages_when_idle()
+{
+    QTimer::singleShot(0, this, [this] {
+        for (int index = 0; index < 6; ++index)
+            if (!page_made_at(index)) {
+                corvane::ui::run_guarded([this, index] { build_page(index); });
+                build_pages_when_idle();
+                return;
+            }
+    });
 }

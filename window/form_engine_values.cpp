@@ -241,7 +241,7 @@ void TForm_Zov::Menu_Config_TakeClick()
     corvane::seams::information(text);
 }
 
-void TForm_Zov::watch_left_settings()
+void TForm_Zov::watch_left_settings(QWidget &root)
 {
     for (const corvane::SettingReading &r : corvane::setting_readings(corvane::Engine::Original)) {
         const std::string variable(r.variable);
@@ -250,7 +250,7 @@ void TForm_Zov::watch_left_settings()
                 update_engine_display();
         };
         for (const QString &name : QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            QWidget *w = findChild<QWidget *>(name);
+            QWidget *w = root.findChild<QWidget *>(name);
             if (auto *button = qobject_cast<QAbstractButton *>(w))
                 connect(button, &QAbstractButton::clicked, this, give_back);
             else if (auto *stepper = qobject_cast<TUpDown *>(w))

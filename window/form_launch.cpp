@@ -194,9 +194,10 @@ corvane::LaunchSnapshot TForm_Zov::launch_snapshot() const
     s.engine = engine_in_use();
     s.start_dir = local(StartDir);
     s.path = local(path->text());
-    s.sound_on = soundPage->sound_on->isChecked();
-    s.joystick = soundPage->Joystick->isChecked();
-    s.mouse_on = soundPage->mouse_on->isChecked();
+    // Read without making the page: the main button's tooltip asks at start-up.
+    s.sound_on = setting_checked("sound_on");
+    s.joystick = setting_checked("Joystick");
+    s.mouse_on = setting_checked("mouse_on");
     s.map = map->isChecked();
     s.set_game = set_game->isChecked();
     s.demo_rec = demo_rec->isChecked();

@@ -205,7 +205,9 @@ void TForm_Zov::Load()
         map_ListBox->addItem(QString::fromLatin1(m));
     map_ListBox->setItemIndex(-1);
 
-    gunPage->fill_lists();
+    lists_filled_ = true;
+    if (corvane::ui::GunPage *gun = gunPage.built())
+        gun->fill_lists();
     fill_resolution();
     resolution->setItemIndex(3);
     Texture_mode->clear();
@@ -250,6 +252,7 @@ void TForm_Zov::TabControlChange()
 {
     // The open page stays shown: hiding it on the way would take the focus from its field and
     // lay out and draw all of it again.
+    build_page(TabControl->tabIndex());
     TabControl->showPage(TabControl->tabIndex());
 }
 

@@ -47,16 +47,19 @@ void TForm_Zov::Random_pict()
             litemap_img->setFrame(4 + draw(Random, 0, 2));
     }
     if (GruntTicks >= 0 && draw(Random, 0, 1) == 1) {
-        switch (GruntTicks) {
-        case 2:
-            soundPage->sound_grunt->setFrame(2);
-            break;
-        case 1:
-            soundPage->sound_grunt->setFrame(3);
-            break;
-        case 0:
-            soundPage->sound_grunt->setFrame(1);
-            break;
+        // A page not made yet shows the first frame when it is.
+        if (auto *sound = soundPage.built()) {
+            switch (GruntTicks) {
+            case 2:
+                sound->sound_grunt->setFrame(2);
+                break;
+            case 1:
+                sound->sound_grunt->setFrame(3);
+                break;
+            case 0:
+                sound->sound_grunt->setFrame(1);
+                break;
+            }
         }
         --GruntTicks;
     }

@@ -15,12 +15,14 @@
 #include "window/seams.h"
 #include "window/settings_binding.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
 #include <algorithm>
+#include <memory>
 #include <filesystem>
 #include <stdexcept>
 #include <unordered_map>
@@ -132,51 +134,24 @@ void apply_section(Form &f, const StoredSettings &s, std::string_view section, V
                 apply(f, s, k.key);
 }
 
-void load_tabs(Form &f, const StoredSettings &s)
+// The skill, the limits and the flags.
+void load_dmflags(corvane::ui::DmflagsPage &p, const StoredSettings &s)
 {
-    // OpenGL
-    apply_section(f, s, "OpenGL", ValueForm::Boolean);
-    if (s.boolean("lightmap_mono")) {
-        f.lightmap_mono->setState(true);
-    } else if (s.boolean("lightmap_color")) {
-        f.lightmap_color->setState(true);
-        f.litemap_img->setFrame(4);
-    } else {
-        f.lightmap_1->setState(true);
-        f.litemap_img->hide();
-    }
-    apply_section(f, s, "OpenGL", ValueForm::Integer);
-    f.set_resolution(s.integer("resolution"), s.text("resolution_size"));
-
-    f.gunPage->load(s);
-
-    f.soundPage->load(s);
-
     // Skill: Hard when "skill_normal" is set, Easy when "skill_easy" alone is, else Normal.
     if (s.boolean("skill_normal"))
-        f.dmflagsPage->skill_hard->setState(true);
+        p.skill_hard->setState(true);
     else if (s.boolean("skill_easy"))
-        f.dmflagsPage->skill_easy->setState(true);
+        p.skill_easy->setState(true);
     else
-        f.dmflagsPage->skill_normal->setState(true);
-    apply(f, s, {"fraglimit", "timelimit", "skill_death"});
-    if (f.dmflagsPage->skill_death->isChecked()) {
-        f.dmflagsPage->Fraglimit->setEnabled(true);
-        f.dmflagsPage->Timelimit->setEnabled(true);
+        p.skill_normal->setState(true);
+    corvane::ui::apply_stored(p, s, {"fraglimit", "timelimit", "skill_death"});
+    if (p.skill_death->isChecked()) {
+        p.Fraglimit->setEnabled(true);
+        p.Timelimit->setEnabled(true);
     }
-
-    // Etc.: the name comes before the record box, whose handler looks at it.
-    apply(f, s, "set_game");
-    f.set_game->setEnabled(s.boolean("set_game_enabled"));
-    apply(f, s, {"always_run", "Timedemo", "map", "demo_rec_name", "demo_rec"});
-
-    apply_section(f, s, "DMFlags", ValueForm::Boolean);
-
-    f.LeftToEngine.clear();
-    for (const QString &name :
-         QString::fromStdString(s.text("left_to_engine")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        f.LeftToEngine.insert(name.toStdString());
-    f.update_engine_display();
+    for (const SettingKey &k : corvane::settings_keys())
+        if (k.section == "DMFlags" && k.form == ValueForm::Boolean)
+            corvane::ui::apply_stored(p, s, k.key);
 }
 
 // Points the directory list at the stored game directory. One that cannot be entered (a mod
@@ -214,14 +189,6 @@ void load_game_path(Form &f, const StoredSettings &s)
     f.apply_command_line_height();
 }
 
-// The memo gets exactly the stored lines, whatever it held, so no note is lost to a later save.
-void load_notes(Form &f, const StoredSettings &s)
-{
-    QStringList lines;
-    for (int i = 0; i < corvane::StoredMemoLines; ++i)
-        lines << fromLocal(s.text(corvane::memo_line_key(i)));
-    f.infoPage->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
-}
 
 // The program's own executable, for "Reset all". Qt decodes its path as text, which loses the
 // bytes of a folder name that is not UTF-8.
@@ -250,8 +217,77 @@ QString settings_path_from(const QString &chosen)
 
 } // namespace
 
+void TForm_Zov::load_tabs(const std::shared_ptr<const StoredSettings> &stored)
+{
+    const StoredSettings &s = *stored;
+    // Pages made later take these values then.
+    pending_tabs_ = stored;
+
+    // OpenGL
+    apply_section(*this, s, "OpenGL", ValueForm::Boolean);
+    if (s.boolean("lightmap_mono")) {
+        lightmap_mono->setState(true);
+    } else if (s.boolean("lightmap_color")) {
+        lightmap_color->setState(true);
+        litemap_img->setFrame(4);
+    } else {
+        lightmap_1->setState(true);
+        litemap_img->hide();
+    }
+    apply_section(*this, s, "OpenGL", ValueForm::Integer);
+    set_resolution(s.integer("resolution"), s.text("resolution_size"));
+
+    for (QWidget *page : {static_cast<QWidget *>(gunPage.built()), static_cast<QWidget *>(soundPage.built()),
+                          static_cast<QWidget *>(dmflagsPage.built())})
+        if (page)
+            load_page(page, s);
+
+    // Etc.: the name comes before the record box, whose handler looks at it.
+    apply(*this, s, "set_game");
+    set_game->setEnabled(s.boolean("set_game_enabled"));
+    apply(*this, s, {"Timedemo", "map", "demo_rec_name", "demo_rec"});
+
+    LeftToEngine.clear();
+    for (const QString &name :
+         QString::fromStdString(s.text("left_to_engine")).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        LeftToEngine.insert(name.toStdString());
+    update_engine_display();
+}
+
+bool TForm_Zov::setting_checked(std::string_view key) const
+{
+    if (const auto *box = qobject_cast<const QAbstractButton *>(corvane::ui::control_of(*this, key)))
+        return box->isChecked();
+    return pending_tabs_ ? pending_tabs_->boolean(key) : corvane::settings_key(key).initial != 0;
+}
+
+void TForm_Zov::load_page(QWidget *page, const StoredSettings &s)
+{
+    if (page == gunPage.built()) {
+        gunPage->load(s);
+    } else if (page == soundPage.built()) {
+        soundPage->load(s);
+        corvane::ui::apply_stored(*page, s, "always_run");
+    } else if (page == dmflagsPage.built()) {
+        load_dmflags(*dmflagsPage, s);
+    }
+}
+
+// The memo gets exactly the stored lines, whatever it held, so no note is lost to a later save.
+void TForm_Zov::load_notes(const StoredSettings &s)
+{
+    if (!infoPage.built())
+        return;
+    QStringList lines;
+    for (int i = 0; i < corvane::StoredMemoLines; ++i)
+        lines << fromLocal(s.text(corvane::memo_line_key(i)));
+    infoPage->Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
 void TForm_Zov::savesettings(const QString &file)
 {
+    // Every value is read from its control.
+    build_pages();
     std::vector<corvane::ProfileEntry> entries;
     entries.reserve(corvane::settings_keys().size());
     const corvane::ui::ControlIndex controls(*this);
@@ -289,7 +325,8 @@ void TForm_Zov::loadsettings(const QString &file)
     }
     unreadable_settings_.removeAll(file);
     settings_loaded_ = true;
-    const StoredSettings stored(text);
+    const auto storedFile = std::make_shared<const StoredSettings>(text);
+    const StoredSettings &stored = *storedFile;
 
     apply(*this, stored, "command");
     set_engine_choice(corvane::engine_choice_from_number(stored.integer("engine")));
@@ -305,15 +342,17 @@ void TForm_Zov::loadsettings(const QString &file)
     // A file saved with autosave off restores only these few keys.
     apply(*this, stored, "save_set");
     if (save_set->isChecked()) {
-        load_tabs(*this, stored);
+        load_tabs(storedFile);
         load_game_path(*this, stored);
-        load_notes(*this, stored);
+        pending_notes_ = storedFile;
+        load_notes(stored);
     }
     refresh_listClick();
 }
 
 void TForm_Zov::apply_settings_values(const std::vector<std::pair<std::string, std::string>> &values)
 {
+    build_pages();
     std::vector<corvane::ProfileEntry> entries;
     const corvane::ui::ControlIndex controls(*this);
     for (const SettingKey &k : corvane::settings_keys())
@@ -323,7 +362,7 @@ void TForm_Zov::apply_settings_values(const std::vector<std::pair<std::string, s
         entries.push_back({std::string(k.section), std::string(k.key), value});
     }
     // Written in order, a later entry of a key replaces the earlier one.
-    load_tabs(*this, StoredSettings(corvane::write_profile_text({}, entries)));
+    load_tabs(std::make_shared<const StoredSettings>(corvane::write_profile_text({}, entries)));
 }
 
 void TForm_Zov::Menu_File_SaveClick()

@@ -223,6 +223,7 @@ void PagesTest::textColoursFollowTheDesktop()
     TForm_Zov form(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.build_pages();
     auto *label = form.findChild<QLabel *>(QStringLiteral("DF_NO_HEALTH_label"));
     QVERIFY(label);
     const QColor navy(0x00, 0x00, 0x80), olive(0x80, 0x80, 0x00);

@@ -92,6 +92,7 @@ QMap<QString, QString> fileValues(const QString &file)
 // The state of every control the settings file keeps or recomputes, by control name.
 QMap<QString, QString> snapshot(const TForm_Zov &f)
 {
+    f.build_pages();
     QMap<QString, QString> s;
     auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
     for (QWidget *w : f.findChildren<QWidget *>()) {

@@ -476,6 +476,7 @@ void WindowTest::everyControlIsFoundByName()
         "Menu_ComLn_New N2 Menu_ComLn_d1 Menu_ComLn_d2 view Showcommandline1 Menu_Config save_set "
         "close Menu_Config_Reset Menu_info_About")
                                 .split(QLatin1Char(' '));
+    form.build_pages();
     QStringList missing;
     for (const QString &name : names)
         if (form.findChildren<QObject *>(name).size() != 1)

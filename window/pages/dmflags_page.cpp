@@ -48,6 +48,7 @@ DmflagsPage::DmflagsPage(QWidget *parent) : QGroupBox(parent)
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         top->addWidget(l, row, 1);
         auto *spin = named(new TSpinEdit(0, 666, this), name);
+        spin->setAccessibleName(caption);
         spin->setEnabled(false);
         top->addWidget(spin, row, 3);
         return spin;

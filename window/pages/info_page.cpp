@@ -13,6 +13,7 @@ InfoPage::InfoPage(QWidget *parent) : QGroupBox(parent)
     page->setContentsMargins(8, 12, 8, 12);
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Notes"));
     page->addWidget(Memo1);
     fit_notes();
     QPalette pal = Memo1->palette();

@@ -117,7 +117,18 @@ void TTabControl::setTabIndex(int index)
 
 void TTabControl::addPage(QWidget *page)
 {
-    pages_->addWidget(page);
+    pages_->addWidget(page ? page : new QWidget(this));
+}
+
+void TTabControl::setPage(int index, QWidget *page)
+{
+    QWidget *standIn = pages_->widget(index);
+    const bool shown = pages_->currentIndex() == index;
+    pages_->insertWidget(index, page);
+    pages_->removeWidget(standIn);
+    delete standIn;
+    if (shown)
+        pages_->setCurrentIndex(index);
 }
 
 void TTabControl::showPage(int index)

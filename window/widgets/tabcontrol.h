@@ -22,8 +22,10 @@ public:
     int tabIndex() const;
     void setTabIndex(int index);
     QTabBar *tabBar() const { return bar_; }
-    // The page of the next tab, in the strip's order.
-    void addPage(QWidget *page);
+    // The page of the next tab, in the strip's order; none: an empty stand-in until setPage.
+    void addPage(QWidget *page = nullptr);
+    // Puts the made page of tab `index` in place of its stand-in, shown if its tab is.
+    void setPage(int index, QWidget *page);
     // Shows the page of tab `index`; the others are hidden.
     void showPage(int index);
     Handler OnChange;
