@@ -243,6 +243,7 @@ void TForm_Zov::Menu_Config_TakeClick()
 
 void TForm_Zov::watch_left_settings(QWidget &root)
 {
+    const corvane::ui::NamedWidgets named(root);
     for (const corvane::SettingReading &r : corvane::setting_readings(corvane::Engine::Original)) {
         const std::string variable(r.variable);
         auto give_back = [this, variable] {
@@ -250,7 +251,7 @@ void TForm_Zov::watch_left_settings(QWidget &root)
                 update_engine_display();
         };
         for (const QString &name : QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            QWidget *w = root.findChild<QWidget *>(name);
+            QWidget *w = named.find(name);
             if (auto *button = qobject_cast<QAbstractButton *>(w))
                 connect(button, &QAbstractButton::clicked, this, give_back);
             else if (auto *stepper = qobject_cast<TUpDown *>(w))
