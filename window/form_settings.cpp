@@ -128,11 +128,13 @@ void apply(const Controls &c, const StoredSettings &s, std::initializer_list<std
 }
 
 // The keys of one section and form that load straight into their controls, in table order.
-void apply_section(const Controls &controls, const StoredSettings &s, std::string_view section, ValueForm form)
+void apply_section(const Controls &controls, const StoredSettings &s, std::string_view section,
+                   ValueForm form)
 {
     for (const SettingKey &k : corvane::settings_keys())
         if (k.section == section && k.form == form && !computed().count(k.key))
-            if (const QObject *c = corvane::ui::control_of(controls, k.key); c && corvane::ui::loads_plainly(*c))
+            if (const QObject *c = corvane::ui::control_of(controls, k.key);
+                c && corvane::ui::loads_plainly(*c))
                 apply(controls, s, k.key);
 }
 

@@ -119,7 +119,8 @@ void apply_stored(const ControlIndex &index, const StoredSettings &s, std::strin
     apply_to(control_of(index, key), s, key);
 }
 
-void apply_stored(const ControlIndex &index, const StoredSettings &s, std::initializer_list<std::string_view> keys)
+void apply_stored(const ControlIndex &index, const StoredSettings &s,
+                  std::initializer_list<std::string_view> keys)
 {
     for (const std::string_view key : keys)
         apply_stored(index, s, key);

@@ -40,5 +40,6 @@ void apply_stored(const QObject &root, const StoredSettings &s, std::initializer
 // The same from an index of the window's named objects: a load applies many keys, and a
 // findChild for each would walk the whole window each time.
 void apply_stored(const ControlIndex &index, const StoredSettings &s, std::string_view key);
-void apply_stored(const ControlIndex &index, const StoredSettings &s, std::initializer_list<std::string_view> keys);
+void apply_stored(const ControlIndex &index, const StoredSettings &s,
+                  std::initializer_list<std::string_view> keys);
 } // namespace corvane::ui

@@ -98,7 +98,8 @@ const char *skip_ordinary_blocks(const char *p, const char *end, bool lf)
         if (lf)
             same = same && returns == 0;
         else
-            same = same && returns == mask(_mm_cmpeq_epi8(after, nl)) && ends == mask(_mm_cmpeq_epi8(before, cr));
+            same = same && returns == mask(_mm_cmpeq_epi8(after, nl)) &&
+                   ends == mask(_mm_cmpeq_epi8(before, cr));
         if (!same)
             break;
         if (ends != 0)

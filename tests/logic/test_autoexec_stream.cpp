@@ -63,10 +63,23 @@ void AutoexecStreamTest::seamsBetweenPieces()
 // looks at each line on its own. Both must give the same script, whatever stands among them.
 void AutoexecStreamTest::blocksAgreeWithBytes()
 {
-    static const char *const odd[] = {"\r",  "\n", "\r\r\n", "\x1a", " ",  "\t", "e",    "E",
-                                      "\0", "\xff", "exec q2config.cfg", "EXEC  q2config.cfg ", "exec q2config.cfgx",
-                                      "execq2config.cfg", "\r\n\r\n"};
-    static const char *const ordinary[] = {"bind w +forward", "set a 1", "alias z \"fov 30\"", "name P", "// c"};
+    static const char *const odd[] = {"\r",
+                                      "\n",
+                                      "\r\r\n",
+                                      "\x1a",
+                                      " ",
+                                      "\t",
+                                      "e",
+                                      "E",
+                                      "\0",
+                                      "\xff",
+                                      "exec q2config.cfg",
+                                      "EXEC  q2config.cfg ",
+                                      "exec q2config.cfgx",
+                                      "execq2config.cfg",
+                                      "\r\n\r\n"};
+    static const char *const ordinary[] = {"bind w +forward", "set a 1", "alias z \"fov 30\"", "name P",
+                                           "// c"};
     std::mt19937 random(7);
     for (int script = 0; script < 200; ++script) {
         const std::string eol = script % 2 ? "\n" : "\r\n";
