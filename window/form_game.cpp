@@ -292,7 +292,9 @@ void TForm_Zov::update_engine_display()
         for (const QString &control :
              QString::fromUtf8(r.controls).split(QLatin1Char(' '), Qt::SkipEmptyParts))
             if (QWidget *w = named.find(control)) {
-                w->setToolTip(tip);
+                // Each change of a tooltip is an event; a load shows the same ones again.
+                if (w->toolTip() != tip)
+                    w->setToolTip(tip);
                 mark_unused(w, !r.read, tip);
             }
     }

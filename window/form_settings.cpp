@@ -115,23 +115,29 @@ std::string stored_text(const Form &f, const corvane::ui::ControlIndex &controls
     return corvane::ui::stored_value(*control);
 }
 
-void apply(Form &f, const StoredSettings &s, std::string_view key)
+// A load looks its controls up in one index of the window, taken when it starts: the controls
+// that hold settings keys live as long as the window.
+using Controls = corvane::ui::ControlIndex;
+
+void apply(const Controls &c, const StoredSettings &s, std::string_view key)
 {
-    corvane::ui::apply_stored(f, s, key);
+    corvane::ui::apply_stored(c, s, key);
 }
 
-void apply(Form &f, const StoredSettings &s, std::initializer_list<std::string_view> keys)
+void apply(const Controls &c, const StoredSettings &s, std::initializer_list<std::string_view> keys)
 {
-    corvane::ui::apply_stored(f, s, keys);
+    corvane::ui::apply_stored(c, s, keys);
 }
 
 // The keys of one section and form that load straight into their controls, in table order.
-void apply_section(Form &f, const StoredSettings &s, std::string_view section, ValueForm form)
+void apply_section(const Controls &controls, const StoredSettings &s, std::string_view section,
+                   ValueForm form)
 {
     for (const SettingKey &k : corvane::settings_keys())
         if (k.section == section && k.form == form && !computed().count(k.key))
-            if (const QObject *c = corvane::ui::control_of(f, k.key); c && corvane::ui::loads_plainly(*c))
-                apply(f, s, k.key);
+            if (const QObject *c = corvane::ui::control_of(controls, k.key);
+                c && corvane::ui::loads_plainly(*c))
+                apply(controls, s, k.key);
 }
 
 // The skill, the limits and the flags.
@@ -168,13 +174,13 @@ void enter_stored_game_directory(Form &f, const QString &dir)
     f.Game_Directory->setDirectory(dir);
 }
 
-void load_game_path(Form &f, const StoredSettings &s)
+void load_game_path(Form &f, const Controls &controls, const StoredSettings &s)
 {
     f.path->setTextFromCode(fromLocal(s.text("path")));
     if (corvane::file_exists(corvane::absolute_from(local(f.StartDir), local(f.path->text())))) {
         f.Set_Quake2_Path();
         apply(
-            f, s,
+            controls, s,
             {"map_ListBox", "map_FileListBox", "demo_FileListBox", "map2_FileListBox", "demo2_FileListBox"});
         enter_stored_game_directory(f, fromLocal(s.text("Game_Directory", local(f.StartDir))));
         return;
@@ -222,9 +228,10 @@ void TForm_Zov::load_tabs(const std::shared_ptr<const StoredSettings> &stored)
     const StoredSettings &s = *stored;
     // Pages made later take these values then.
     pending_tabs_ = stored;
+    const Controls controls(*this);
 
     // OpenGL
-    apply_section(*this, s, "OpenGL", ValueForm::Boolean);
+    apply_section(controls, s, "OpenGL", ValueForm::Boolean);
     if (s.boolean("lightmap_mono")) {
         lightmap_mono->setState(true);
     } else if (s.boolean("lightmap_color")) {
@@ -234,7 +241,7 @@ void TForm_Zov::load_tabs(const std::shared_ptr<const StoredSettings> &stored)
         lightmap_1->setState(true);
         litemap_img->hide();
     }
-    apply_section(*this, s, "OpenGL", ValueForm::Integer);
+    apply_section(controls, s, "OpenGL", ValueForm::Integer);
     set_resolution(s.integer("resolution"), s.text("resolution_size"));
 
     for (QWidget *page : {static_cast<QWidget *>(gunPage.built()), static_cast<QWidget *>(soundPage.built()),
@@ -243,9 +250,9 @@ void TForm_Zov::load_tabs(const std::shared_ptr<const StoredSettings> &stored)
             load_page(page, s);
 
     // Etc.: the name comes before the record box, whose handler looks at it.
-    apply(*this, s, "set_game");
+    apply(controls, s, "set_game");
     set_game->setEnabled(s.boolean("set_game_enabled"));
-    apply(*this, s, {"Timedemo", "map", "demo_rec_name", "demo_rec"});
+    apply(controls, s, {"Timedemo", "map", "demo_rec_name", "demo_rec"});
 
     LeftToEngine.clear();
     for (const QString &name :
@@ -327,23 +334,24 @@ void TForm_Zov::loadsettings(const QString &file)
     settings_loaded_ = true;
     const auto storedFile = std::make_shared<const StoredSettings>(text);
     const StoredSettings &stored = *storedFile;
+    const Controls controls(*this);
 
-    apply(*this, stored, "command");
+    apply(controls, stored, "command");
     set_engine_choice(corvane::engine_choice_from_number(stored.integer("engine")));
     DataRoot = fromLocal(stored.text("datadir"));
     const int tab = stored.integer("TabControl");
     TabControl->setTabIndex(tab >= 0 && tab < 6 ? tab : 0);
     TabControlChange();
-    apply(*this, stored, "Showcommandline1");
+    apply(controls, stored, "Showcommandline1");
     apply_command_line_height();
-    apply(*this, stored, {"close", "command_line", "run"});
+    apply(controls, stored, {"close", "command_line", "run"});
     if (run->isChecked())
         Save_q2config_cfg->setText(QStringLiteral("Save Q2config.cfg and run QUAKE II"));
     // A file saved with autosave off restores only these few keys.
-    apply(*this, stored, "save_set");
+    apply(controls, stored, "save_set");
     if (save_set->isChecked()) {
         load_tabs(storedFile);
-        load_game_path(*this, stored);
+        load_game_path(*this, controls, stored);
         pending_notes_ = storedFile;
         load_notes(stored);
     }

@@ -69,9 +69,10 @@ std::string stored_value(const QObject &c)
     throw std::logic_error("no stored form for control " + c.objectName().toStdString());
 }
 
-void apply_stored(const QObject &root, const StoredSettings &s, std::string_view key)
+namespace {
+
+void apply_to(QObject *c, const StoredSettings &s, std::string_view key)
 {
-    QObject *c = control_of(root, key);
     if (!c)
         return;
     if (auto *w = dynamic_cast<TCheckBox *>(c)) {
@@ -100,10 +101,29 @@ void apply_stored(const QObject &root, const StoredSettings &s, std::string_view
     }
 }
 
+} // namespace
+
+void apply_stored(const QObject &root, const StoredSettings &s, std::string_view key)
+{
+    apply_to(control_of(root, key), s, key);
+}
+
 void apply_stored(const QObject &root, const StoredSettings &s, std::initializer_list<std::string_view> keys)
 {
     for (const std::string_view key : keys)
         apply_stored(root, s, key);
+}
+
+void apply_stored(const ControlIndex &index, const StoredSettings &s, std::string_view key)
+{
+    apply_to(control_of(index, key), s, key);
+}
+
+void apply_stored(const ControlIndex &index, const StoredSettings &s,
+                  std::initializer_list<std::string_view> keys)
+{
+    for (const std::string_view key : keys)
+        apply_stored(index, s, key);
 }
 
 } // namespace corvane::ui

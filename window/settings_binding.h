@@ -37,4 +37,9 @@ std::string stored_value(const QObject &control);
 // a control under `root` is passed over.
 void apply_stored(const QObject &root, const StoredSettings &s, std::string_view key);
 void apply_stored(const QObject &root, const StoredSettings &s, std::initializer_list<std::string_view> keys);
+// The same from an index of the window's named objects: a load applies many keys, and a
+// findChild for each would walk the whole window each time.
+void apply_stored(const ControlIndex &index, const StoredSettings &s, std::string_view key);
+void apply_stored(const ControlIndex &index, const StoredSettings &s,
+                  std::initializer_list<std::string_view> keys);
 } // namespace corvane::ui

@@ -72,12 +72,55 @@ const char *run_end(const char *p, const char *end)
     return p;
 }
 
+#if defined(__SSE2__)
+// Passes ordinary lines 16 bytes at a time, from `p`, the first byte of one: a block stays as
+// it stands when it holds no byte 26, its line ends are the script's own (CR LF or LF, no other
+// CR or LF), and every line begun after one of them starts with a byte above 32 that is not
+// where the exec line could begin. Returns the start of the last line passed whole into (or
+// `p`), from which the caller goes on a line at a time: many short lines cost a few vector
+// steps per block rather than a look for each line end.
+const char *skip_ordinary_blocks(const char *p, const char *end, bool lf)
+{
+    const __m128i cr = _mm_set1_epi8('\r'), nl = _mm_set1_epi8('\n'), eof = _mm_set1_epi8(26),
+                  blank = _mm_set1_epi8(32), lower = _mm_set1_epi8(0x20), e = _mm_set1_epi8('e');
+    const auto mask = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    const char *line = p;
+    // Each block is looked at with the byte before it and the byte after it, all inside the text.
+    for (const char *q = p + 1; end - q >= 17; q += 16) {
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q - 1));
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 1));
+        const unsigned ends = mask(_mm_cmpeq_epi8(here, nl));
+        const unsigned returns = mask(_mm_cmpeq_epi8(here, cr));
+        const unsigned next_special = mask(_mm_cmpeq_epi8(_mm_min_epu8(after, blank), after)) |
+                                      mask(_mm_cmpeq_epi8(_mm_or_si128(after, lower), e));
+        bool same = mask(_mm_cmpeq_epi8(here, eof)) == 0 && (ends & next_special) == 0;
+        if (lf)
+            same = same && returns == 0;
+        else
+            same = same && returns == mask(_mm_cmpeq_epi8(after, nl)) &&
+                   ends == mask(_mm_cmpeq_epi8(before, cr));
+        if (!same)
+            break;
+        if (ends != 0)
+            line = q + (31 - std::countl_zero(ends)) + 1;
+    }
+    return line;
+}
+#else
+const char *skip_ordinary_blocks(const char *p, const char *, bool)
+{
+    return p;
+}
+#endif
+
 // Skips ordinary lines that stay as they stand, from `p`, the first byte of one (above 32, no
 // byte 26, not where the exec line could begin): while each is ended by the script's own line end
 // and followed by another such line. Returns the first byte not passed over, which the caller
 // takes as it would any: the start of another kind of line, or a line not so ended.
 const char *skip_ordinary_lines(const char *p, const char *end, bool lf)
 {
+    p = skip_ordinary_blocks(p, end, lf);
     for (;;) {
         const char *const stop = run_end(p + 1, end);
         const char *next;
@@ -151,7 +194,7 @@ void AutoexecFilter::feed(std::string_view bytes)
             }
             // A line that may be the exec line: matched where it stands, copied only if it
             // runs on into the next piece or meets a byte 26.
-            out_.append(same, p);
+            out_.append(same, static_cast<std::size_t>(p - same));
             same = p;
             in_line_ = true;
             may_be_exec_ = true;
@@ -163,7 +206,7 @@ void AutoexecFilter::feed(std::string_view bytes)
             if (!may_be_exec_)
                 continue; // it stays, and so far it is as it came
             if (p == end || *p == static_cast<char>(EndOfFile)) {
-                line_.assign(same, p);
+                line_.assign(same, static_cast<std::size_t>(p - same));
             } else if (matched_ == ExecLine.size()) {
                 in_line_ = false; // the exec line itself: dropped
             } else {
@@ -173,7 +216,7 @@ void AutoexecFilter::feed(std::string_view bytes)
             same = p;
             continue;
         }
-        out_.append(same, p);
+        out_.append(same, static_cast<std::size_t>(p - same));
         if (!held_.empty()) {
             if (c <= 32) {
                 held_ += *p++;
@@ -195,7 +238,7 @@ void AutoexecFilter::feed(std::string_view bytes)
             } else {
                 // The rest of a line that stays, up to its end or a byte 26.
                 const char *stop = run_end(p + 1, end);
-                out_.append(p, stop);
+                out_.append(p, static_cast<std::size_t>(stop - p));
                 p = stop;
             }
         } else if (!in_line_ && c <= 32) {
@@ -210,7 +253,7 @@ void AutoexecFilter::feed(std::string_view bytes)
         }
         same = p;
     }
-    out_.append(same, p);
+    out_.append(same, static_cast<std::size_t>(p - same));
 }
 
 std::string AutoexecFilter::finish()

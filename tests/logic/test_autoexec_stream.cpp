@@ -7,7 +7,9 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 #include <filesystem>
+#include <random>
 
 class AutoexecStreamTest : public QObject
 {
@@ -15,6 +17,7 @@ class AutoexecStreamTest : public QObject
 private slots:
     void seamsBetweenPieces_data();
     void seamsBetweenPieces();
+    void blocksAgreeWithBytes();
 };
 
 void AutoexecStreamTest::seamsBetweenPieces_data()
@@ -54,6 +57,50 @@ void AutoexecStreamTest::seamsBetweenPieces()
     std::string written, error;
     QCOMPARE(corvane::read_whole_file(result.path, written, error), corvane::FileRead::Read);
     QVERIFY(written == corvane::rewrite_autoexec_text(text));
+}
+
+// Runs of ordinary lines are passed many bytes at a time; fed one byte at a time, the filter
+// looks at each line on its own. Both must give the same script, whatever stands among them.
+void AutoexecStreamTest::blocksAgreeWithBytes()
+{
+    static const char *const odd[] = {"\r",
+                                      "\n",
+                                      "\r\r\n",
+                                      "\x1a",
+                                      " ",
+                                      "\t",
+                                      "e",
+                                      "E",
+                                      "\0",
+                                      "\xff",
+                                      "exec q2config.cfg",
+                                      "EXEC  q2config.cfg ",
+                                      "exec q2config.cfgx",
+                                      "execq2config.cfg",
+                                      "\r\n\r\n"};
+    static const char *const ordinary[] = {"bind w +forward", "set a 1", "alias z \"fov 30\"", "name P",
+                                           "// c"};
+    std::mt19937 random(7);
+    for (int script = 0; script < 200; ++script) {
+        const std::string eol = script % 2 ? "\n" : "\r\n";
+        std::string text;
+        const int parts = 1 + static_cast<int>(random() % 3000);
+        for (int i = 0; i < parts; ++i) {
+            if (random() % 10 < 7) {
+                text += ordinary[random() % std::size(ordinary)];
+                if (random() % 3 == 0)
+                    text += " " + std::to_string(i);
+                text += eol;
+            } else {
+                const char *piece = odd[random() % std::size(odd)];
+                text.append(piece, piece[0] == '\0' ? 1 : std::strlen(piece));
+            }
+        }
+        corvane::AutoexecFilter bytes;
+        for (const char c : text)
+            bytes.feed(std::string_view(&c, 1));
+        QVERIFY2(bytes.finish() == corvane::rewrite_autoexec_text(text), qPrintable(QString::number(script)));
+    }
 }
 
 QTEST_MAIN(AutoexecStreamTest)
