@@ -762,12 +762,17 @@ bool TForm_Zov::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_Zov::build_pages_when_idle()
 {
-    QTimer::singleShot(0, this, [this] {
+    // A zero timer fires once the events waiting have been handled: one page each time.
+    auto *idle = new QTimer(this);
+    idle->setInterval(0);
+    connect(idle, &QTimer::timeout, this, [this, idle] {
         for (int index = 0; index < 6; ++index)
             if (!page_made_at(index)) {
                 corvane::ui::run_guarded([this, index] { build_page(index); });
-                build_pages_when_idle();
                 return;
             }
+        idle->deleteLater();
+        idle->stop();
     });
+    idle->start();
 }
