@@ -33,6 +33,7 @@ namespace corvane::ui {
 class DmflagsPage;
 class InfoPage;
 class GameWatch;
+class GamePage;
 class GunPage;
 class ListRefresh;
 class SoundMousePage;
@@ -79,9 +80,10 @@ public:
 
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
-    QGroupBox *Frame_Video, *game_frame;
+    QGroupBox *Frame_Video;
     corvane::ui::SoundMousePage *soundPage = nullptr;
     corvane::ui::GunPage *gunPage = nullptr;
+    corvane::ui::GamePage *gamePage = nullptr;
     corvane::ui::DmflagsPage *dmflagsPage = nullptr;
     corvane::ui::InfoPage *infoPage = nullptr;
 
@@ -105,18 +107,6 @@ public:
     TReadout *intensity_txt, *gl_modulate_txt, *gl_swapinterval_txt, *Brightness_txt;
     TComboBox *resolution, *Texture_mode, *Texturealphamode, *Texturesolidmode;
     TCheckBox *Full_screen;
-
-    // Tab "Game, map, demo"
-    TCheckBox *map;
-    TListBox *map_ListBox;
-    TCheckBox *set_game;
-    TDirectoryListBox *Game_Directory;
-    TFileListBox *map_FileListBox, *map2_FileListBox, *demo_FileListBox, *demo2_FileListBox;
-    QGroupBox *Frame_rec_demo;
-    TCheckBox *demo_rec;
-    TEdit *demo_rec_name;
-    TCheckBox *Timedemo;
-    QPushButton *refresh_list, *Delete_file;
 
     // Main button and the bottom strip
     QPushButton *Save_q2config_cfg;
