@@ -131,7 +131,7 @@ GamePage::GamePage(QWidget *parent) : QGroupBox(QString(), parent)
     QLabel *mapCaption = caption(QStringLiteral("Map"), this);
     page_kit::atLeast(mapCaption, 60, 16);
     maps_ = new ListPair(MapsAlone, ModLists, this);
-    maps_->setMinimumWidth(129);
+    maps_->setMinimumWidth(120);
     map_FileListBox = named(new TFileListBox(QStringLiteral("*.bsp"), maps_), "map_FileListBox");
     map2_FileListBox = named(new TFileListBox(QStringLiteral("*.bsp"), maps_), "map2_FileListBox");
     map2_FileListBox->hide();
@@ -143,6 +143,7 @@ GamePage::GamePage(QWidget *parent) : QGroupBox(QString(), parent)
 
     // Right column: recording, then the demo files.
     Frame_rec_demo = named(new QGroupBox(QString(), this), "Frame_rec_demo");
+    Frame_rec_demo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     demo_rec = named(new TCheckBox(QStringLiteral("record demo"), this), "demo_rec");
     demo_rec->setEnabled(false);
     demo_rec->setAutoFillBackground(true);
@@ -182,8 +183,9 @@ GamePage::GamePage(QWidget *parent) : QGroupBox(QString(), parent)
     page_kit::setTextColor(Delete_file, QColor(0xFF, 0x00, 0x00));
     auto *files = new QHBoxLayout;
     files->setSpacing(5);
-    files->addLayout(middle, 129);
-    files->addLayout(right, 113);
+    // The demo column is as wide as its row of captions needs; the map column takes the rest.
+    files->addLayout(middle, 1);
+    files->addLayout(right, 0);
     auto *filesAndButtons = new QVBoxLayout;
     filesAndButtons->setSpacing(0);
     filesAndButtons->addLayout(files, 1);
