@@ -11,6 +11,7 @@
 #include "core/archives/archive.h"
 #include "window/TForm_Zov.h"
 #include "window/pages/dmflags_page.h"
+#include "window/pages/game_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,7 +137,7 @@ void settle_lists(TForm_Zov &form)
 {
     settle();
     for (const TFileListBox *list :
-         {form.map_FileListBox, form.demo_FileListBox, form.map2_FileListBox, form.demo2_FileListBox})
+         {form.gamePage->map_FileListBox, form.gamePage->demo_FileListBox, form.gamePage->map2_FileListBox, form.gamePage->demo2_FileListBox})
         while (list->reading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     settle();
@@ -298,7 +299,7 @@ void archive_lists(const QString &work, std::vector<Row> &rows)
     m.ours /= Batch;
     m.base /= Batch;
     for (const Game *game : {&packed, &loose})
-        if (game->form->map_FileListBox->count() != Maps)
+        if (game->form->gamePage->map_FileListBox->count() != Maps)
             throw std::runtime_error("the map list does not show the " + count(Maps) + " maps of " +
                                      local(game->root));
     check_no_boxes("refreshing the lists");
@@ -351,7 +352,7 @@ void lists(const QString &work, std::vector<Row> &rows)
         Medians m = bench::alternate(rounds(size_rounds[i]), refresh, baseline);
         m.ours /= batch[i];
         m.base /= batch[i];
-        if (form.map_FileListBox->count() != n || form.demo_FileListBox->count() != n ||
+        if (form.gamePage->map_FileListBox->count() != n || form.gamePage->demo_FileListBox->count() != n ||
             listed != 2 * static_cast<size_t>(n))
             throw std::runtime_error("the lists do not show the " + std::to_string(n) + " files");
         check_no_boxes("refreshing the lists");

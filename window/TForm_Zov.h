@@ -34,6 +34,7 @@ namespace corvane::ui {
 class DmflagsPage;
 class InfoPage;
 class GameWatch;
+class GamePage;
 class GunPage;
 class ListRefresh;
 class SoundMousePage;
@@ -81,7 +82,8 @@ public:
 
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
-    QGroupBox *Frame_Video, *game_frame;
+    QGroupBox *Frame_Video;
+    corvane::ui::GamePage *gamePage = nullptr;
     // Pages made when first reached (see PageSlot): the page on screen at start, the rest when
     // the window is idle after its first paint, or sooner when code reaches for one.
     corvane::ui::PageSlot<corvane::ui::SoundMousePage> soundPage;
@@ -112,18 +114,6 @@ public:
     TReadout *intensity_txt, *gl_modulate_txt, *gl_swapinterval_txt, *Brightness_txt;
     TComboBox *resolution, *Texture_mode, *Texturealphamode, *Texturesolidmode;
     TCheckBox *Full_screen;
-
-    // Tab "Game, map, demo"
-    TCheckBox *map;
-    TListBox *map_ListBox;
-    TCheckBox *set_game;
-    TDirectoryListBox *Game_Directory;
-    TFileListBox *map_FileListBox, *map2_FileListBox, *demo_FileListBox, *demo2_FileListBox;
-    QGroupBox *Frame_rec_demo;
-    TCheckBox *demo_rec;
-    TEdit *demo_rec_name;
-    TCheckBox *Timedemo;
-    QPushButton *refresh_list, *Delete_file;
 
     // Main button and the bottom strip
     QPushButton *Save_q2config_cfg;

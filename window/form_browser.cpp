@@ -1,6 +1,7 @@
 // The "Game, map, demo" tab on the window: the file and directory lists, mod switching,
 // recording and deleting.
 #include "window/TForm_Zov.h"
+#include "window/pages/game_page.h"
 #include "window/local_text.h"
 
 #include "core/common/text.h"
@@ -17,18 +18,6 @@
 
 using corvane::ui::fromLocal;
 using corvane::ui::local;
-
-namespace {
-
-constexpr int BaseMapsAlone = 337, BaseDemosAlone = 289;
-constexpr int BaseMapsShared = 193, BaseDemosShared = 145;
-
-void setHeight(QWidget *w, int height)
-{
-    w->resize(w->width(), height);
-}
-
-} // namespace
 
 std::vector<std::string> TForm_Zov::player_roots() const
 {
@@ -74,7 +63,7 @@ QStringList TForm_Zov::player_game_folders(const QString &shown) const
 
 void TForm_Zov::refresh_listClick()
 {
-    TFileListBox *const lists[] = {map_FileListBox, demo_FileListBox, map2_FileListBox, demo2_FileListBox};
+    TFileListBox *const lists[] = {gamePage->map_FileListBox, gamePage->demo_FileListBox, gamePage->map2_FileListBox, gamePage->demo2_FileListBox};
     // The game's own demo chosen by the Command Line menu is no file of the lists: a re-read
     // drops it, so no later launch plays it unseen. Only the re-read that the menu's own move
     // of the directory list causes keeps it.
@@ -93,7 +82,7 @@ void TForm_Zov::refresh_listClick()
     for (size_t i = 0; i < ahead.size(); ++i)
         lists[i]->setFoldersAhead(ahead[i]);
     // The map lists show the maps of the archives the engine in use loads.
-    for (TFileListBox *list : {map_FileListBox, map2_FileListBox})
+    for (TFileListBox *list : {gamePage->map_FileListBox, gamePage->map2_FileListBox})
         list->setArchiveEngine(engine_in_use());
     if (!list_refresh_)
         list_refresh_ = new corvane::ui::ListRefresh({lists[0], lists[1], lists[2], lists[3]}, this);
@@ -102,7 +91,7 @@ void TForm_Zov::refresh_listClick()
 
 void TForm_Zov::Game_DirectoryChange()
 {
-    const QString dir = Game_Directory->directory();
+    const QString dir = gamePage->Game_Directory->directory();
     // A game folder of the player's own lies outside the data root but belongs to the game.
     std::string root = local(GameRoot);
     if (!GameRoot.isEmpty() && !corvane::inside_game(local(dir), root))
@@ -112,35 +101,29 @@ void TForm_Zov::Game_DirectoryChange()
     if (corvane::inside_game(local(dir), root)) {
         GameName = fromLocal(corvane::game_name(local(dir), root));
         if (GameName.compare(QLatin1String("baseq2"), Qt::CaseInsensitive) != 0) {
-            set_game->setState(true);
-            set_game->setEnabled(true);
-            demo2_FileListBox->show();
-            map2_FileListBox->show();
-            setHeight(map_FileListBox, BaseMapsShared);
-            setHeight(demo_FileListBox, BaseDemosShared);
+            gamePage->set_game->setState(true);
+            gamePage->set_game->setEnabled(true);
+            gamePage->show_mod_lists(true);
         }
     } else {
-        set_game->setState(false);
-        set_game->setEnabled(false);
-        demo2_FileListBox->hide();
-        map2_FileListBox->hide();
-        if (map2_FileListBox->selectedRow() >= 0 || demo2_FileListBox->selectedRow() >= 0)
-            map_ListBox->setItemIndex(0);
-        setHeight(map_FileListBox, BaseMapsAlone);
-        setHeight(demo_FileListBox, BaseDemosAlone);
+        gamePage->set_game->setState(false);
+        gamePage->set_game->setEnabled(false);
+        gamePage->show_mod_lists(false);
+        if (gamePage->map2_FileListBox->selectedRow() >= 0 || gamePage->demo2_FileListBox->selectedRow() >= 0)
+            gamePage->map_ListBox->setItemIndex(0);
         GameName = QStringLiteral("baseq2");
-        Game_Directory->setDirectory(GameRoot);
+        gamePage->Game_Directory->setDirectory(GameRoot);
     }
     refresh_listClick();
 }
 
 void TForm_Zov::set_gameClick()
 {
-    if (set_game->isChecked())
+    if (gamePage->set_game->isChecked())
         return;
-    set_game->setEnabled(false);
+    gamePage->set_game->setEnabled(false);
     GameName = QStringLiteral("baseq2");
-    Game_Directory->setDirectory(GameRoot);
+    gamePage->Game_Directory->setDirectory(GameRoot);
 }
 
 QString TForm_Zov::game_name(const QString &dir) const
@@ -150,49 +133,49 @@ QString TForm_Zov::game_name(const QString &dir) const
 
 void TForm_Zov::map_ListBoxClick()
 {
-    map->setState(true);
-    map_FileListBox->setItemIndex(-1);
-    demo_FileListBox->setItemIndex(-1);
-    map2_FileListBox->setItemIndex(-1);
-    demo2_FileListBox->setItemIndex(-1);
+    gamePage->map->setState(true);
+    gamePage->map_FileListBox->setItemIndex(-1);
+    gamePage->demo_FileListBox->setItemIndex(-1);
+    gamePage->map2_FileListBox->setItemIndex(-1);
+    gamePage->demo2_FileListBox->setItemIndex(-1);
 }
 
 void TForm_Zov::map_FileListBoxClick()
 {
-    map->setState(true);
-    map_ListBox->setItemIndex(-1);
-    demo_FileListBox->setItemIndex(-1);
-    map2_FileListBox->setItemIndex(-1);
-    demo2_FileListBox->setItemIndex(-1);
+    gamePage->map->setState(true);
+    gamePage->map_ListBox->setItemIndex(-1);
+    gamePage->demo_FileListBox->setItemIndex(-1);
+    gamePage->map2_FileListBox->setItemIndex(-1);
+    gamePage->demo2_FileListBox->setItemIndex(-1);
 }
 
 void TForm_Zov::map2_FileListBoxClick()
 {
-    map->setState(true);
-    map_ListBox->setItemIndex(-1);
-    demo_FileListBox->setItemIndex(-1);
-    map_FileListBox->setItemIndex(-1);
-    demo2_FileListBox->setItemIndex(-1);
+    gamePage->map->setState(true);
+    gamePage->map_ListBox->setItemIndex(-1);
+    gamePage->demo_FileListBox->setItemIndex(-1);
+    gamePage->map_FileListBox->setItemIndex(-1);
+    gamePage->demo2_FileListBox->setItemIndex(-1);
 }
 
 void TForm_Zov::demo_FileListBoxClick()
 {
-    map->setState(true);
-    demo_rec->setState(false);
-    map_ListBox->setItemIndex(-1);
-    map_FileListBox->setItemIndex(-1);
-    map2_FileListBox->setItemIndex(-1);
-    demo2_FileListBox->setItemIndex(-1);
+    gamePage->map->setState(true);
+    gamePage->demo_rec->setState(false);
+    gamePage->map_ListBox->setItemIndex(-1);
+    gamePage->map_FileListBox->setItemIndex(-1);
+    gamePage->map2_FileListBox->setItemIndex(-1);
+    gamePage->demo2_FileListBox->setItemIndex(-1);
 }
 
 void TForm_Zov::demo2_FileListBoxClick()
 {
-    map->setState(true);
-    demo_rec->setState(false);
-    map_ListBox->setItemIndex(-1);
-    map_FileListBox->setItemIndex(-1);
-    map2_FileListBox->setItemIndex(-1);
-    demo_FileListBox->setItemIndex(-1);
+    gamePage->map->setState(true);
+    gamePage->demo_rec->setState(false);
+    gamePage->map_ListBox->setItemIndex(-1);
+    gamePage->map_FileListBox->setItemIndex(-1);
+    gamePage->map2_FileListBox->setItemIndex(-1);
+    gamePage->demo_FileListBox->setItemIndex(-1);
 }
 
 void TForm_Zov::map_ListBoxDblClick()
@@ -227,57 +210,57 @@ void TForm_Zov::demo2_FileListBoxDblClick()
 
 void TForm_Zov::mapClick()
 {
-    if (map->isChecked()) {
+    if (gamePage->map->isChecked()) {
         // A special demo value of the Command Line menu is no file the user picked.
-        if (map_ListBox->itemIndex() < 0 && map_FileListBox->selectedRow() < 0 &&
-            demo_FileListBox->selectedRow() < 0 && map2_FileListBox->selectedRow() < 0 &&
-            demo2_FileListBox->selectedRow() < 0)
-            map_ListBox->setItemIndex(0);
+        if (gamePage->map_ListBox->itemIndex() < 0 && gamePage->map_FileListBox->selectedRow() < 0 &&
+            gamePage->demo_FileListBox->selectedRow() < 0 && gamePage->map2_FileListBox->selectedRow() < 0 &&
+            gamePage->demo2_FileListBox->selectedRow() < 0)
+            gamePage->map_ListBox->setItemIndex(0);
     } else {
-        map_ListBox->setItemIndex(-1);
-        map_FileListBox->setItemIndex(-1);
-        demo_FileListBox->setItemIndex(-1);
-        map2_FileListBox->setItemIndex(-1);
-        demo2_FileListBox->setItemIndex(-1);
+        gamePage->map_ListBox->setItemIndex(-1);
+        gamePage->map_FileListBox->setItemIndex(-1);
+        gamePage->demo_FileListBox->setItemIndex(-1);
+        gamePage->map2_FileListBox->setItemIndex(-1);
+        gamePage->demo2_FileListBox->setItemIndex(-1);
     }
 }
 
 void TForm_Zov::demo_recClick()
 {
-    if (!demo_rec->isChecked()) {
-        Timedemo->setEnabled(true);
+    if (!gamePage->demo_rec->isChecked()) {
+        gamePage->Timedemo->setEnabled(true);
         return;
     }
-    demo_rec_name->setTextFromCode(Space_Replace(demo_rec_name->text()));
-    if (demo_rec_name->text().isEmpty()) {
+    gamePage->demo_rec_name->setTextFromCode(Space_Replace(gamePage->demo_rec_name->text()));
+    if (gamePage->demo_rec_name->text().isEmpty()) {
         corvane::seams::information(QStringLiteral("Enter demo name"));
         return;
     }
-    demo_FileListBox->setItemIndex(-1);
-    demo2_FileListBox->setItemIndex(-1);
-    if (map_ListBox->itemIndex() < 0 && map_FileListBox->selectedRow() < 0 &&
-        map2_FileListBox->selectedRow() < 0) {
-        map_ListBox->setItemIndex(0);
-        map->setState(true);
+    gamePage->demo_FileListBox->setItemIndex(-1);
+    gamePage->demo2_FileListBox->setItemIndex(-1);
+    if (gamePage->map_ListBox->itemIndex() < 0 && gamePage->map_FileListBox->selectedRow() < 0 &&
+        gamePage->map2_FileListBox->selectedRow() < 0) {
+        gamePage->map_ListBox->setItemIndex(0);
+        gamePage->map->setState(true);
     }
-    Timedemo->setEnabled(false);
-    Timedemo->setState(false);
+    gamePage->Timedemo->setEnabled(false);
+    gamePage->Timedemo->setState(false);
 }
 
 void TForm_Zov::demo_rec_nameChange()
 {
-    demo_rec_name->setTextFromCode(Space_Replace(demo_rec_name->text()));
-    if (!demo_rec_name->text().isEmpty()) {
-        demo_rec->setEnabled(true);
+    gamePage->demo_rec_name->setTextFromCode(Space_Replace(gamePage->demo_rec_name->text()));
+    if (!gamePage->demo_rec_name->text().isEmpty()) {
+        gamePage->demo_rec->setEnabled(true);
     } else {
-        demo_rec->setEnabled(false);
-        demo_rec->setState(false);
+        gamePage->demo_rec->setEnabled(false);
+        gamePage->demo_rec->setState(false);
     }
 }
 
 void TForm_Zov::Delete_fileClick()
 {
-    for (TFileListBox *list : {demo_FileListBox, map_FileListBox, demo2_FileListBox, map2_FileListBox}) {
+    for (TFileListBox *list : {gamePage->demo_FileListBox, gamePage->map_FileListBox, gamePage->demo2_FileListBox, gamePage->map2_FileListBox}) {
         if (list->selectedRow() < 0)
             continue;
         const QString file = list->fileName();
@@ -294,7 +277,7 @@ void TForm_Zov::Delete_fileClick()
         if (corvane::seams::confirm(question) != corvane::seams::Answer::Yes)
             continue;
         corvane::delete_file(local(file));
-        map_ListBox->setItemIndex(0);
+        gamePage->map_ListBox->setItemIndex(0);
     }
     refresh_listClick();
     untick_map_without_selection();
@@ -303,20 +286,20 @@ void TForm_Zov::Delete_fileClick()
 void TForm_Zov::reread_game_folders()
 {
     // A mod folder made since the list was built shows now.
-    Game_Directory->reread();
+    gamePage->Game_Directory->reread();
     refresh_listClick();
     untick_map_without_selection();
 }
 
 void TForm_Zov::untick_map_without_selection()
 {
-    if (!map->isChecked() || map_ListBox->itemIndex() >= 0)
+    if (!gamePage->map->isChecked() || gamePage->map_ListBox->itemIndex() >= 0)
         return;
     // A row, or the Command Line menu's special demo value, is still something to start.
-    for (const TFileListBox *list : {map_FileListBox, demo_FileListBox, map2_FileListBox, demo2_FileListBox})
+    for (const TFileListBox *list : {gamePage->map_FileListBox, gamePage->demo_FileListBox, gamePage->map2_FileListBox, gamePage->demo2_FileListBox})
         if (list->itemIndex() != -1)
             return;
-    map->setState(false);
+    gamePage->map->setState(false);
 }
 
 QString TForm_Zov::Space_Replace(const QString &text) const

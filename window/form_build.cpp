@@ -1,6 +1,7 @@
 // Builds every control of the window at its value at creation and binds the handlers.
 #include "window/TForm_Zov.h"
 #include "window/pages/dmflags_page.h"
+#include "window/pages/game_page.h"
 #include "window/pages/info_page.h"
 
 #include "core/common/readout.h"
@@ -219,8 +220,6 @@ void TForm_Zov::build_controls()
     shell->addWidget(TabControl, 1);
     Frame_Video = group("Frame_Video", QStringLiteral("Video"), TabControl, 8, 24, 441, 409);
     Frame_Video->setMinimumSize(441, 409);
-    game_frame = group("game_frame", QString(), TabControl, 8, 24, 441, 409);
-    game_frame->setMinimumSize(441, 409);
     {
         // The "Video" page and everything on it keep a light silver palette of their own, text
         // and fields included, so the page reads the same under a dark desktop palette.
@@ -407,53 +406,13 @@ void TForm_Zov::build_controls()
     Texturesolidmode->setGeometry(right - half, 382, half, 22);
 
     // ---- Tab "Game, map, demo" --------------------------------------------------------
-    // Three columns: standard maps and game folders, map files, demo files.
-    p = game_frame;
-    const int c1 = 6, c2 = 187, c3 = 321;
-    CHECK(map, QStringLiteral("+map"), p, c1 + 2, 6, 60, false);
-    label(QStringLiteral("Standard map"), p, c1, 24, 170, 14);
-    map_ListBox = named(new TListBox(p), "map_ListBox");
-    map_ListBox->setGeometry(c1, 38, 176, 226);
-    {
-        // The titles are long for the column; a point smaller keeps every one whole.
-        QFont small = font();
-        small.setPointSizeF(7);
-        map_ListBox->setFont(small);
-    }
-    CHECK(set_game, QStringLiteral("+set game"), p, c1 + 2, 268, 100, false);
-    Game_Directory = named(new TDirectoryListBox(p), "Game_Directory");
-    Game_Directory->setGeometry(c1, 286, 176, 116);
-    label(QStringLiteral("Map"), p, c2, 6, 60, 16);
-    map_FileListBox = named(new TFileListBox(QStringLiteral("*.bsp"), p), "map_FileListBox");
-    map_FileListBox->setGeometry(c2, 22, 129, 337);
-    map2_FileListBox = named(new TFileListBox(QStringLiteral("*.bsp"), p), "map2_FileListBox");
-    map2_FileListBox->setGeometry(c2, 214, 129, 145);
-    map2_FileListBox->hide();
-    Frame_rec_demo = group("Frame_rec_demo", QString(), p, c3, 10, 113, 40);
-    demo_rec = named(new TCheckBox(QStringLiteral("record demo"), p), "demo_rec");
-    demo_rec->setGeometry(c3 + 6, 2, demo_rec->sizeHint().width(), 16);
-    demo_rec->setEnabled(false);
-    demo_rec->setAutoFillBackground(true);
-    demo_rec_name = named(new TEdit(Frame_rec_demo), "demo_rec_name");
-    demo_rec_name->setGeometry(6, 12, 101, 22);
-    label(QStringLiteral("Demo"), p, c3, 52, 34, 16);
-    CHECK(Timedemo, QStringLiteral("Timedemo"), p, c3 + 35, 52, 80, false);
-    demo_FileListBox = named(new TFileListBox(QStringLiteral("*.dm2"), p), "demo_FileListBox");
-    demo_FileListBox->setGeometry(c3, 70, 113, 289);
-    demo2_FileListBox = named(new TFileListBox(QStringLiteral("*.dm2"), p), "demo2_FileListBox");
-    demo2_FileListBox->setGeometry(c3, 214, 113, 145);
-    demo2_FileListBox->hide();
-    refresh_list = named(new QPushButton(QStringLiteral("Refresh"), p), "refresh_list");
-    refresh_list->setGeometry(c2, 362, c3 + 113 - c2, 20);
-    Delete_file = named(new QPushButton(QStringLiteral("Delete"), p), "Delete_file");
-    Delete_file->setGeometry(c2, 383, c3 + 113 - c2, 20);
-    setTextColor(Delete_file, red);
+    gamePage = new corvane::ui::GamePage(TabControl);
 
     // The tabs "Sound, mouse", "Gun", "dmflags" and "Info" are made when first reached.
     TabControl->addPage(Frame_Video);
     TabControl->addPage();
     TabControl->addPage();
-    TabControl->addPage(game_frame);
+    TabControl->addPage(gamePage);
     TabControl->addPage();
     TabControl->addPage();
     setup_pages();
@@ -631,24 +590,24 @@ void TForm_Zov::bind_handlers()
     update_engine_display();
     ON(browse, OnMouseDown, browseMouseDown);
 
-    ON(map_ListBox, OnClick, map_ListBoxClick);
-    ON(map_ListBox, OnDblClick, map_ListBoxDblClick);
-    ON(map_FileListBox, OnClick, map_FileListBoxClick);
-    ON(map_FileListBox, OnDblClick, map_FileListBoxDblClick);
-    ON(map2_FileListBox, OnClick, map2_FileListBoxClick);
-    ON(map2_FileListBox, OnDblClick, map2_FileListBoxDblClick);
-    ON(demo_FileListBox, OnClick, demo_FileListBoxClick);
-    ON(demo_FileListBox, OnDblClick, demo_FileListBoxDblClick);
-    ON(demo2_FileListBox, OnClick, demo2_FileListBoxClick);
-    ON(demo2_FileListBox, OnDblClick, demo2_FileListBoxDblClick);
-    ON(map, OnClick, mapClick);
-    ON(set_game, OnClick, set_gameClick);
-    ON(Game_Directory, OnChange, Game_DirectoryChange);
-    Game_Directory->MoreFolders = [this](const QString &shown) { return player_game_folders(shown); };
-    ON(demo_rec, OnClick, demo_recClick);
-    ON(demo_rec_name, OnChange, demo_rec_nameChange);
-    connect(refresh_list, &QPushButton::clicked, this, [this] { run_guarded([this] { reread_game_folders(); }); });
-    connect(Delete_file, &QPushButton::clicked, this, [this] { run_guarded([this] { Delete_fileClick(); }); });
+    ON(gamePage->map_ListBox, OnClick, map_ListBoxClick);
+    ON(gamePage->map_ListBox, OnDblClick, map_ListBoxDblClick);
+    ON(gamePage->map_FileListBox, OnClick, map_FileListBoxClick);
+    ON(gamePage->map_FileListBox, OnDblClick, map_FileListBoxDblClick);
+    ON(gamePage->map2_FileListBox, OnClick, map2_FileListBoxClick);
+    ON(gamePage->map2_FileListBox, OnDblClick, map2_FileListBoxDblClick);
+    ON(gamePage->demo_FileListBox, OnClick, demo_FileListBoxClick);
+    ON(gamePage->demo_FileListBox, OnDblClick, demo_FileListBoxDblClick);
+    ON(gamePage->demo2_FileListBox, OnClick, demo2_FileListBoxClick);
+    ON(gamePage->demo2_FileListBox, OnDblClick, demo2_FileListBoxDblClick);
+    ON(gamePage->map, OnClick, mapClick);
+    ON(gamePage->set_game, OnClick, set_gameClick);
+    ON(gamePage->Game_Directory, OnChange, Game_DirectoryChange);
+    gamePage->Game_Directory->MoreFolders = [this](const QString &shown) { return player_game_folders(shown); };
+    ON(gamePage->demo_rec, OnClick, demo_recClick);
+    ON(gamePage->demo_rec_name, OnChange, demo_rec_nameChange);
+    connect(gamePage->refresh_list, &QPushButton::clicked, this, [this] { run_guarded([this] { reread_game_folders(); }); });
+    connect(gamePage->Delete_file, &QPushButton::clicked, this, [this] { run_guarded([this] { Delete_fileClick(); }); });
 
     connect(Timer, &QTimer::timeout, this, [this] { run_guarded([this] { Random_pict(); }); });
     ON(lightmap_mono, OnClick, lightmap_monoClick);

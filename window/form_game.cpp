@@ -3,6 +3,7 @@
 #include "window/TForm_Zov.h"
 #include "window/named_widgets.h"
 #include "window/pages/dmflags_page.h"
+#include "window/pages/game_page.h"
 #include "window/local_text.h"
 
 #include "core/common/text.h"
@@ -148,7 +149,7 @@ corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
         s.dmflags[i] = boxes[i]->isChecked();
 
     s.always_run = soundPage->always_run->isChecked();
-    s.timedemo = Timedemo->isChecked();
+    s.timedemo = gamePage->Timedemo->isChecked();
     s.left_to_engine = LeftToEngine;
     return s;
 }
@@ -398,20 +399,20 @@ void TForm_Zov::enter_no_game()
     path->setTextFromCode(QString::fromStdString(corvane::game_path_placeholder()));
     run->setState(false);
     run->setEnabled(false);
-    Game_Directory->setEnabled(false);
-    Game_Directory->setRoot(QString());
-    set_game->setEnabled(false);
+    gamePage->Game_Directory->setEnabled(false);
+    gamePage->Game_Directory->setRoot(QString());
+    gamePage->set_game->setEnabled(false);
     update_engine_display();
 }
 
 void TForm_Zov::Set_Quake2_Path()
 {
     run->setEnabled(true);
-    Game_Directory->setEnabled(true);
+    gamePage->Game_Directory->setEnabled(true);
     // Emptied first, so that the directory list's change below returns to the base game
     // exactly as on the first location.
     GameRoot.clear();
-    Game_Directory->setRoot(QString());
+    gamePage->Game_Directory->setRoot(QString());
     install_cache_.reset(); // the file may have changed since it was last read
     const std::string exe = corvane::absolute_from(local(StartDir), local(path->text()));
     // The game's data may lie elsewhere than its executable (a launcher, a link): the game's
@@ -419,14 +420,14 @@ void TForm_Zov::Set_Quake2_Path()
     const std::string data = game_install().data_root;
     if (data.empty() || !corvane::can_enter_directory(data) ||
         corvane::same_directory(data, std::filesystem::path(exe).parent_path().string()))
-        Game_Directory->setDirectory(fromLocal(exe));
-    else if (corvane::same_directory(data, local(Game_Directory->directory())))
+        gamePage->Game_Directory->setDirectory(fromLocal(exe));
+    else if (corvane::same_directory(data, local(gamePage->Game_Directory->directory())))
         Game_DirectoryChange(); // shown already: the return to the base game still happens
     else
-        Game_Directory->setDirectory(fromLocal(data));
-    GameRoot = QDir::toNativeSeparators(Game_Directory->directory());
+        gamePage->Game_Directory->setDirectory(fromLocal(data));
+    GameRoot = QDir::toNativeSeparators(gamePage->Game_Directory->directory());
     // The mod picker lists the game's folders from here on.
-    Game_Directory->setRoot(GameRoot);
+    gamePage->Game_Directory->setRoot(GameRoot);
     refresh_listClick();
     update_engine_display();
 }

@@ -2,6 +2,7 @@
 // line itself is built by core/launch/command_line.h from a snapshot of the controls.
 #include "window/TForm_Zov.h"
 #include "window/pages/dmflags_page.h"
+#include "window/pages/game_page.h"
 #include "window/local_text.h"
 
 #include "core/listings/listing.h"
@@ -198,20 +199,20 @@ corvane::LaunchSnapshot TForm_Zov::launch_snapshot() const
     s.sound_on = setting_checked("sound_on");
     s.joystick = setting_checked("Joystick");
     s.mouse_on = setting_checked("mouse_on");
-    s.map = map->isChecked();
-    s.set_game = set_game->isChecked();
-    s.demo_rec = demo_rec->isChecked();
+    s.map = gamePage->map->isChecked();
+    s.set_game = gamePage->set_game->isChecked();
+    s.demo_rec = gamePage->demo_rec->isChecked();
     s.command_line = command_line->isChecked();
-    s.map_row = map_ListBox->itemIndex();
-    s.map_file = choice(map_FileListBox);
-    s.map2_file = choice(map2_FileListBox);
-    s.demo_file = choice(demo_FileListBox);
-    s.demo2_file = choice(demo2_FileListBox);
+    s.map_row = gamePage->map_ListBox->itemIndex();
+    s.map_file = choice(gamePage->map_FileListBox);
+    s.map2_file = choice(gamePage->map2_FileListBox);
+    s.demo_file = choice(gamePage->demo_FileListBox);
+    s.demo2_file = choice(gamePage->demo2_FileListBox);
     s.game_name = local(GameName);
     const corvane::GameInstall install = game_install();
     if (!corvane::same_directory(install.data_root, path_install().data_root))
         s.data_root = install.data_root;
-    s.demo_rec_name = local(demo_rec_name->text());
+    s.demo_rec_name = local(gamePage->demo_rec_name->text());
     s.command = local(command->text());
     if (joining_) {
         s.connect = joining_->address;
@@ -249,17 +250,17 @@ void TForm_Zov::update_launch_tooltip()
 void TForm_Zov::command_line_menu(bool timedemo, int demo, int mapRow)
 {
     dmflagsPage->skill_death->setState(false);
-    Timedemo->setState(timedemo);
-    map->setState(true);
-    map_FileListBox->setItemIndex(-1);
-    demo_FileListBox->setItemIndex(demo);
-    map2_FileListBox->setItemIndex(-1);
-    demo2_FileListBox->setItemIndex(-1);
-    map_ListBox->setItemIndex(mapRow);
+    gamePage->Timedemo->setState(timedemo);
+    gamePage->map->setState(true);
+    gamePage->map_FileListBox->setItemIndex(-1);
+    gamePage->demo_FileListBox->setItemIndex(demo);
+    gamePage->map2_FileListBox->setItemIndex(-1);
+    gamePage->demo2_FileListBox->setItemIndex(-1);
+    gamePage->map_ListBox->setItemIndex(mapRow);
     {
         // The demo list keeps the stand-in value through the re-read this move may cause.
         const QScopedValueRollback keep(keep_standard_demo_, true);
-        Game_Directory->setDirectory(GameRoot);
+        gamePage->Game_Directory->setDirectory(GameRoot);
     }
     run_q();
 }

@@ -1,6 +1,7 @@
 // The window itself: start-up, readouts, tab pages, the bottom strip and the menu.
 #include "window/TForm_Zov.h"
 #include "window/pages/dmflags_page.h"
+#include "window/pages/game_page.h"
 #include "window/pages/info_page.h"
 #include "window/local_text.h"
 
@@ -27,27 +28,6 @@
 TForm_Zov *Form_Zov = nullptr;
 
 namespace {
-
-const char *const StandardMaps[] = {
-    "q2dm1    \"The Edge\"", "q2dm2    \"Tokay's Towers\"", "q2dm3    \"The Frag Pipe\"",
-    "q2dm4    \"Lost Hallways\"", "q2dm5    \"The Pits\"", "q2dm6    \"Lava Tomb\"",
-    "q2dm7    \"The Slimy Place\"", "q2dm8    \"WareHouse\"", "match1   \"Reckless Abandon\"",
-    "q2ctf1   \"McKinley Revival\"", "q2ctf2   \"Stronghold Opposition\"", "q2ctf3   \"The Smelter\"",
-    "q2ctf4   \"Outlands\"", "q2ctf5   \"Capture Showdown\"", "base1    \"Outer Base\"",
-    "base2    \"Installation\"", "base3    \"Comm Center\"", "train    \"Lost Station\"",
-    "bunk1    \"Ammo Depot\"", "ware1    \"Supply Station\"", "ware2    \"Warehouse\"",
-    "jail1    \"Main Gate\"", "jail2    \"Detention Center\"", "jail3    \"Security Complex\"",
-    "jail4    \"Torture Chambers\"", "jail5    \"Guard House\"", "security \"Grid Control\"",
-    "mintro   \"Mine Entrance\"", "mine1    \"Upper Mines\"", "mine2    \"Bore Hole\"",
-    "mine3    \"Drilling Area\"", "mine4    \"Lower Mines\"", "fact1    \"Receiving Center\"",
-    "fact2    \"Processing Plant\"", "fact3    \"Sudden Death\"", "power1   \"Power Plant\"",
-    "power2   \"The Reactor\"", "cool1    \"Cooling Facility\"", "waste1   \"Toxic Waste Dump\"",
-    "waste2   \"Pumping Station 1\"", "waste3   \"Pumping Station 2\"", "biggun   \"Big Gun\"",
-    "hangar1  \"Outer Hangar\"", "hangar2  \"Inner Hangar\"", "lab      \"Research Lab\"",
-    "command  \"Launch Command\"", "strike   \"Outlands\"", "space    \"Comm Satellite\"",
-    "city1    \"Outer Courts\"", "city2    \"Lower Palace\"", "city3    \"Upper Palace\"",
-    "boss1    \"Inner Chamber\"", "boss2    \"Final Showdown\"",
-};
 
 QStringList list(std::initializer_list<const char *> items)
 {
@@ -200,11 +180,7 @@ void TForm_Zov::mipmap_sky_updownClick()
 
 void TForm_Zov::Load()
 {
-    map_ListBox->clear();
-    for (const char *m : StandardMaps)
-        map_ListBox->addItem(QString::fromLatin1(m));
-    map_ListBox->setItemIndex(-1);
-
+    gamePage->fill_lists();
     lists_filled_ = true;
     if (corvane::ui::GunPage *gun = gunPage.built())
         gun->fill_lists();

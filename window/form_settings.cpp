@@ -2,6 +2,7 @@
 // Settings menu commands.
 #include "window/TForm_Zov.h"
 #include "window/pages/dmflags_page.h"
+#include "window/pages/game_page.h"
 #include "window/pages/info_page.h"
 #include "window/local_text.h"
 
@@ -72,10 +73,10 @@ const std::unordered_map<std::string_view, Computed> &computed()
         {"gun_img.top", [](const Form &f) { return corvane::stored_integer(f.gunPage->gun_img_right->y()); }},
         {"gun_img.left", [](const Form &f) { return corvane::stored_integer(f.gunPage->gun_img_right->x()); }},
         {"Game_Directory",
-         [](const Form &f) { return local(QDir::toNativeSeparators(f.Game_Directory->directory())); }},
+         [](const Form &f) { return local(QDir::toNativeSeparators(f.gamePage->Game_Directory->directory())); }},
         {"set_game_enabled",
          [](const Form &f) {
-             return corvane::stored_boolean(f.set_game->isEnabledTo(f.set_game->parentWidget()));
+             return corvane::stored_boolean(f.gamePage->set_game->isEnabledTo(f.gamePage->set_game->parentWidget()));
          }},
         {"resolution_size", [](const Form &f) { return f.resolution_size(); }},
         {"left_to_engine",
@@ -171,7 +172,7 @@ void enter_stored_game_directory(Form &f, const QString &dir)
                 .arg(corvane::ui::shownText(dir)));
         return;
     }
-    f.Game_Directory->setDirectory(dir);
+    f.gamePage->Game_Directory->setDirectory(dir);
 }
 
 void load_game_path(Form &f, const Controls &controls, const StoredSettings &s)
@@ -189,8 +190,8 @@ void load_game_path(Form &f, const Controls &controls, const StoredSettings &s)
     f.path->setTextFromCode(QString::fromStdString(corvane::game_path_placeholder()));
     f.run->setState(false);
     f.run->setEnabled(false);
-    f.Game_Directory->setEnabled(false);
-    f.set_game->setEnabled(false);
+    f.gamePage->Game_Directory->setEnabled(false);
+    f.gamePage->set_game->setEnabled(false);
     f.Showcommandline1->setChecked(true);
     f.apply_command_line_height();
 }
@@ -249,10 +250,8 @@ void TForm_Zov::load_tabs(const std::shared_ptr<const StoredSettings> &stored)
         if (page)
             load_page(page, s);
 
-    // Etc.: the name comes before the record box, whose handler looks at it.
-    apply(controls, s, "set_game");
-    set_game->setEnabled(s.boolean("set_game_enabled"));
-    apply(controls, s, {"Timedemo", "map", "demo_rec_name", "demo_rec"});
+    // Etc.
+    gamePage->load(s);
 
     LeftToEngine.clear();
     for (const QString &name :

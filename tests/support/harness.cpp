@@ -122,7 +122,7 @@ bool listsShown(const TForm_Zov &form)
     return QTest::qWaitFor(
         [&] {
             for (const TFileListBox *list :
-                 {form.map_FileListBox, form.demo_FileListBox, form.map2_FileListBox, form.demo2_FileListBox})
+                 {form.gamePage->map_FileListBox, form.gamePage->demo_FileListBox, form.gamePage->map2_FileListBox, form.gamePage->demo2_FileListBox})
                 if (list->reading())
                     return false;
             return true;
@@ -168,7 +168,7 @@ LocatedGame::LocatedGame(const QString &folder)
     form = makeForm();
     form->path->setTextFromCode(exe);
     form->GameRoot = root;
-    form->Game_Directory->setDirectory(root);
+    form->gamePage->Game_Directory->setDirectory(root);
     form->refresh_listClick();
     if (!listsShown(*form))
         qWarning("the file lists were never shown");

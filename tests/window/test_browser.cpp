@@ -167,55 +167,55 @@ void BrowserWindowTest::init()
 {
     form_->GameRoot = root_;
     form_->path->setTextFromCode(exe_);
-    form_->Game_Directory->setEnabled(true);
-    form_->Game_Directory->setDirectory(root_);
+    form_->gamePage->Game_Directory->setEnabled(true);
+    form_->gamePage->Game_Directory->setDirectory(root_);
     form_->refresh_listClick();
-    form_->map->setState(false);
-    form_->map_ListBox->setItemIndex(-1);
+    form_->gamePage->map->setState(false);
+    form_->gamePage->map_ListBox->setItemIndex(-1);
     for (TFileListBox *l :
-         {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox, form_->demo2_FileListBox})
+         {form_->gamePage->map_FileListBox, form_->gamePage->demo_FileListBox, form_->gamePage->map2_FileListBox, form_->gamePage->demo2_FileListBox})
         l->setItemIndex(-1);
-    form_->demo_rec_name->setTextFromCode(QString());
-    form_->Timedemo->setState(false);
+    form_->gamePage->demo_rec_name->setTextFromCode(QString());
+    form_->gamePage->Timedemo->setState(false);
     form_->run->setState(false);
     seams_->boxes.clear();
     seams_->answers.clear();
     seams_->processes.clear();
-    QCOMPARE(form_->Game_Directory->directory(), root_);
+    QCOMPARE(form_->gamePage->Game_Directory->directory(), root_);
     QCOMPARE(form_->GameName, QStringLiteral("baseq2"));
 }
 
 void BrowserWindowTest::enterMod(const QString &dir)
 {
-    openFolder(form_->Game_Directory, dir);
-    QCOMPARE(form_->Game_Directory->directory(), dir);
+    openFolder(form_->gamePage->Game_Directory, dir);
+    QCOMPARE(form_->gamePage->Game_Directory->directory(), dir);
 }
 
 void BrowserWindowTest::verifyBaseGame()
 {
-    QCOMPARE(form_->Game_Directory->directory(), root_);
+    QCOMPARE(form_->gamePage->Game_Directory->directory(), root_);
     QCOMPARE(form_->GameName, QStringLiteral("baseq2"));
-    QVERIFY(!form_->set_game->isChecked());
-    QVERIFY(!form_->set_game->isEnabled());
-    QVERIFY(form_->map2_FileListBox->isHidden());
-    QVERIFY(form_->demo2_FileListBox->isHidden());
-    QCOMPARE(form_->map_FileListBox->height(), 337);
-    QCOMPARE(form_->demo_FileListBox->height(), 289);
-    QCOMPARE(form_->map_FileListBox->directory(), root_ + QStringLiteral("/baseq2/maps"));
-    QCOMPARE(form_->demo_FileListBox->directory(), root_ + QStringLiteral("/baseq2/demos"));
+    QVERIFY(!form_->gamePage->set_game->isChecked());
+    QVERIFY(!form_->gamePage->set_game->isEnabled());
+    QVERIFY(form_->gamePage->map2_FileListBox->isHidden());
+    QVERIFY(form_->gamePage->demo2_FileListBox->isHidden());
+    QCOMPARE(form_->gamePage->map_FileListBox->height(), 337);
+    QCOMPARE(form_->gamePage->demo_FileListBox->height(), 289);
+    QCOMPARE(form_->gamePage->map_FileListBox->directory(), root_ + QStringLiteral("/baseq2/maps"));
+    QCOMPARE(form_->gamePage->demo_FileListBox->directory(), root_ + QStringLiteral("/baseq2/demos"));
 }
 
 // At most one list selected, and "+map" ticked whenever one is.
 void BrowserWindowTest::verifyOneSelection(QObject *selected)
 {
-    QObject *lists[] = {form_->map_ListBox, form_->map_FileListBox, form_->demo_FileListBox,
-                        form_->map2_FileListBox, form_->demo2_FileListBox};
+    QObject *lists[] = {form_->gamePage->map_ListBox, form_->gamePage->map_FileListBox, form_->gamePage->demo_FileListBox,
+                        form_->gamePage->map2_FileListBox, form_->gamePage->demo2_FileListBox};
     for (QObject *l : lists) {
-        const int row = l == form_->map_ListBox ? form_->map_ListBox->itemIndex()
+        const int row = l == form_->gamePage->map_ListBox ? form_->gamePage->map_ListBox->itemIndex()
                                                 : static_cast<TFileListBox *>(l)->selectedRow();
         QVERIFY2((row >= 0) == (l == selected), qPrintable(l->objectName()));
     }
-    QVERIFY(form_->map->isChecked());
+    QVERIFY(form_->gamePage->map->isChecked());
 }
 
 // What the handlers rely on: the same folder or an empty path changes nothing, another folder
@@ -260,35 +260,35 @@ void BrowserWindowTest::listWidgetsPointedFromCode()
 void BrowserWindowTest::baseGameAndModChosen()
 {
     verifyBaseGame();
-    QCOMPARE(form_->map_FileListBox->items(), (QStringList{"base1.bsp", OddMap, "q2dm1.bsp"}));
-    QCOMPARE(form_->demo_FileListBox->items(), (QStringList{"duel.dm2", OddDemo}));
+    QCOMPARE(form_->gamePage->map_FileListBox->items(), (QStringList{"base1.bsp", OddMap, "q2dm1.bsp"}));
+    QCOMPARE(form_->gamePage->demo_FileListBox->items(), (QStringList{"duel.dm2", OddDemo}));
 
     enterMod(root_ + QStringLiteral("/CTF"));
     QCOMPARE(form_->GameName, QStringLiteral("CTF"));
-    QVERIFY(form_->set_game->isChecked());
-    QVERIFY(form_->set_game->isEnabled());
-    QVERIFY(!form_->map2_FileListBox->isHidden());
-    QVERIFY(!form_->demo2_FileListBox->isHidden());
+    QVERIFY(form_->gamePage->set_game->isChecked());
+    QVERIFY(form_->gamePage->set_game->isEnabled());
+    QVERIFY(!form_->gamePage->map2_FileListBox->isHidden());
+    QVERIFY(!form_->gamePage->demo2_FileListBox->isHidden());
     // The base lists end where the mod lists begin, in the same columns.
-    QCOMPARE(form_->map_FileListBox->height(), 193);
-    QCOMPARE(form_->demo_FileListBox->height(), 145);
-    QCOMPARE(form_->map2_FileListBox->height(), 145);
-    QCOMPARE(form_->demo2_FileListBox->height(), 145);
-    QCOMPARE(form_->map_FileListBox->geometry().bottom(), form_->map2_FileListBox->y());
-    QCOMPARE(form_->demo_FileListBox->geometry().bottom(), form_->demo2_FileListBox->y());
-    QCOMPARE(form_->map_FileListBox->x(), form_->map2_FileListBox->x());
-    QCOMPARE(form_->demo_FileListBox->x(), form_->demo2_FileListBox->x());
-    QCOMPARE(form_->map2_FileListBox->items(), QStringList{"ctf1.bsp"});
-    QCOMPARE(form_->demo2_FileListBox->items(), QStringList{"flag.dm2"});
+    QCOMPARE(form_->gamePage->map_FileListBox->height(), 193);
+    QCOMPARE(form_->gamePage->demo_FileListBox->height(), 145);
+    QCOMPARE(form_->gamePage->map2_FileListBox->height(), 145);
+    QCOMPARE(form_->gamePage->demo2_FileListBox->height(), 145);
+    QCOMPARE(form_->gamePage->map_FileListBox->geometry().bottom(), form_->gamePage->map2_FileListBox->y());
+    QCOMPARE(form_->gamePage->demo_FileListBox->geometry().bottom(), form_->gamePage->demo2_FileListBox->y());
+    QCOMPARE(form_->gamePage->map_FileListBox->x(), form_->gamePage->map2_FileListBox->x());
+    QCOMPARE(form_->gamePage->demo_FileListBox->x(), form_->gamePage->demo2_FileListBox->x());
+    QCOMPARE(form_->gamePage->map2_FileListBox->items(), QStringList{"ctf1.bsp"});
+    QCOMPARE(form_->gamePage->demo2_FileListBox->items(), QStringList{"flag.dm2"});
 
     // Deeper inside the mod (a stored folder; the picker lists only the game's folders) it
     // stays the mod; baseq2 below the root only names the game.
-    form_->Game_Directory->setDirectory(root_ + QStringLiteral("/CTF/maps"));
+    form_->gamePage->Game_Directory->setDirectory(root_ + QStringLiteral("/CTF/maps"));
     QCOMPARE(form_->GameName, QStringLiteral("CTF"));
-    form_->Game_Directory->setDirectory(root_ + QStringLiteral("/baseq2/maps"));
+    form_->gamePage->Game_Directory->setDirectory(root_ + QStringLiteral("/baseq2/maps"));
     QCOMPARE(form_->GameName, QStringLiteral("baseq2"));
-    QVERIFY(form_->set_game->isChecked());
-    QVERIFY(!form_->map2_FileListBox->isHidden());
+    QVERIFY(form_->gamePage->set_game->isChecked());
+    QVERIFY(!form_->gamePage->map2_FileListBox->isHidden());
     QVERIFY(seams_->boxes.empty());
     QCOMPARE(QDir::currentPath(), start_->path());
 }
@@ -308,53 +308,53 @@ void BrowserWindowTest::backToBaseGame()
 {
     QFETCH(QString, way);
     enterMod(root_ + QStringLiteral("/CTF"));
-    clickName(form_->map2_FileListBox, QStringLiteral("ctf1.bsp"));
-    verifyOneSelection(form_->map2_FileListBox);
+    clickName(form_->gamePage->map2_FileListBox, QStringLiteral("ctf1.bsp"));
+    verifyOneSelection(form_->gamePage->map2_FileListBox);
 
     // The picker lists nothing above the game's folder; a folder there comes only from code
     // (a stored one).
     if (way == QLatin1String("above"))
-        form_->Game_Directory->setDirectory(QFileInfo(root_).absolutePath());
+        form_->gamePage->Game_Directory->setDirectory(QFileInfo(root_).absolutePath());
     else if (way == QLatin1String("root"))
-        openFolder(form_->Game_Directory, root_);
+        openFolder(form_->gamePage->Game_Directory, root_);
     else if (way == QLatin1String("sibling"))
-        form_->Game_Directory->setDirectory(start_->path() + QStringLiteral("/games/quake2-mods/ctf"));
+        form_->gamePage->Game_Directory->setDirectory(start_->path() + QStringLiteral("/games/quake2-mods/ctf"));
     else
-        QTest::mouseClick(form_->set_game, Qt::LeftButton, {}, QPoint(8, form_->set_game->height() / 2));
+        QTest::mouseClick(form_->gamePage->set_game, Qt::LeftButton, {}, QPoint(8, form_->gamePage->set_game->height() / 2));
 
     verifyBaseGame();
-    verifyOneSelection(form_->map_ListBox);
-    QCOMPARE(form_->map_ListBox->itemIndex(), 0);
+    verifyOneSelection(form_->gamePage->map_ListBox);
+    QCOMPARE(form_->gamePage->map_ListBox->itemIndex(), 0);
     QVERIFY(seams_->boxes.empty());
 }
 
 void BrowserWindowTest::clickRulesKeepOneSelection()
 {
     enterMod(root_ + QStringLiteral("/CTF"));
-    form_->demo_rec_name->setTextFromCode(QStringLiteral("rec"));
-    form_->demo_rec->setState(true);
-    QVERIFY(!form_->Timedemo->isEnabled());
+    form_->gamePage->demo_rec_name->setTextFromCode(QStringLiteral("rec"));
+    form_->gamePage->demo_rec->setState(true);
+    QVERIFY(!form_->gamePage->Timedemo->isEnabled());
 
-    clickRow(form_->map_ListBox, 3);
-    verifyOneSelection(form_->map_ListBox);
-    QVERIFY(form_->demo_rec->isChecked());
-    clickName(form_->map_FileListBox, OddMap);
-    verifyOneSelection(form_->map_FileListBox);
-    clickName(form_->map2_FileListBox, QStringLiteral("ctf1.bsp"));
-    verifyOneSelection(form_->map2_FileListBox);
-    QVERIFY(form_->demo_rec->isChecked());
+    clickRow(form_->gamePage->map_ListBox, 3);
+    verifyOneSelection(form_->gamePage->map_ListBox);
+    QVERIFY(form_->gamePage->demo_rec->isChecked());
+    clickName(form_->gamePage->map_FileListBox, OddMap);
+    verifyOneSelection(form_->gamePage->map_FileListBox);
+    clickName(form_->gamePage->map2_FileListBox, QStringLiteral("ctf1.bsp"));
+    verifyOneSelection(form_->gamePage->map2_FileListBox);
+    QVERIFY(form_->gamePage->demo_rec->isChecked());
 
     // A demo click while recording stops the recording: playing and recording exclude each other.
-    clickName(form_->demo_FileListBox, OddDemo);
-    verifyOneSelection(form_->demo_FileListBox);
-    QVERIFY(!form_->demo_rec->isChecked());
-    QVERIFY(form_->Timedemo->isEnabled());
-    QCOMPARE(form_->demo_FileListBox->fileName(), root_ + QStringLiteral("/baseq2/demos/") + OddDemo);
+    clickName(form_->gamePage->demo_FileListBox, OddDemo);
+    verifyOneSelection(form_->gamePage->demo_FileListBox);
+    QVERIFY(!form_->gamePage->demo_rec->isChecked());
+    QVERIFY(form_->gamePage->Timedemo->isEnabled());
+    QCOMPARE(form_->gamePage->demo_FileListBox->fileName(), root_ + QStringLiteral("/baseq2/demos/") + OddDemo);
 
-    clickName(form_->demo2_FileListBox, QStringLiteral("flag.dm2"));
-    verifyOneSelection(form_->demo2_FileListBox);
-    clickRow(form_->map_ListBox, 0);
-    verifyOneSelection(form_->map_ListBox);
+    clickName(form_->gamePage->demo2_FileListBox, QStringLiteral("flag.dm2"));
+    verifyOneSelection(form_->gamePage->demo2_FileListBox);
+    clickRow(form_->gamePage->map_ListBox, 0);
+    verifyOneSelection(form_->gamePage->map_ListBox);
 }
 
 // The "+map" pieces of the command line the main button starts now.
@@ -458,24 +458,24 @@ void BrowserWindowTest::everyGesturePicksOnce()
     QFETCH(QStringList, maps);
 
     if (before == QLatin1String("q2dm3")) {
-        form_->map_ListBox->setItemIndex(2);
-        form_->map->setState(true);
+        form_->gamePage->map_ListBox->setItemIndex(2);
+        form_->gamePage->map->setState(true);
     } else if (before == QLatin1String("q2dm1.bsp")) {
-        form_->map_FileListBox->setItemIndex(form_->map_FileListBox->items().indexOf("q2dm1.bsp"));
-        form_->map->setState(true);
+        form_->gamePage->map_FileListBox->setItemIndex(form_->gamePage->map_FileListBox->items().indexOf("q2dm1.bsp"));
+        form_->gamePage->map->setState(true);
     } else if (before == QLatin1String("ctf1.bsp")) {
         enterMod(root_ + QStringLiteral("/CTF"));
-        form_->map2_FileListBox->setItemIndex(0);
-        form_->map->setState(true);
+        form_->gamePage->map2_FileListBox->setItemIndex(0);
+        form_->gamePage->map->setState(true);
     } else if (before == QLatin1String("test demo1")) {
         form_->Menu_ComLn_d1Click();
-        QCOMPARE(form_->demo_FileListBox->itemIndex(), -2);
+        QCOMPARE(form_->gamePage->demo_FileListBox->itemIndex(), -2);
     }
 
     int ruleRuns = 0, doubleRuns = 0;
-    TListBox *standard = form_->map_ListBox;
-    TFileListBox *const files[] = {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox,
-                                   form_->demo2_FileListBox};
+    TListBox *standard = form_->gamePage->map_ListBox;
+    TFileListBox *const files[] = {form_->gamePage->map_FileListBox, form_->gamePage->demo_FileListBox, form_->gamePage->map2_FileListBox,
+                                   form_->gamePage->demo2_FileListBox};
     auto count = [](corvane::ui::Handler &handler, int &runs) {
         handler = [&runs, original = handler] {
             ++runs;
@@ -534,7 +534,7 @@ void BrowserWindowTest::everyGesturePicksOnce()
         QCOMPARE(standard->itemIndex(), -1);
         for (TFileListBox *f : files)
             QCOMPARE(f->itemIndex(), -1);
-        QVERIFY(!form_->map->isChecked());
+        QVERIFY(!form_->gamePage->map->isChecked());
     } else {
         QObject *chosen = form_->findChild<QObject *>(chosenList);
         verifyOneSelection(chosen);
@@ -566,97 +566,97 @@ void BrowserWindowTest::standardDemoDroppedByReread()
     enterMod(root_ + QStringLiteral("/CTF"));
     form_->Menu_ComLn_d1Click();
     verifyBaseGame();
-    QCOMPARE(form_->demo_FileListBox->itemIndex(), -2);
+    QCOMPARE(form_->gamePage->demo_FileListBox->itemIndex(), -2);
     QCOMPARE(launchedMaps(), QStringList{"demo1.dm2"});
 
     if (reread == QLatin1String("refresh"))
-        QTest::mouseClick(form_->refresh_list, Qt::LeftButton);
+        QTest::mouseClick(form_->gamePage->refresh_list, Qt::LeftButton);
     else if (reread == QLatin1String("delete"))
-        QTest::mouseClick(form_->Delete_file, Qt::LeftButton);
+        QTest::mouseClick(form_->gamePage->Delete_file, Qt::LeftButton);
     else if (reread == QLatin1String("mod"))
         enterMod(root_ + QStringLiteral("/CTF"));
     else if (reread == QLatin1String("load"))
         form_->loadsettings(form_->SettingsPath);
 
     QVERIFY(seams_->boxes.empty());
-    QCOMPARE(form_->demo_FileListBox->itemIndex(), maps.isEmpty() ? -1 : -2);
-    QCOMPARE(form_->demo_FileListBox->selectedRow(), -1);
+    QCOMPARE(form_->gamePage->demo_FileListBox->itemIndex(), maps.isEmpty() ? -1 : -2);
+    QCOMPARE(form_->gamePage->demo_FileListBox->selectedRow(), -1);
     QCOMPARE(launchedMaps(), maps);
 }
 
 void BrowserWindowTest::mapUntickAndTick()
 {
-    clickName(form_->map_FileListBox, QStringLiteral("q2dm1.bsp"));
-    verifyOneSelection(form_->map_FileListBox);
+    clickName(form_->gamePage->map_FileListBox, QStringLiteral("q2dm1.bsp"));
+    verifyOneSelection(form_->gamePage->map_FileListBox);
 
-    QTest::mouseClick(form_->map, Qt::LeftButton, {}, QPoint(8, form_->map->height() / 2));
-    QVERIFY(!form_->map->isChecked());
-    QCOMPARE(form_->map_ListBox->itemIndex(), -1);
+    QTest::mouseClick(form_->gamePage->map, Qt::LeftButton, {}, QPoint(8, form_->gamePage->map->height() / 2));
+    QVERIFY(!form_->gamePage->map->isChecked());
+    QCOMPARE(form_->gamePage->map_ListBox->itemIndex(), -1);
     for (TFileListBox *l :
-         {form_->map_FileListBox, form_->demo_FileListBox, form_->map2_FileListBox, form_->demo2_FileListBox})
+         {form_->gamePage->map_FileListBox, form_->gamePage->demo_FileListBox, form_->gamePage->map2_FileListBox, form_->gamePage->demo2_FileListBox})
         QCOMPARE(l->itemIndex(), -1);
 
-    QTest::mouseClick(form_->map, Qt::LeftButton, {}, QPoint(8, form_->map->height() / 2));
-    verifyOneSelection(form_->map_ListBox);
-    QCOMPARE(form_->map_ListBox->itemIndex(), 0);
+    QTest::mouseClick(form_->gamePage->map, Qt::LeftButton, {}, QPoint(8, form_->gamePage->map->height() / 2));
+    verifyOneSelection(form_->gamePage->map_ListBox);
+    QCOMPARE(form_->gamePage->map_ListBox->itemIndex(), 0);
 }
 
 void BrowserWindowTest::recording()
 {
     // Without a name the box stays ticked and the user is told.
-    form_->demo_rec->setState(true);
+    form_->gamePage->demo_rec->setState(true);
     QCOMPARE(seams_->boxTexts(), QStringList{"Enter demo name"});
     QCOMPARE(seams_->boxes.front().kind, BoxKind::Information);
-    QVERIFY(form_->demo_rec->isChecked());
-    form_->demo_rec->setState(false);
+    QVERIFY(form_->gamePage->demo_rec->isChecked());
+    form_->gamePage->demo_rec->setState(false);
     seams_->boxes.clear();
 
     // With a name and nothing chosen: the first standard map, "+map", no timedemo.
-    form_->Timedemo->setState(true);
-    form_->demo_rec_name->setTextFromCode(QStringLiteral("  my  demo "));
-    QCOMPARE(form_->demo_rec_name->text(), QStringLiteral("my_demo"));
-    QVERIFY(form_->demo_rec->isEnabled());
-    QTest::mouseClick(form_->demo_rec, Qt::LeftButton, {}, QPoint(8, form_->demo_rec->height() / 2));
-    QVERIFY(form_->demo_rec->isChecked());
-    verifyOneSelection(form_->map_ListBox);
-    QCOMPARE(form_->map_ListBox->itemIndex(), 0);
-    QVERIFY(!form_->Timedemo->isChecked());
-    QVERIFY(!form_->Timedemo->isEnabled());
+    form_->gamePage->Timedemo->setState(true);
+    form_->gamePage->demo_rec_name->setTextFromCode(QStringLiteral("  my  demo "));
+    QCOMPARE(form_->gamePage->demo_rec_name->text(), QStringLiteral("my_demo"));
+    QVERIFY(form_->gamePage->demo_rec->isEnabled());
+    QTest::mouseClick(form_->gamePage->demo_rec, Qt::LeftButton, {}, QPoint(8, form_->gamePage->demo_rec->height() / 2));
+    QVERIFY(form_->gamePage->demo_rec->isChecked());
+    verifyOneSelection(form_->gamePage->map_ListBox);
+    QCOMPARE(form_->gamePage->map_ListBox->itemIndex(), 0);
+    QVERIFY(!form_->gamePage->Timedemo->isChecked());
+    QVERIFY(!form_->gamePage->Timedemo->isEnabled());
     QVERIFY(seams_->boxes.empty());
-    form_->demo_rec->setState(false);
-    QVERIFY(form_->Timedemo->isEnabled());
+    form_->gamePage->demo_rec->setState(false);
+    QVERIFY(form_->gamePage->Timedemo->isEnabled());
 
     // A chosen map file stays; a chosen demo gives way to the first standard map.
-    clickName(form_->map_FileListBox, QStringLiteral("base1.bsp"));
-    form_->demo_rec->setState(true);
-    verifyOneSelection(form_->map_FileListBox);
-    form_->demo_rec->setState(false);
-    clickName(form_->demo_FileListBox, QStringLiteral("duel.dm2"));
-    form_->demo_rec->setState(true);
-    verifyOneSelection(form_->map_ListBox);
+    clickName(form_->gamePage->map_FileListBox, QStringLiteral("base1.bsp"));
+    form_->gamePage->demo_rec->setState(true);
+    verifyOneSelection(form_->gamePage->map_FileListBox);
+    form_->gamePage->demo_rec->setState(false);
+    clickName(form_->gamePage->demo_FileListBox, QStringLiteral("duel.dm2"));
+    form_->gamePage->demo_rec->setState(true);
+    verifyOneSelection(form_->gamePage->map_ListBox);
 
     // Emptying the name while recording ends the recording.
-    form_->demo_rec_name->setTextFromCode(QStringLiteral("   "));
-    QCOMPARE(form_->demo_rec_name->text(), QString());
-    QVERIFY(!form_->demo_rec->isChecked());
-    QVERIFY(!form_->demo_rec->isEnabled());
-    QVERIFY(form_->Timedemo->isEnabled());
+    form_->gamePage->demo_rec_name->setTextFromCode(QStringLiteral("   "));
+    QCOMPARE(form_->gamePage->demo_rec_name->text(), QString());
+    QVERIFY(!form_->gamePage->demo_rec->isChecked());
+    QVERIFY(!form_->gamePage->demo_rec->isEnabled());
+    QVERIFY(form_->gamePage->Timedemo->isEnabled());
 }
 
 // Typed blanks are cleaned at once: blanks only leave nothing, a blank at the end vanishes, a
 // blank typed inside the name becomes "_".
 void BrowserWindowTest::recordingNameCleanedAsTyped()
 {
-    TEdit *name = form_->demo_rec_name;
+    TEdit *name = form_->gamePage->demo_rec_name;
     name->setFocus();
     QTest::keyClicks(name, QStringLiteral("   "));
     QCOMPARE(name->text(), QString());
-    QVERIFY(!form_->demo_rec->isEnabled());
-    QVERIFY(!form_->demo_rec->isChecked());
+    QVERIFY(!form_->gamePage->demo_rec->isEnabled());
+    QVERIFY(!form_->gamePage->demo_rec->isChecked());
 
     QTest::keyClicks(name, QStringLiteral("my demo "));
     QCOMPARE(name->text(), QStringLiteral("mydemo"));
-    QVERIFY(form_->demo_rec->isEnabled());
+    QVERIFY(form_->gamePage->demo_rec->isEnabled());
     name->setCursorPosition(2);
     QTest::keyClick(name, Qt::Key_Space);
     QCOMPARE(name->text(), QStringLiteral("my_demo"));
@@ -664,7 +664,7 @@ void BrowserWindowTest::recordingNameCleanedAsTyped()
     name->selectAll();
     QTest::keyClick(name, Qt::Key_Space);
     QCOMPARE(name->text(), QString());
-    QVERIFY(!form_->demo_rec->isEnabled());
+    QVERIFY(!form_->gamePage->demo_rec->isEnabled());
 }
 
 void BrowserWindowTest::deleteAsked_data()
@@ -686,21 +686,21 @@ void BrowserWindowTest::deleteAsked()
     const QString file = root_ + QStringLiteral("/baseq2/demos/") + victim;
     testing::writeFile(file, "x");
     form_->refresh_listClick();
-    clickName(form_->demo_FileListBox, victim);
-    QCOMPARE(form_->demo_FileListBox->fileName(), file);
+    clickName(form_->gamePage->demo_FileListBox, victim);
+    QCOMPARE(form_->gamePage->demo_FileListBox->fileName(), file);
     testing::writeFile(root_ + QStringLiteral("/baseq2/demos/new.dm2"), "x");
 
     seams_->answers.push_back(answer);
-    QTest::mouseClick(form_->Delete_file, Qt::LeftButton);
+    QTest::mouseClick(form_->gamePage->Delete_file, Qt::LeftButton);
     QCOMPARE(seams_->boxTexts(), QStringList{QStringLiteral("Delete \"%1\"?").arg(file)});
     QCOMPARE(seams_->boxes.front().kind, BoxKind::Confirmation);
     QCOMPARE(QFile::exists(file), !deleted);
-    QCOMPARE(form_->demo_FileListBox->items().contains(victim), !deleted);
-    QVERIFY(form_->demo_FileListBox->items().contains(QStringLiteral("new.dm2")));
-    QCOMPARE(form_->demo_FileListBox->selectedRow(), -1);
-    QCOMPARE(form_->map_ListBox->itemIndex(), deleted ? 0 : -1);
+    QCOMPARE(form_->gamePage->demo_FileListBox->items().contains(victim), !deleted);
+    QVERIFY(form_->gamePage->demo_FileListBox->items().contains(QStringLiteral("new.dm2")));
+    QCOMPARE(form_->gamePage->demo_FileListBox->selectedRow(), -1);
+    QCOMPARE(form_->gamePage->map_ListBox->itemIndex(), deleted ? 0 : -1);
     // "+map" stays ticked only while it has something to start.
-    QCOMPARE(form_->map->isChecked(), deleted);
+    QCOMPARE(form_->gamePage->map->isChecked(), deleted);
     QVERIFY(!QFile::exists(start_->file(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(root_ + QStringLiteral("/pwned")));
     QFile::remove(file);
@@ -714,37 +714,37 @@ void BrowserWindowTest::deleteLinkKeepsTarget()
     const QString link = root_ + QStringLiteral("/baseq2/maps/link.bsp");
     QVERIFY(QFile::link(target, link));
     form_->refresh_listClick();
-    clickName(form_->map_FileListBox, QStringLiteral("link.bsp"));
+    clickName(form_->gamePage->map_FileListBox, QStringLiteral("link.bsp"));
 
     seams_->answers.push_back(Answer::Yes);
     form_->Delete_fileClick();
     QCOMPARE(seams_->boxTexts(), QStringList{QStringLiteral("Delete \"%1\"?").arg(link)});
     QVERIFY(!existsNoFollow(link));
     QCOMPARE(testing::readFile(target), QByteArray("precious"));
-    QVERIFY(!form_->map_FileListBox->items().contains(QStringLiteral("link.bsp")));
+    QVERIFY(!form_->gamePage->map_FileListBox->items().contains(QStringLiteral("link.bsp")));
 }
 
 // "test demo1" leaves -2 in the demo list: no file, so Delete asks nothing and removes nothing
 // (and its re-read then drops the value); the click rules and "+map" take it for no selection.
 void BrowserWindowTest::deleteAfterStandardDemo()
 {
-    form_->map->setState(true);
-    form_->demo_FileListBox->setItemIndex(-2);
-    QCOMPARE(form_->demo_FileListBox->itemIndex(), -2);
-    QCOMPARE(form_->demo_FileListBox->selectedRow(), -1);
-    QCOMPARE(form_->demo_FileListBox->fileName(), QString());
+    form_->gamePage->map->setState(true);
+    form_->gamePage->demo_FileListBox->setItemIndex(-2);
+    QCOMPARE(form_->gamePage->demo_FileListBox->itemIndex(), -2);
+    QCOMPARE(form_->gamePage->demo_FileListBox->selectedRow(), -1);
+    QCOMPARE(form_->gamePage->demo_FileListBox->fileName(), QString());
 
     const QStringList before = QDir(root_ + QStringLiteral("/baseq2/demos")).entryList(QDir::Files);
     form_->Delete_fileClick();
     QVERIFY(seams_->boxes.empty());
     QCOMPARE(QDir(root_ + QStringLiteral("/baseq2/demos")).entryList(QDir::Files), before);
-    QCOMPARE(form_->demo_FileListBox->itemIndex(), -1);
+    QCOMPARE(form_->gamePage->demo_FileListBox->itemIndex(), -1);
 
-    form_->demo_FileListBox->setItemIndex(-2);
-    form_->demo_rec_name->setTextFromCode(QStringLiteral("rec"));
-    form_->demo_rec->setState(true);
-    QCOMPARE(form_->demo_FileListBox->itemIndex(), -1);
-    verifyOneSelection(form_->map_ListBox);
+    form_->gamePage->demo_FileListBox->setItemIndex(-2);
+    form_->gamePage->demo_rec_name->setTextFromCode(QStringLiteral("rec"));
+    form_->gamePage->demo_rec->setState(true);
+    QCOMPARE(form_->gamePage->demo_FileListBox->itemIndex(), -1);
+    verifyOneSelection(form_->gamePage->map_ListBox);
 }
 
 // A list whose folder is missing shows the root's files instead, without a message.
@@ -752,16 +752,16 @@ void BrowserWindowTest::missingMapsFolder()
 {
     enterMod(root_ + QStringLiteral("/nomaps"));
     QCOMPARE(form_->GameName, QStringLiteral("nomaps"));
-    QCOMPARE(form_->map2_FileListBox->directory(), root_);
-    QCOMPARE(form_->map2_FileListBox->items(), QStringList{"stray.bsp"});
-    QCOMPARE(form_->demo2_FileListBox->items(), QStringList{"nm.dm2"});
+    QCOMPARE(form_->gamePage->map2_FileListBox->directory(), root_);
+    QCOMPARE(form_->gamePage->map2_FileListBox->items(), QStringList{"stray.bsp"});
+    QCOMPARE(form_->gamePage->demo2_FileListBox->items(), QStringList{"nm.dm2"});
 
     const QString maps = root_ + QStringLiteral("/baseq2/maps");
     QVERIFY(QDir().rename(maps, maps + QStringLiteral(".away")));
-    QTest::mouseClick(form_->refresh_list, Qt::LeftButton);
+    QTest::mouseClick(form_->gamePage->refresh_list, Qt::LeftButton);
     QVERIFY(QDir().rename(maps + QStringLiteral(".away"), maps));
-    QCOMPARE(form_->map_FileListBox->directory(), root_);
-    QCOMPARE(form_->map_FileListBox->items(), QStringList{"stray.bsp"});
+    QCOMPARE(form_->gamePage->map_FileListBox->directory(), root_);
+    QCOMPARE(form_->gamePage->map_FileListBox->items(), QStringList{"stray.bsp"});
     QVERIFY(seams_->boxes.empty());
 }
 
@@ -771,17 +771,17 @@ void BrowserWindowTest::vanishedGameRootShowsError()
     const QString other = start_->path() + QStringLiteral("/games/gone");
     testing::makeGameTree(other);
     form_->GameRoot = other;
-    form_->Game_Directory->setDirectory(other);
-    QCOMPARE(form_->map_FileListBox->directory(), other + QStringLiteral("/baseq2/maps"));
+    form_->gamePage->Game_Directory->setDirectory(other);
+    QCOMPARE(form_->gamePage->map_FileListBox->directory(), other + QStringLiteral("/baseq2/maps"));
     QVERIFY(QDir(other).removeRecursively());
 
-    QTest::mouseClick(form_->refresh_list, Qt::LeftButton);
+    QTest::mouseClick(form_->gamePage->refresh_list, Qt::LeftButton);
     QCOMPARE(seams_->boxes.size(), size_t(1));
     QCOMPARE(seams_->boxes.front().kind, BoxKind::Error);
     QVERIFY(seams_->boxes.front().text.contains(other));
     QVERIFY(form_->isVisible());
-    clickRow(form_->map_ListBox, 2);
-    verifyOneSelection(form_->map_ListBox);
+    clickRow(form_->gamePage->map_ListBox, 2);
+    verifyOneSelection(form_->gamePage->map_ListBox);
 }
 
 // A double click chooses the file as a click does and launches with its name whole.
@@ -789,8 +789,8 @@ void BrowserWindowTest::doubleClickLaunchesPlainName()
 {
     form_->run->setEnabled(true);
     form_->run->setState(true);
-    doubleClickRow(form_->map_FileListBox, form_->map_FileListBox->items().indexOf(OddMap));
-    verifyOneSelection(form_->map_FileListBox);
+    doubleClickRow(form_->gamePage->map_FileListBox, form_->gamePage->map_FileListBox->items().indexOf(OddMap));
+    verifyOneSelection(form_->gamePage->map_FileListBox);
     QCOMPARE(seams_->processes.size(), size_t(1));
     const QStringList args = seams_->processes.front().arguments;
     const qsizetype at = args.indexOf(QStringLiteral("+map"));
@@ -800,13 +800,13 @@ void BrowserWindowTest::doubleClickLaunchesPlainName()
 
 void BrowserWindowTest::picturesOfTheTab()
 {
-    clickName(form_->map_FileListBox, QStringLiteral("base1.bsp"));
+    clickName(form_->gamePage->map_FileListBox, QStringLiteral("base1.bsp"));
     QVERIFY(
-        form_->game_frame->grab().save(testing::outputFolder() + QStringLiteral("/browser_base_game.png")));
+        form_->gamePage->grab().save(testing::outputFolder() + QStringLiteral("/browser_base_game.png")));
     enterMod(root_ + QStringLiteral("/CTF"));
-    clickName(form_->demo2_FileListBox, QStringLiteral("flag.dm2"));
+    clickName(form_->gamePage->demo2_FileListBox, QStringLiteral("flag.dm2"));
     QVERIFY(
-        form_->game_frame->grab().save(testing::outputFolder() + QStringLiteral("/browser_mod_chosen.png")));
+        form_->gamePage->grab().save(testing::outputFolder() + QStringLiteral("/browser_mod_chosen.png")));
 }
 
 QTEST_MAIN(BrowserWindowTest)

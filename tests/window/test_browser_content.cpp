@@ -86,9 +86,9 @@ void BrowserContentTest::archivedMapsListedAndLaunched()
     QVERIFY(testing::writeBytes(base + "/maps.lst", "q2dm1 \"The Edge (listed)\"\n"));
     QVERIFY(testing::writeBytes(base + "/pak2.pak",
                                 testing::pakArchive({{"maps/q2dm1.bsp", testing::minimalBsp("The Edge")}})));
-    g.form->refresh_list->click();
+    g.form->gamePage->refresh_list->click();
 
-    TFileListBox *maps = g.form->map_FileListBox;
+    TFileListBox *maps = g.form->gamePage->map_FileListBox;
     // Each name once, from where the game loads it: the later pak over the earlier, a pak over
     // the loose file of its folder.
     QCOMPARE(maps->items(), (QStringList{"base1.bsp", "loose.bsp", "q2dm1.bsp"}));
@@ -102,7 +102,7 @@ void BrowserContentTest::archivedMapsListedAndLaunched()
     // Delete says why an archived map stays, and deletes nothing.
     maps->setItemIndex(base1);
     g.seams.boxes.clear();
-    g.form->Delete_file->click();
+    g.form->gamePage->Delete_file->click();
     QCOMPARE(g.boxes(BoxKind::Confirmation), QStringList());
     QCOMPARE(g.boxes(BoxKind::Information).size(), 1);
     QVERIFY(g.boxes(BoxKind::Information).first().contains("cannot be deleted"));
@@ -148,7 +148,7 @@ void BrowserContentTest::listFollowsTheEngine()
                                 testing::pakArchive({{"maps/mine.bsp", testing::minimalBsp("D")}})));
     seams.dialogAnswers.push_back(exe);
     auto form = testing::makeForm();
-    QCOMPARE(form->map_FileListBox->items(), maps);
+    QCOMPARE(form->gamePage->map_FileListBox->items(), maps);
 }
 
 void BrowserContentTest::mapTitlesAsTheEngineHasThem_data()
@@ -230,16 +230,16 @@ void BrowserContentTest::mapTitlesAsTheEngineHasThem()
     seams.dialogAnswers.push_back(exe);
     auto form = testing::makeForm();
     if (inMod) {
-        form->Game_Directory->setDirectory(root + QStringLiteral("/ctf"));
+        form->gamePage->Game_Directory->setDirectory(root + QStringLiteral("/ctf"));
         form->Game_DirectoryChange();
         QCOMPARE(form->GameName, QStringLiteral("ctf"));
-        form->refresh_list->click();
+        form->gamePage->refresh_list->click();
     }
     QCOMPARE(QString::fromUtf8(corvane::engine_name(form->engine_in_use())),
              engine == "Original" ? QStringLiteral("Quake II")
              : engine == "Yamagi" ? QStringLiteral("Yamagi Quake II")
                                   : engine);
-    TFileListBox *maps = inMod ? form->map2_FileListBox : form->map_FileListBox;
+    TFileListBox *maps = inMod ? form->gamePage->map2_FileListBox : form->gamePage->map_FileListBox;
     const int row = rowOf(maps, "q2dm1.bsp");
     QCOMPARE(text(maps, row), QStringLiteral("q2dm1.bsp  \u2014 ") + title);
     QCOMPARE(text(maps, row, Qt::ToolTipRole).contains(QStringLiteral("cannot load this map")), unloadable);
@@ -263,8 +263,8 @@ void BrowserContentTest::demosTellWhatTheyHold()
     QVERIFY(writeBytes(g.baseq2("demos/rich.dm2").toStdString(),
                        demoBlock(serverData(34, "baseq2", 1, markup) + configString(33, "maps/base1.bsp")) + frames +
                            demoEnd()));
-    g.form->refresh_list->click();
-    TFileListBox *demos = g.form->demo_FileListBox;
+    g.form->gamePage->refresh_list->click();
+    TFileListBox *demos = g.form->gamePage->demo_FileListBox;
     QCOMPARE(demos->items(), (QStringList{"cut.dm2", "garbage.dm2", "good.dm2", "rich.dm2"}));
     const QString tip = text(demos, 3, Qt::ToolTipRole);
     QTextDocument shown;
@@ -318,8 +318,8 @@ void BrowserContentTest::hostileContentLeavesTheWindowFree()
     seams.dialogAnswers.push_back(exe);
     auto form = makeForm();
     form->show();
-    TFileListBox *maps = form->map_FileListBox;
-    TFileListBox *demos = form->demo_FileListBox;
+    TFileListBox *maps = form->gamePage->map_FileListBox;
+    TFileListBox *demos = form->gamePage->demo_FileListBox;
     QCOMPARE(maps->count(), 160001);
     QCOMPARE(demos->items(), QStringList{"sparse.dm2"});
     QCOMPARE(maps->items().first(), QStringLiteral("a_bomb.bsp"));
@@ -360,14 +360,14 @@ void BrowserContentTest::refreshOfAHugeArchiveLeavesTheWindowFree()
     }
     QVERIFY(writeBytes(pakFile, pak));
 
-    TFileListBox *maps = g.form->map_FileListBox;
+    TFileListBox *maps = g.form->gamePage->map_FileListBox;
     int turnsWhileReading = 0;
     QTimer ticker;
     ticker.setInterval(0);
     connect(&ticker, &QTimer::timeout, [&] { turnsWhileReading += maps->reading() ? 1 : 0; });
     ticker.start();
     const quint64 before = bytesRead();
-    g.form->refresh_list->click();
+    g.form->gamePage->refresh_list->click();
     const quint64 read = bytesRead() - before;
     QVERIFY2(read < pak.size() / 10, qPrintable(QStringLiteral("%1 bytes read on the window's thread").arg(read)));
     QVERIFY(maps->reading());

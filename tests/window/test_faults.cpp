@@ -240,12 +240,12 @@ void FaultsTest::gameFolderRemovedWhileOpen()
     QVERIFY(!QFileInfo::exists(QStringLiteral("/baseq2/autoexec.cfg")));
 
     g.seams.boxes.clear();
-    g.form->refresh_list->click();
+    g.form->gamePage->refresh_list->click();
     QCOMPARE(g.boxes(BoxKind::Error).size(), 1);
 
     testing::makeGameTree(g.root);
     g.seams.boxes.clear();
-    g.form->refresh_list->click();
+    g.form->gamePage->refresh_list->click();
     g.press();
     QVERIFY2(g.seams.boxes.empty(), qPrintable(g.seams.boxTexts().join('\n')));
     QVERIFY(testing::waitForGame(g.exe));

@@ -117,9 +117,9 @@ void GameDataPlacesTest::findGameData()
                         .arg(rerelease ? "the 2023 release's game data (with Q2Game.kpf)" : "the game data",
                              read, mark == "Q2PRO" ? "Q2PRO" : "Yamagi Quake II")});
     QCOMPARE(form->GameRoot, read);
-    QCOMPARE(form->map_FileListBox->items(), QStringList{"base1.bsp"});
+    QCOMPARE(form->gamePage->map_FileListBox->items(), QStringList{"base1.bsp"});
 
-    form->map_FileListBox->setItemIndex(0);
+    form->gamePage->map_FileListBox->setItemIndex(0);
     form->map_FileListBoxClick();
     form->run->setState(true);
     form->Save_q2config_cfg->click();
@@ -147,7 +147,7 @@ void GameDataPlacesTest::findGameData()
     QVERIFY2(seams.boxes.front().text.contains("engine's own data folder, \"" + root + "\""),
              qPrintable(seams.boxes.front().text));
     QCOMPARE(form->GameRoot, root);
-    QVERIFY(form->map_FileListBox->items().isEmpty());
+    QVERIFY(form->gamePage->map_FileListBox->items().isEmpty());
     form->Save_q2config_cfg->click();
     const QStringList own = seams.processes.back().arguments;
     QVERIFY2(!own.contains("-datadir") && !own.contains("basedir") && !own.contains(read),

@@ -73,8 +73,8 @@ void verifyNoGame(const TForm_Zov &form)
     QCOMPARE(form.path->text(), placeholder());
     QVERIFY(!form.run->isChecked());
     QVERIFY(!form.run->isEnabled());
-    QVERIFY(!form.Game_Directory->isEnabled());
-    QVERIFY(!form.set_game->isEnabled());
+    QVERIFY(!form.gamePage->Game_Directory->isEnabled());
+    QVERIFY(!form.gamePage->set_game->isEnabled());
     QCOMPARE(form.Save_q2config_cfg->text(), QStringLiteral("Save Q2config.cfg"));
 }
 
@@ -89,9 +89,9 @@ void GameLocationTest::writesIntoStartFolderWithoutGame()
     f.form->GameRoot = root;
     f.form->path->setTextFromCode(root + QStringLiteral("/gone/quake2"));
 
-    f.form->Timedemo->setChecked(false);
+    f.form->gamePage->Timedemo->setChecked(false);
     f.form->write_q2config();
-    f.form->Timedemo->setChecked(true);
+    f.form->gamePage->Timedemo->setChecked(true);
     f.form->write_q2config();
 
     const QByteArray written = testing::readFile(f.configInStart());
@@ -156,7 +156,7 @@ void GameLocationTest::snapshotReadsTheControls()
         {w.soundPage->Joystick, "in_joystick", false},
         {w.dmflagsPage->CTF, "ctf", false},
         {w.soundPage->always_run, "cl_run", false},
-        {w.Timedemo, "timedemo", false},
+        {w.gamePage->Timedemo, "timedemo", false},
     };
     for (const Flag &flag : flags) {
         for (const bool ticked : {true, false}) {
@@ -329,11 +329,11 @@ void GameLocationTest::locatesTheGame()
 
     QCOMPARE(f.form->path->text(), exe);
     QCOMPARE(f.form->GameRoot, root);
-    QCOMPARE(f.form->Game_Directory->directory(), root);
+    QCOMPARE(f.form->gamePage->Game_Directory->directory(), root);
     QVERIFY(f.form->run->isEnabled());
-    QVERIFY(f.form->Game_Directory->isEnabled());
-    QVERIFY(!f.form->set_game->isChecked());
-    QVERIFY(!f.form->set_game->isEnabled());
+    QVERIFY(f.form->gamePage->Game_Directory->isEnabled());
+    QVERIFY(!f.form->gamePage->set_game->isChecked());
+    QVERIFY(!f.form->gamePage->set_game->isEnabled());
     QCOMPARE(f.form->GameName, QStringLiteral("baseq2"));
     QVERIFY(f.seams.boxes.empty());
 
@@ -461,27 +461,27 @@ void GameLocationTest::locatingAgainReturnsToBaseGame()
     const QString exe = testing::makeGameTree(root);
     QDir().mkpath(root + QStringLiteral("/ctf/maps"));
     f.pressBrowse({exe});
-    f.form->Game_Directory->setDirectory(root + QStringLiteral("/ctf"));
+    f.form->gamePage->Game_Directory->setDirectory(root + QStringLiteral("/ctf"));
     if (f.form->GameName != QStringLiteral("ctf"))
         QSKIP("the directory list's change handler does not switch to a mod yet");
-    QVERIFY(f.form->set_game->isEnabled());
-    QVERIFY(!f.form->map2_FileListBox->isHidden());
+    QVERIFY(f.form->gamePage->set_game->isEnabled());
+    QVERIFY(!f.form->gamePage->map2_FileListBox->isHidden());
 
     auto verifyBaseGame = [&](const QString &gameRoot) {
         QCOMPARE(f.form->GameRoot, gameRoot);
-        QCOMPARE(f.form->Game_Directory->directory(), gameRoot);
+        QCOMPARE(f.form->gamePage->Game_Directory->directory(), gameRoot);
         QCOMPARE(f.form->GameName, QStringLiteral("baseq2"));
-        QVERIFY(!f.form->set_game->isChecked());
-        QVERIFY(!f.form->set_game->isEnabled());
-        QVERIFY(f.form->map2_FileListBox->isHidden());
-        QVERIFY(f.form->demo2_FileListBox->isHidden());
+        QVERIFY(!f.form->gamePage->set_game->isChecked());
+        QVERIFY(!f.form->gamePage->set_game->isEnabled());
+        QVERIFY(f.form->gamePage->map2_FileListBox->isHidden());
+        QVERIFY(f.form->gamePage->demo2_FileListBox->isHidden());
     };
     // The same game again, from inside its mod.
     f.pressBrowse({exe});
     verifyBaseGame(root);
 
     // A game inside the previous game root becomes the root itself.
-    f.form->Game_Directory->setDirectory(root + QStringLiteral("/ctf"));
+    f.form->gamePage->Game_Directory->setDirectory(root + QStringLiteral("/ctf"));
     QCOMPARE(f.form->GameName, QStringLiteral("ctf"));
     const QString inner = testing::makeGameTree(root + QStringLiteral("/ctf"));
     f.pressBrowse({inner});

@@ -106,26 +106,26 @@ void HostileTest::nameReachesTheGameWhole()
     if (place == "base demo") {
         testing::writeFile(g.root + "/baseq2/demos/" + name + ".dm2", "");
         f->refresh_listClick();
-        g.choose(f->demo_FileListBox, name + ".dm2", &TForm_Zov::demo_FileListBoxClick);
+        g.choose(f->gamePage->demo_FileListBox, name + ".dm2", &TForm_Zov::demo_FileListBoxClick);
         expected << "+map" << quoted(name + ".dm2");
     } else if (place.startsWith("mod")) {
         const bool map = place == "mod map";
         const QString mod = g.root + "/" + name;
         testing::writeFile(mod + (map ? "/maps/" + name + ".bsp" : "/demos/" + name + ".dm2"), "");
-        f->Game_Directory->setDirectory(mod);
+        f->gamePage->Game_Directory->setDirectory(mod);
         QCOMPARE(f->GameName, name);
         if (map)
-            g.choose(f->map2_FileListBox, name + ".bsp", &TForm_Zov::map2_FileListBoxClick);
+            g.choose(f->gamePage->map2_FileListBox, name + ".bsp", &TForm_Zov::map2_FileListBoxClick);
         else
-            g.choose(f->demo2_FileListBox, name + ".dm2", &TForm_Zov::demo2_FileListBoxClick);
+            g.choose(f->gamePage->demo2_FileListBox, name + ".dm2", &TForm_Zov::demo2_FileListBoxClick);
         expected << "+map" << quoted(map ? name : name + ".dm2") << "+set"
                  << "game" << quoted(name);
     } else if (place == "recording") {
-        f->map_ListBox->setItemIndex(0);
+        f->gamePage->map_ListBox->setItemIndex(0);
         f->map_ListBoxClick();
-        f->demo_rec_name->setTextFromCode(name);
-        f->demo_rec->setState(true);
-        QCOMPARE(f->demo_rec_name->text(), replaced(name));
+        f->gamePage->demo_rec_name->setTextFromCode(name);
+        f->gamePage->demo_rec->setState(true);
+        QCOMPARE(f->gamePage->demo_rec_name->text(), replaced(name));
         expected << "+map"
                  << "q2dm1"
                  << "+record" << quoted(replaced(name));
@@ -237,7 +237,7 @@ void HostileTest::nameInAnotherEncoding()
     TForm_Zov *f = g.form.get();
     const QByteArray root = QByteArray::fromStdString(local(g.root));
     const QByteArray name = "caf\xe9 \xff\xfe";
-    TFileListBox *list = f->map_FileListBox;
+    TFileListBox *list = f->gamePage->map_FileListBox;
     // The game's console reads bytes above 127 as blanks outside quotes.
     QList<QByteArray> expected{"+set", "in_initjoy", "0", "+map", '"' + name + '"'};
     if (mod.isEmpty()) {
@@ -248,15 +248,15 @@ void HostileTest::nameInAnotherEncoding()
         made.folder(root + "/" + mod + "/maps");
         made.file(root + "/" + mod + "/maps/" + name + ".bsp");
         // Away and back, so that the list shows the new folder.
-        f->Game_Directory->setDirectory(g.baseq2(QString()));
-        f->Game_Directory->setDirectory(g.root);
-        const QAbstractItemView *dirs = f->Game_Directory;
+        f->gamePage->Game_Directory->setDirectory(g.baseq2(QString()));
+        f->gamePage->Game_Directory->setDirectory(g.root);
+        const QAbstractItemView *dirs = f->gamePage->Game_Directory;
         int row = 0;
-        while (row < f->Game_Directory->count() && shownRow(dirs, row) != QStringLiteral("mod\ufffd"))
+        while (row < f->gamePage->Game_Directory->count() && shownRow(dirs, row) != QStringLiteral("mod\ufffd"))
             ++row;
-        f->Game_Directory->openEntry(row);
+        f->gamePage->Game_Directory->openEntry(row);
         QCOMPARE(f->GameName, fromLocal(mod.toStdString()));
-        list = f->map2_FileListBox;
+        list = f->gamePage->map2_FileListBox;
         expected << "+set"
                  << "game" << '"' + mod + '"';
     }
@@ -283,8 +283,8 @@ void HostileTest::deleteInAnotherEncoding()
     made.file(demos + latin1);
     made.file(demos + lossy);
     f->refresh_listClick();
-    f->demo_FileListBox->setItemIndex(f->demo_FileListBox->items().indexOf(fromLocal(latin1.toStdString())));
-    QVERIFY(f->demo_FileListBox->selectedRow() >= 0);
+    f->gamePage->demo_FileListBox->setItemIndex(f->gamePage->demo_FileListBox->items().indexOf(fromLocal(latin1.toStdString())));
+    QVERIFY(f->gamePage->demo_FileListBox->selectedRow() >= 0);
     g.seams.answers.push_back(corvane::seams::Answer::Yes);
 
     f->Delete_fileClick();
@@ -293,7 +293,7 @@ void HostileTest::deleteInAnotherEncoding()
              QStringList{"Delete \"" + g.root + QStringLiteral("/baseq2/demos/caf\ufffd.dm2\"?")});
     QVERIFY(!std::filesystem::exists((demos + latin1).toStdString()));
     QVERIFY(std::filesystem::exists((demos + lossy).toStdString()));
-    QCOMPARE(f->demo_FileListBox->items(), QStringList{QStringLiteral("caf\ufffd.dm2")});
+    QCOMPARE(f->gamePage->demo_FileListBox->items(), QStringList{QStringLiteral("caf\ufffd.dm2")});
 }
 
 // With its own folder under a name that is not UTF-8, the program keeps its settings file there.

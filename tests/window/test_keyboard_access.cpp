@@ -201,7 +201,7 @@ void KeyboardAccessTest::shortcuts()
 
     testing::writeFile(game.baseq2(QStringLiteral("maps/new.bsp")), "x");
     QTest::keyClick(&form, Qt::Key_F5);
-    QCOMPARE(form.map_FileListBox->items(), QStringList{"new.bsp"});
+    QCOMPARE(form.gamePage->map_FileListBox->items(), QStringList{"new.bsp"});
 
     // Next and previous page, round the ends, each shown as a click on the tab shows it.
     showTab(form, 0);
@@ -215,7 +215,7 @@ void KeyboardAccessTest::shortcuts()
         QTest::keyClick(QApplication::focusWidget(), moves[i].first, moves[i].second);
         QCOMPARE(form.TabControl->tabIndex(), expected[i]);
         QWidget *pages[] = {form.Frame_Video, form.soundPage, form.gunPage,
-                            form.game_frame,  form.dmflagsPage,     form.infoPage};
+                            form.gamePage,  form.dmflagsPage,     form.infoPage};
         QVERIFY(pages[expected[i]]->isVisible());
     }
 }

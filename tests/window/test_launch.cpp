@@ -83,7 +83,7 @@ void LaunchTest::pressStartsTheGame()
     TForm_Zov *f = g.form.get();
     QFile::remove(g.start.file("crvx.ini"));
     f->soundPage->sound_on->setState(false);
-    f->map_FileListBox->setItemIndex(0);
+    f->gamePage->map_FileListBox->setItemIndex(0);
     f->map_FileListBoxClick();
     f->command_line->setState(true);
     f->command->setTextFromCode(QStringLiteral("+set developer 1 +set name \"Big Guy\""));
@@ -209,17 +209,17 @@ void LaunchTest::hostileNamesReachTheGameWhole()
     const QString mod = QStringLiteral("m;od$(touch HACKED4)&touch HACKED5");
     testing::writeFile(g.baseq2("maps/" + map + ".bsp"), "");
     QVERIFY(QDir().mkpath(g.root + "/" + mod + "/maps"));
-    f->Game_Directory->setDirectory(g.root + "/" + mod);
+    f->gamePage->Game_Directory->setDirectory(g.root + "/" + mod);
     if (f->GameName != mod) {
         // Without the browser's mod handling, the same state by hand.
         f->GameName = mod;
-        f->set_game->setChecked(true);
+        f->gamePage->set_game->setChecked(true);
     }
     f->refresh_listClick();
-    f->map_FileListBox->setItemIndex(f->map_FileListBox->items().indexOf(map + ".bsp"));
+    f->gamePage->map_FileListBox->setItemIndex(f->gamePage->map_FileListBox->items().indexOf(map + ".bsp"));
     f->map_FileListBoxClick();
-    f->demo_rec_name->setTextFromCode(QStringLiteral("r;touch$(HACKED6)"));
-    f->demo_rec->setState(true);
+    f->gamePage->demo_rec_name->setTextFromCode(QStringLiteral("r;touch$(HACKED6)"));
+    f->gamePage->demo_rec->setState(true);
     f->command_line->setState(true);
     f->command->setTextFromCode(
         QStringLiteral("+set a \"$(touch HACKED7)\" ; touch HACKED8 | `touch HACKED9`"));
@@ -237,7 +237,7 @@ void LaunchTest::hostileNamesReachTheGameWhole()
                                "game",
                                '"' + mod + '"',
                                "+record",
-                               '"' + f->demo_rec_name->text() + '"',
+                               '"' + f->gamePage->demo_rec_name->text() + '"',
                                "+set",
                                "a",
                                "\"$(touch HACKED7)\"",
@@ -279,17 +279,17 @@ void LaunchTest::commandLineMenu()
     TForm_Zov *f = g.form.get();
     // Opposite of what the command sets, and a map file chosen.
     f->dmflagsPage->skill_death->setState(true);
-    f->Timedemo->setState(!timedemo);
-    f->map_FileListBox->setItemIndex(0);
+    f->gamePage->Timedemo->setState(!timedemo);
+    f->gamePage->map_FileListBox->setItemIndex(0);
     f->map_FileListBoxClick();
     if (fromMod) {
         QVERIFY(QDir().mkpath(g.root + "/ctf/demos"));
         testing::writeFile(g.root + "/ctf/demos/mod.dm2", "");
-        f->Game_Directory->setDirectory(g.root + "/ctf");
+        f->gamePage->Game_Directory->setDirectory(g.root + "/ctf");
         if (f->GameName != "ctf")
             QSKIP("choosing a mod folder is not in yet");
-        QVERIFY(f->set_game->isChecked());
-        f->demo2_FileListBox->setItemIndex(0);
+        QVERIFY(f->gamePage->set_game->isChecked());
+        f->gamePage->demo2_FileListBox->setItemIndex(0);
     }
 
     f->findChild<QAction *>(command)->trigger();
@@ -299,15 +299,15 @@ void LaunchTest::commandLineMenu()
     QCOMPARE(game->arguments, (QStringList{"+set", "in_initjoy", "0", "+map", mapName}));
     QCOMPARE(game->workingDirectory, g.gameRoot());
     QVERIFY(!f->dmflagsPage->skill_death->isChecked());
-    QCOMPARE(f->Timedemo->isChecked(), timedemo);
-    QVERIFY(f->map->isChecked());
-    QCOMPARE(f->map_ListBox->itemIndex(), mapRow);
-    QCOMPARE(f->demo_FileListBox->itemIndex(), demoIndex);
-    QCOMPARE(f->map_FileListBox->itemIndex(), -1);
-    QCOMPARE(f->demo2_FileListBox->itemIndex(), -1);
-    QCOMPARE(QDir::cleanPath(f->Game_Directory->directory()), QDir::cleanPath(g.root));
+    QCOMPARE(f->gamePage->Timedemo->isChecked(), timedemo);
+    QVERIFY(f->gamePage->map->isChecked());
+    QCOMPARE(f->gamePage->map_ListBox->itemIndex(), mapRow);
+    QCOMPARE(f->gamePage->demo_FileListBox->itemIndex(), demoIndex);
+    QCOMPARE(f->gamePage->map_FileListBox->itemIndex(), -1);
+    QCOMPARE(f->gamePage->demo2_FileListBox->itemIndex(), -1);
+    QCOMPARE(QDir::cleanPath(f->gamePage->Game_Directory->directory()), QDir::cleanPath(g.root));
     QCOMPARE(f->GameName, QStringLiteral("baseq2"));
-    QVERIFY(!f->set_game->isChecked());
+    QVERIFY(!f->gamePage->set_game->isChecked());
     QCOMPARE(testing::readFile(g.baseq2("autoexec.cfg")), QByteArray("exec q2config.cfg\r\n"));
 }
 

@@ -94,44 +94,44 @@ void PlayerFilesTest::yamagiListsThePlayersFiles()
 
     auto form = locate(seams, exe);
     QCOMPARE(form->GameRoot, root);
-    QCOMPARE(form->demo_FileListBox->items(), QStringList{"mine.dm2"});
-    QCOMPARE(form->map_FileListBox->items(), (QStringList{"base1.bsp", "q2dm1.bsp"}));
+    QCOMPARE(form->gamePage->demo_FileListBox->items(), QStringList{"mine.dm2"});
+    QCOMPARE(form->gamePage->map_FileListBox->items(), (QStringList{"base1.bsp", "q2dm1.bsp"}));
 
     // Each file stands where it lies: the player's copy of base1 is the one the game loads.
-    form->demo_FileListBox->setItemIndex(0);
-    QCOMPARE(form->demo_FileListBox->fileName(), yq2 + "/baseq2/demos/mine.dm2");
-    form->demo_FileListBox->setItemIndex(-1);
-    form->map_FileListBox->setItemIndex(rowOf(form->map_FileListBox, "base1.bsp"));
-    QCOMPARE(form->map_FileListBox->fileName(), yq2 + "/baseq2/maps/base1.bsp");
-    form->map_FileListBox->setItemIndex(rowOf(form->map_FileListBox, "q2dm1.bsp"));
-    QCOMPARE(form->map_FileListBox->fileName(), root + "/baseq2/maps/q2dm1.bsp");
+    form->gamePage->demo_FileListBox->setItemIndex(0);
+    QCOMPARE(form->gamePage->demo_FileListBox->fileName(), yq2 + "/baseq2/demos/mine.dm2");
+    form->gamePage->demo_FileListBox->setItemIndex(-1);
+    form->gamePage->map_FileListBox->setItemIndex(rowOf(form->gamePage->map_FileListBox, "base1.bsp"));
+    QCOMPARE(form->gamePage->map_FileListBox->fileName(), yq2 + "/baseq2/maps/base1.bsp");
+    form->gamePage->map_FileListBox->setItemIndex(rowOf(form->gamePage->map_FileListBox, "q2dm1.bsp"));
+    QCOMPARE(form->gamePage->map_FileListBox->fileName(), root + "/baseq2/maps/q2dm1.bsp");
 
     // Delete removes the player's copy; the data root's base1 then shows in its place.
-    form->map_FileListBox->setItemIndex(rowOf(form->map_FileListBox, "base1.bsp"));
+    form->gamePage->map_FileListBox->setItemIndex(rowOf(form->gamePage->map_FileListBox, "base1.bsp"));
     seams.answers = {Answer::Yes};
-    form->Delete_file->click();
+    form->gamePage->Delete_file->click();
     QCOMPARE(seams.boxTexts(), QStringList{"Delete \"" + yq2 + "/baseq2/maps/base1.bsp\"?"});
     QVERIFY(!QFile::exists(yq2 + "/baseq2/maps/base1.bsp"));
     QVERIFY(QFile::exists(root + "/baseq2/maps/base1.bsp"));
-    QCOMPARE(form->map_FileListBox->items(), (QStringList{"base1.bsp", "q2dm1.bsp"}));
-    form->map_FileListBox->setItemIndex(0);
-    QCOMPARE(form->map_FileListBox->fileName(), root + "/baseq2/maps/base1.bsp");
+    QCOMPARE(form->gamePage->map_FileListBox->items(), (QStringList{"base1.bsp", "q2dm1.bsp"}));
+    form->gamePage->map_FileListBox->setItemIndex(0);
+    QCOMPARE(form->gamePage->map_FileListBox->fileName(), root + "/baseq2/maps/base1.bsp");
 
     // The player's own game folder is listed among the data root's and opens as a mod.
     QStringList entries;
-    for (int i = 0; i < form->Game_Directory->count(); ++i)
-        entries << form->Game_Directory->item(i)->text().trimmed();
+    for (int i = 0; i < form->gamePage->Game_Directory->count(); ++i)
+        entries << form->gamePage->Game_Directory->item(i)->text().trimmed();
     QVERIFY2(entries.contains("ctf") && entries.contains("mymod"), qPrintable(entries.join(',')));
-    form->Game_Directory->openEntry(static_cast<int>(entries.indexOf("mymod")));
+    form->gamePage->Game_Directory->openEntry(static_cast<int>(entries.indexOf("mymod")));
     QCOMPARE(form->GameName, QStringLiteral("mymod"));
-    QVERIFY(form->set_game->isChecked());
-    QVERIFY(!form->map2_FileListBox->isHidden());
-    QCOMPARE(form->map2_FileListBox->items(), QStringList{"m1.bsp"});
+    QVERIFY(form->gamePage->set_game->isChecked());
+    QVERIFY(!form->gamePage->map2_FileListBox->isHidden());
+    QCOMPARE(form->gamePage->map2_FileListBox->items(), QStringList{"m1.bsp"});
 
     // Going back to the data root returns to the base game as ever.
-    form->Game_Directory->setDirectory(root);
+    form->gamePage->Game_Directory->setDirectory(root);
     QCOMPARE(form->GameName, QStringLiteral("baseq2"));
-    QVERIFY(!form->set_game->isChecked());
+    QVERIFY(!form->gamePage->set_game->isChecked());
 }
 
 void PlayerFilesTest::originalEngineListsItsFolderOnly()
@@ -147,9 +147,9 @@ void PlayerFilesTest::originalEngineListsItsFolderOnly()
     testing::writeFile(home + "/.yq2/mymod/maps/m1.bsp", "x");
 
     auto form = locate(seams, exe);
-    QCOMPARE(form->demo_FileListBox->items(), QStringList{"theirs.dm2"});
-    for (int i = 0; i < form->Game_Directory->count(); ++i)
-        QVERIFY(form->Game_Directory->item(i)->text().trimmed() != QStringLiteral("mymod"));
+    QCOMPARE(form->gamePage->demo_FileListBox->items(), QStringList{"theirs.dm2"});
+    for (int i = 0; i < form->gamePage->Game_Directory->count(); ++i)
+        QVERIFY(form->gamePage->Game_Directory->item(i)->text().trimmed() != QStringLiteral("mymod"));
 }
 
 // A Yamagi executable reached through a link: its data root is the folder of the engine itself,
@@ -169,8 +169,8 @@ void PlayerFilesTest::dataRootBehindALink()
     auto form = locate(seams, link);
     QCOMPARE(form->path->text(), link);
     QCOMPARE(form->GameRoot, root);
-    QCOMPARE(form->Game_Directory->directory(), root);
-    QCOMPARE(form->map_FileListBox->items(), QStringList{"q2dm1.bsp"});
+    QCOMPARE(form->gamePage->Game_Directory->directory(), root);
+    QCOMPARE(form->gamePage->map_FileListBox->items(), QStringList{"q2dm1.bsp"});
     QCOMPARE(form->GameName, QStringLiteral("baseq2"));
 }
 
@@ -211,45 +211,45 @@ void PlayerFilesTest::refreshAndDeleteOverEveryDataRoot()
         QVERIFY(QDir(root + "/baseq2/demos").removeRecursively());
     }
     auto form = locate(seams, exe);
-    QCOMPARE(form->map_FileListBox->items(), dataMaps);
-    QCOMPARE(form->demo_FileListBox->items(), dataDemos);
+    QCOMPARE(form->gamePage->map_FileListBox->items(), dataMaps);
+    QCOMPARE(form->gamePage->demo_FileListBox->items(), dataDemos);
 
     // The player's folders appear after the start, then fill further.
     const QString yq2 = home + QStringLiteral("/.yq2/baseq2");
     testing::writeFile(yq2 + "/maps/x1.bsp", "x");
     testing::writeFile(yq2 + "/demos/mine.dm2", "x");
-    form->refresh_list->click();
-    QCOMPARE(form->map_FileListBox->items(), QStringList(dataMaps) << "x1.bsp");
-    QCOMPARE(form->demo_FileListBox->items(), QStringList{"mine.dm2"} << dataDemos);
+    form->gamePage->refresh_list->click();
+    QCOMPARE(form->gamePage->map_FileListBox->items(), QStringList(dataMaps) << "x1.bsp");
+    QCOMPARE(form->gamePage->demo_FileListBox->items(), QStringList{"mine.dm2"} << dataDemos);
     testing::writeFile(yq2 + "/maps/x2.bsp", "x");
-    form->refresh_list->click();
-    QCOMPARE(form->map_FileListBox->items(), QStringList(dataMaps) << "x1.bsp" << "x2.bsp");
+    form->gamePage->refresh_list->click();
+    QCOMPARE(form->gamePage->map_FileListBox->items(), QStringList(dataMaps) << "x1.bsp" << "x2.bsp");
 
     // Delete of the chosen player map: gone from the list and the launch, nothing else chosen
     // but the first standard map; a file added meanwhile shows.
-    form->map_ListBox->setItemIndex(-1);
-    form->map_FileListBox->setItemIndex(rowOf(form->map_FileListBox, "x1.bsp"));
+    form->gamePage->map_ListBox->setItemIndex(-1);
+    form->gamePage->map_FileListBox->setItemIndex(rowOf(form->gamePage->map_FileListBox, "x1.bsp"));
     form->map_FileListBoxClick();
     testing::writeFile(yq2 + "/demos/late.dm2", "x");
     seams.answers = {Answer::Yes};
-    form->Delete_file->click();
+    form->gamePage->Delete_file->click();
     QCOMPARE(seams.boxTexts(), QStringList{"Delete \"" + yq2 + "/maps/x1.bsp\"?"});
     QVERIFY(!QFile::exists(yq2 + "/maps/x1.bsp"));
-    QCOMPARE(form->map_FileListBox->items(), QStringList(dataMaps) << "x2.bsp");
-    QCOMPARE(form->demo_FileListBox->items(), (QStringList{"late.dm2", "mine.dm2"} << dataDemos));
+    QCOMPARE(form->gamePage->map_FileListBox->items(), QStringList(dataMaps) << "x2.bsp");
+    QCOMPARE(form->gamePage->demo_FileListBox->items(), (QStringList{"late.dm2", "mine.dm2"} << dataDemos));
     for (TFileListBox *list :
-         {form->map_FileListBox, form->demo_FileListBox, form->map2_FileListBox, form->demo2_FileListBox})
+         {form->gamePage->map_FileListBox, form->gamePage->demo_FileListBox, form->gamePage->map2_FileListBox, form->gamePage->demo2_FileListBox})
         QCOMPARE(list->selectedRow(), -1);
-    QCOMPARE(form->map_ListBox->itemIndex(), 0);
+    QCOMPARE(form->gamePage->map_ListBox->itemIndex(), 0);
     QCOMPARE(launchedMaps(seams, *form), QStringList{"q2dm1"});
 
     // Delete answered No over a chosen demo still reads every list anew.
-    form->demo_FileListBox->setItemIndex(rowOf(form->demo_FileListBox, "late.dm2"));
+    form->gamePage->demo_FileListBox->setItemIndex(rowOf(form->gamePage->demo_FileListBox, "late.dm2"));
     form->demo_FileListBoxClick();
     seams.answers = {Answer::No};
-    form->Delete_file->click();
+    form->gamePage->Delete_file->click();
     QVERIFY(QFile::exists(yq2 + "/demos/late.dm2"));
-    QCOMPARE(form->demo_FileListBox->selectedRow(), -1);
+    QCOMPARE(form->gamePage->demo_FileListBox->selectedRow(), -1);
 }
 
 QTEST_MAIN(PlayerFilesTest)

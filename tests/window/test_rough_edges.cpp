@@ -69,18 +69,18 @@ const std::map<QString, Check> &checks()
              testing::writeBytes(
                  g.baseq2(QStringLiteral("pak0.pak")).toStdString(),
                  testing::pakArchive({{"maps/inpak.bsp", testing::minimalBsp("In the pak")}}));
-             f->refresh_list->click();
+             f->gamePage->refresh_list->click();
              // The archived map, refused; then a loose one the player keeps after all.
              for (const char *name : {"inpak.bsp", "loose.bsp"}) {
-                 const int row = rowOf(f->map_FileListBox, QString::fromLatin1(name));
+                 const int row = rowOf(f->gamePage->map_FileListBox, QString::fromLatin1(name));
                  QVERIFY2(row >= 0, name);
-                 f->map_FileListBox->setItemIndex(row);
+                 f->gamePage->map_FileListBox->setItemIndex(row);
                  f->map_FileListBoxClick();
-                 QVERIFY(f->map->isChecked());
+                 QVERIFY(f->gamePage->map->isChecked());
                  g.seams.answers = {Answer::No};
-                 f->Delete_file->click();
-                 QCOMPARE(f->map_FileListBox->selectedRow(), -1);
-                 QVERIFY2(!f->map->isChecked(), name);
+                 f->gamePage->Delete_file->click();
+                 QCOMPARE(f->gamePage->map_FileListBox->selectedRow(), -1);
+                 QVERIFY2(!f->gamePage->map->isChecked(), name);
              }
          }},
         {"screen sizes from 320x200 to 16384x16384, the problem named",
@@ -134,10 +134,10 @@ const std::map<QString, Check> &checks()
              const std::string title = "Pak Full Of Very Long Titles That No Narrow List Can Show";
              testing::writeBytes(g.baseq2(QStringLiteral("pak0.pak")).toStdString(),
                                  testing::pakArchive({{"maps/pakmap1.bsp", testing::minimalBsp(title)}}));
-             f->refresh_list->click();
-             const int row = rowOf(f->map_FileListBox, QStringLiteral("pakmap1.bsp"));
+             f->gamePage->refresh_list->click();
+             const int row = rowOf(f->gamePage->map_FileListBox, QStringLiteral("pakmap1.bsp"));
              QVERIFY(row >= 0);
-             const QModelIndex index = f->map_FileListBox->model()->index(row, 0);
+             const QModelIndex index = f->gamePage->map_FileListBox->model()->index(row, 0);
              // Rows are read off the window's thread: the title arrives a moment later.
              QTRY_VERIFY(index.data(Qt::ToolTipRole).toString().contains(QString::fromStdString(title)));
              QVERIFY(index.data(Qt::AccessibleDescriptionRole)
@@ -152,15 +152,15 @@ const std::map<QString, Check> &checks()
                  shown << l->text();
              for (const QCheckBox *c : f->findChildren<QCheckBox *>())
                  shown << c->text() << c->toolTip();
-             for (int i = 0; i < f->map_ListBox->count(); ++i)
-                 shown << f->map_ListBox->item(i)->text();
+             for (int i = 0; i < f->gamePage->map_ListBox->count(); ++i)
+                 shown << f->gamePage->map_ListBox->item(i)->text();
              const QString all = shown.join('\n');
              for (const char *typo : {"Standart", "from from", "Tokay`s"})
                  QVERIFY2(!all.contains(QLatin1String(typo)), typo);
              QVERIFY(all.contains(QStringLiteral("Standard map")));
-             QCOMPARE(f->map_ListBox->item(1)->text(), QStringLiteral("q2dm2    \"Tokay's Towers\""));
+             QCOMPARE(f->gamePage->map_ListBox->item(1)->text(), QStringLiteral("q2dm2    \"Tokay's Towers\""));
              // The launch still names the map, and the stored row is the same.
-             f->map_ListBox->setItemIndex(1);
+             f->gamePage->map_ListBox->setItemIndex(1);
              f->map_ListBoxClick();
              f->savesettings(f->SettingsPath);
              QVERIFY(testing::readFile(f->SettingsPath).contains("map_ListBox=1\r\n"));
@@ -169,14 +169,14 @@ const std::map<QString, Check> &checks()
          [](testing::LocatedGame &g) {
              TForm_Zov *f = g.form.get();
              auto listed = [f](const QString &name) {
-                 for (int i = 0; i < f->Game_Directory->count(); ++i)
-                     if (f->Game_Directory->item(i)->text().trimmed() == name)
+                 for (int i = 0; i < f->gamePage->Game_Directory->count(); ++i)
+                     if (f->gamePage->Game_Directory->item(i)->text().trimmed() == name)
                          return true;
                  return false;
              };
              QVERIFY(QDir().mkpath(g.root + QStringLiteral("/newmod")));
              QVERIFY(!listed(QStringLiteral("newmod")));
-             f->refresh_list->click();
+             f->gamePage->refresh_list->click();
              QVERIFY(listed(QStringLiteral("newmod")));
              QVERIFY(QDir().mkpath(g.root + QStringLiteral("/othermod")));
              f->show();
@@ -189,8 +189,8 @@ const std::map<QString, Check> &checks()
          [](testing::LocatedGame &g) {
              TForm_Zov *f = g.form.get();
              QVERIFY(QDir().mkpath(g.root + QStringLiteral("/ctf/maps")));
-             f->refresh_list->click();
-             TDirectoryListBox *dirs = f->Game_Directory;
+             f->gamePage->refresh_list->click();
+             TDirectoryListBox *dirs = f->gamePage->Game_Directory;
              QStringList targets;
              for (int i = 0; i < dirs->count(); ++i)
                  targets << dirs->item(i)->data(Qt::UserRole).toString();
@@ -203,7 +203,7 @@ const std::map<QString, Check> &checks()
              QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {},
                                dirs->visualItemRect(dirs->item(ctf)).center());
              QCOMPARE(f->GameName, QStringLiteral("ctf"));
-             QVERIFY(f->set_game->isChecked());
+             QVERIFY(f->gamePage->set_game->isChecked());
              // The same rows, the mod's marked; one click on the root returns to the base game.
              QCOMPARE(dirs->count(), targets.size());
              QCOMPARE(dirs->currentRow(), ctf);
@@ -265,9 +265,9 @@ const std::map<QString, Check> &checks()
                                           configString(33, "maps/base1.bsp") +
                                           configString(1313, "Ranger\\male/grunt")) +
                                     frames + demoEnd()));
-             f->refresh_list->click();
+             f->gamePage->refresh_list->click();
              const QModelIndex index =
-                 f->demo_FileListBox->model()->index(rowOf(f->demo_FileListBox, "duel.dm2"), 0);
+                 f->gamePage->demo_FileListBox->model()->index(rowOf(f->gamePage->demo_FileListBox, "duel.dm2"), 0);
              QTRY_VERIFY(index.data(Qt::DisplayRole).toString().contains(QStringLiteral("base1")));
              const QString shown = index.data(Qt::DisplayRole).toString();
              QVERIFY2(shown.startsWith(QStringLiteral("duel.dm2")) &&

@@ -127,8 +127,8 @@ QMap<QString, QString> snapshot(const TForm_Zov &f)
         QStringLiteral("%1,%2").arg(f.gunPage->gun_img_left->x()).arg(f.gunPage->gun_img_left->y());
     s[QStringLiteral("litemap_img frame")] = QString::number(f.litemap_img->frame());
     s[QStringLiteral("litemap_img visible")] = flag(!f.litemap_img->isHidden());
-    s[QStringLiteral("Game_Directory")] = f.Game_Directory->directory();
-    s[QStringLiteral("set_game enabled")] = flag(f.set_game->isEnabled());
+    s[QStringLiteral("Game_Directory")] = f.gamePage->Game_Directory->directory();
+    s[QStringLiteral("set_game enabled")] = flag(f.gamePage->set_game->isEnabled());
     s[QStringLiteral("Memo1")] = f.infoPage->Memo1->toPlainText();
     return s;
 }
@@ -168,7 +168,7 @@ void SettingsTest::roundTripRestoresEveryControl()
 
     // Every setting away from its default, in a state the user could reach.
     for (TCheckBox *box : a->findChildren<TCheckBox *>())
-        if (box != a->set_game && box != a->demo_rec && box != a->Timedemo && box != a->map)
+        if (box != a->gamePage->set_game && box != a->gamePage->demo_rec && box != a->gamePage->Timedemo && box != a->gamePage->map)
             box->setChecked(!box->isChecked());
     a->lightmap_color->setState(true);
     a->soundPage->sound_16bit->setState(true);
@@ -185,10 +185,10 @@ void SettingsTest::roundTripRestoresEveryControl()
     a->dmflagsPage->Fraglimit->setValueFromCode(123);
     a->dmflagsPage->Timelimit->setValueFromCode(45);
     a->command->setTextFromCode(QStringLiteral("+set developer 1"));
-    a->demo_rec_name->setTextFromCode(QStringLiteral("my_demo"));
-    a->demo_rec->setState(true);
-    a->map_ListBox->setItemIndex(7);
-    a->Game_Directory->setDirectory(gameRoot(start) + QStringLiteral("/ctf"));
+    a->gamePage->demo_rec_name->setTextFromCode(QStringLiteral("my_demo"));
+    a->gamePage->demo_rec->setState(true);
+    a->gamePage->map_ListBox->setItemIndex(7);
+    a->gamePage->Game_Directory->setDirectory(gameRoot(start) + QStringLiteral("/ctf"));
     QCOMPARE(a->GameName, QStringLiteral("ctf"));
     a->gunPage->gun_img_right->move(100, 50);
     a->gunPage->gun_img_left->move(-72, 50);
@@ -392,7 +392,7 @@ void SettingsTest::autosaveOffRestoresOnlyMain()
     expected["menu save_set"] = "0";
     QCOMPARE(differences(expected, snapshot(*f.form)), QStringList());
     QCOMPARE(f.seams.boxTexts(), QStringList());
-    QVERIFY(f.form->map_FileListBox->items().contains(QStringLiteral("new.bsp")));
+    QVERIFY(f.form->gamePage->map_FileListBox->items().contains(QStringLiteral("new.bsp")));
 }
 
 void SettingsTest::missingFileWritesTheDefaultFile()
@@ -564,9 +564,9 @@ void SettingsTest::vanishedModKeepsNotes()
               "[Info]\r\nline 0=first note\r\nline 28=last note\r\n");
     const QString gone = gameRoot(f.start) + QStringLiteral("/removed_mod");
     QCOMPARE(f.form->infoPage->Memo1->toPlainText(), memoOf({"first note"}, 28) + QStringLiteral("\nlast note"));
-    QCOMPARE(f.form->Game_Directory->directory(), gameRoot(f.start));
+    QCOMPARE(f.form->gamePage->Game_Directory->directory(), gameRoot(f.start));
     QCOMPARE(f.form->GameName, QStringLiteral("baseq2"));
-    QVERIFY(!f.form->set_game->isChecked());
+    QVERIFY(!f.form->gamePage->set_game->isChecked());
 
     QCOMPARE(f.startup.size(), 1u);
     QCOMPARE(f.startup[0].kind, BoxKind::Warning);

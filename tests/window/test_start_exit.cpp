@@ -36,7 +36,7 @@ void StartExitTest::firstAndNextRun()
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QCOMPARE(form->path->text(), exe);
-        QCOMPARE(form->map_FileListBox->items(), QStringList{QStringLiteral("mymap.bsp")});
+        QCOMPARE(form->gamePage->map_FileListBox->items(), QStringList{QStringLiteral("mymap.bsp")});
         form->end_program();
         QCOMPARE(seams.exits.size(), size_t(run + 1));
     }

@@ -155,10 +155,10 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     form.gl_finish->OnClick = box.wrap(nullptr);
     form.lightmap_mono->OnClick = mono.wrap(form.lightmap_mono->OnClick);
     form.lightmap_color->OnClick = color.wrap(form.lightmap_color->OnClick);
-    form.demo_rec_name->OnChange = edit.wrap(nullptr);
+    form.gamePage->demo_rec_name->OnChange = edit.wrap(nullptr);
     form.gunPage->hand->OnChange = combo.wrap(form.gunPage->hand->OnChange);
     form.gunPage->gun_x->OnChange = track.wrap(form.gunPage->gun_x->OnChange);
-    form.map_ListBox->OnClick = list.wrap(nullptr);
+    form.gamePage->map_ListBox->OnClick = list.wrap(nullptr);
     form.TabControl->OnChange = tab.wrap(form.TabControl->OnChange);
     form.Load();
 
@@ -181,8 +181,8 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     QCOMPARE(mono.count, 0);
     QVERIFY(!form.lightmap_color->isChecked());
 
-    form.demo_rec_name->setTextFromCode(QStringLiteral("duel"));
-    form.demo_rec_name->setTextFromCode(QStringLiteral("duel"));
+    form.gamePage->demo_rec_name->setTextFromCode(QStringLiteral("duel"));
+    form.gamePage->demo_rec_name->setTextFromCode(QStringLiteral("duel"));
     QCOMPARE(edit.count, 1);
 
     form.gunPage->hand->setItemIndex(2);
@@ -193,10 +193,10 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     QCOMPARE(form.gunPage->gun_x->value(), 10);
     form.gunPage->gun_x->setPositionFromCode(-25);
     QCOMPARE(form.gunPage->gun_x->value(), -10);
-    form.map_ListBox->setItemIndex(52);
-    QCOMPARE(form.map_ListBox->itemIndex(), 52);
-    form.map_ListBox->setItemIndex(-1);
-    QCOMPARE(form.map_ListBox->itemIndex(), -1);
+    form.gamePage->map_ListBox->setItemIndex(52);
+    QCOMPARE(form.gamePage->map_ListBox->itemIndex(), 52);
+    form.gamePage->map_ListBox->setItemIndex(-1);
+    QCOMPARE(form.gamePage->map_ListBox->itemIndex(), -1);
     form.dmflagsPage->Fraglimit->setValueFromCode(1000);
     QCOMPARE(form.dmflagsPage->Fraglimit->Value(), 666);
     form.TabControl->setTabIndex(3);
@@ -220,7 +220,7 @@ void WindowTest::userChangesRaiseEvents()
     form.gl_finish->OnClick = box.wrap(nullptr);
     form.lightmap_mono->OnClick = mono.wrap(form.lightmap_mono->OnClick);
     form.lightmap_color->OnClick = color.wrap(form.lightmap_color->OnClick);
-    form.demo_rec_name->OnChange = edit.wrap(nullptr);
+    form.gamePage->demo_rec_name->OnChange = edit.wrap(nullptr);
     form.gunPage->gun_x->OnChange = track.wrap(form.gunPage->gun_x->OnChange);
     form.TabControl->OnChange = tab.wrap(form.TabControl->OnChange);
 
@@ -236,8 +236,8 @@ void WindowTest::userChangesRaiseEvents()
     QTest::mouseClick(form.TabControl->tabBar(), Qt::LeftButton, {},
                       form.TabControl->tabBar()->tabRect(3).center());
     QCOMPARE(tab.count, 1);
-    QVERIFY(form.game_frame->isVisible() && !form.Frame_Video->isVisible());
-    QTest::keyClicks(form.demo_rec_name, QStringLiteral("ab"));
+    QVERIFY(form.gamePage->isVisible() && !form.Frame_Video->isVisible());
+    QTest::keyClicks(form.gamePage->demo_rec_name, QStringLiteral("ab"));
     QCOMPARE(edit.count, 2);
 
     form.TabControl->setTabIndex(2);
@@ -369,7 +369,7 @@ void WindowTest::tabsShowOnePage()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QGroupBox *pages[] = {form.Frame_Video, form.soundPage, form.gunPage,
-                          form.game_frame, form.dmflagsPage, form.infoPage};
+                          form.gamePage, form.dmflagsPage, form.infoPage};
     QCOMPARE(form.TabControl->tabIndex(), 0);
     for (int index : {5, 0, 3}) {
         form.TabControl->setTabIndex(index);
@@ -382,10 +382,10 @@ void WindowTest::tabsShowOnePage()
     // Showing the page already open (as every load does) leaves the field being typed in.
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.demo_rec_name->setFocus();
-    QVERIFY(form.demo_rec_name->hasFocus());
+    form.gamePage->demo_rec_name->setFocus();
+    QVERIFY(form.gamePage->demo_rec_name->hasFocus());
     form.TabControlChange();
-    QVERIFY(form.demo_rec_name->hasFocus());
+    QVERIFY(form.gamePage->demo_rec_name->hasFocus());
 }
 
 void WindowTest::startUpFillsTheListsAndFocusesTheButton()
@@ -397,12 +397,12 @@ void WindowTest::startUpFillsTheListsAndFocusesTheButton()
     QCOMPARE(form->SettingsPath, start.file(QStringLiteral("crvx.ini")));
     QCOMPARE(form->GameName, QStringLiteral("baseq2"));
 
-    QCOMPARE(form->map_ListBox->count(), 53);
-    QCOMPARE(form->map_ListBox->item(0)->text(), QStringLiteral("q2dm1    \"The Edge\""));
-    QCOMPARE(form->map_ListBox->item(1)->text(), QStringLiteral("q2dm2    \"Tokay's Towers\""));
-    QCOMPARE(form->map_ListBox->item(26)->text(), QStringLiteral("security \"Grid Control\""));
-    QCOMPARE(form->map_ListBox->item(52)->text(), QStringLiteral("boss2    \"Final Showdown\""));
-    QCOMPARE(form->map_ListBox->itemIndex(), -1);
+    QCOMPARE(form->gamePage->map_ListBox->count(), 53);
+    QCOMPARE(form->gamePage->map_ListBox->item(0)->text(), QStringLiteral("q2dm1    \"The Edge\""));
+    QCOMPARE(form->gamePage->map_ListBox->item(1)->text(), QStringLiteral("q2dm2    \"Tokay's Towers\""));
+    QCOMPARE(form->gamePage->map_ListBox->item(26)->text(), QStringLiteral("security \"Grid Control\""));
+    QCOMPARE(form->gamePage->map_ListBox->item(52)->text(), QStringLiteral("boss2    \"Final Showdown\""));
+    QCOMPARE(form->gamePage->map_ListBox->itemIndex(), -1);
 
     // The resolution list: the ten modes, then this screen's size unless listed, then today's
     // six common sizes.

@@ -47,7 +47,7 @@ void randomize(TForm_Zov &form, std::mt19937 &random)
     auto coin = [&] { return random() % 2 == 1; };
     auto below = [&](int n) { return n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0; };
     for (TCheckBox *box : form.findChildren<TCheckBox *>())
-        if (box != form.set_game && box != form.demo_rec && box != form.Timedemo && box != form.map &&
+        if (box != form.gamePage->set_game && box != form.gamePage->demo_rec && box != form.gamePage->Timedemo && box != form.gamePage->map &&
             box != form.run)
             box->setChecked(coin());
     for (TRadioButton *radio :
@@ -335,10 +335,10 @@ void YamagiLaunchTest::mapNameReachesTheServerWhole()
     seams.boxes.clear();
     QCOMPARE(form->engine_in_use(), yamagi ? corvane::Engine::Yamagi : corvane::Engine::Original);
     form->refresh_listClick();
-    form->map_FileListBox->setItemIndex(form->map_FileListBox->items().indexOf(map + QStringLiteral(".bsp")));
-    QVERIFY(form->map_FileListBox->itemIndex() >= 0);
+    form->gamePage->map_FileListBox->setItemIndex(form->gamePage->map_FileListBox->items().indexOf(map + QStringLiteral(".bsp")));
+    QVERIFY(form->gamePage->map_FileListBox->itemIndex() >= 0);
     form->map_FileListBoxClick();
-    form->map->setState(true);
+    form->gamePage->map->setState(true);
     form->run->setChecked(true);
     form->close->setChecked(false);
     form->Save_q2config_cfg->click();
