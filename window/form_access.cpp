@@ -153,10 +153,6 @@ void TForm_Zov::build_access()
     // What a screen reader says for a control with no caption of its own: the text beside it.
     const std::pair<QWidget *, const char *> names[] = {
         {TabControl->tabBar(), "Settings pages"},
-        {resolution, "Screen size"},
-        {Texture_mode, "gl_texturemode"},
-        {Texturealphamode, "gl_texturealphamode"},
-        {Texturesolidmode, "gl_texturesolidmode"},
         {map_ListBox, "Standard map"},
         {Game_Directory, "Game directory"},
         {map_FileListBox, "Map"},
@@ -177,21 +173,4 @@ void TForm_Zov::build_access()
     for (TComboBox *combo : findChildren<TComboBox *>())
         if (QLineEdit *field = combo->lineEdit())
             field->setAccessibleName(combo->accessibleName());
-    const std::pair<TUpDown *, const char *> steppers[] = {
-        {mipmap_pl_updown, "Player mipmap level"},
-        {mipmap_texture_updown, "Texture mipmap level"},
-        {mipmap_sky_updown, "Sky mipmap level"},
-        {gl_particle_att_a, "gl_particle_att_a"},
-        {gl_particle_att_b, "gl_particle_att_b"},
-        {gl_particle_att_c, "gl_particle_att_c"},
-        {gl_particle_max_size, "gl_particle_max_size"},
-        {gl_particle_min_size, "gl_particle_min_size"},
-        {gl_particle_size, "gl_particle_size"},
-        {intensity, "intensity"},
-        {gl_modulate, "gl_modulate"},
-        {gl_swapinterval, "gl_swapinterval"},
-        {Brightness, "vid_gamma"},
-    };
-    for (const auto &[stepper, name] : steppers)
-        stepper->setName(QString::fromLatin1(name));
 }

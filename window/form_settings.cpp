@@ -11,6 +11,7 @@
 #include "core/settings/keys.h"
 #include "window/desktop_end.h"
 #include "window/pages/gun_page.h"
+#include "window/pages/opengl_page.h"
 #include "window/pages/sound_mouse_page.h"
 #include "window/seams.h"
 #include "window/settings_binding.h"
@@ -64,8 +65,8 @@ const std::unordered_map<std::string_view, Computed> &computed()
         // The ten modes by index; any other size by "resolution_size", with -1 here.
         {"resolution",
          [](const Form &f) {
-             const int index = f.resolution->itemIndex();
-             return corvane::stored_integer(f.resolution_size().empty() ? index : -1);
+             const int index = f.openglPage->resolution->itemIndex();
+             return corvane::stored_integer(f.openglPage->resolution_size().empty() ? index : -1);
          }},
         {"gun_img.top", [](const Form &f) { return corvane::stored_integer(f.gunPage->gun_img_right->y()); }},
         {"gun_img.left", [](const Form &f) { return corvane::stored_integer(f.gunPage->gun_img_right->x()); }},
@@ -75,7 +76,7 @@ const std::unordered_map<std::string_view, Computed> &computed()
          [](const Form &f) {
              return corvane::stored_boolean(f.set_game->isEnabledTo(f.set_game->parentWidget()));
          }},
-        {"resolution_size", [](const Form &f) { return f.resolution_size(); }},
+        {"resolution_size", [](const Form &f) { return f.openglPage->resolution_size(); }},
         {"left_to_engine",
          [](const Form &f) {
              std::string names;
@@ -134,19 +135,7 @@ void apply_section(Form &f, const StoredSettings &s, std::string_view section, V
 
 void load_tabs(Form &f, const StoredSettings &s)
 {
-    // OpenGL
-    apply_section(f, s, "OpenGL", ValueForm::Boolean);
-    if (s.boolean("lightmap_mono")) {
-        f.lightmap_mono->setState(true);
-    } else if (s.boolean("lightmap_color")) {
-        f.lightmap_color->setState(true);
-        f.litemap_img->setFrame(4);
-    } else {
-        f.lightmap_1->setState(true);
-        f.litemap_img->hide();
-    }
-    apply_section(f, s, "OpenGL", ValueForm::Integer);
-    f.set_resolution(s.integer("resolution"), s.text("resolution_size"));
+    f.openglPage->load(s);
 
     f.gunPage->load(s);
 
