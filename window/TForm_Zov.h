@@ -1,6 +1,6 @@
 // The main window. Every setting is the state of one of its named controls, and its methods
 // are the event handlers of every subsystem, defined in one file per subsystem: form_main.cpp
-// (window, readouts, tabs, menu), form_previews.cpp (pictures and interlocks),
+// (window, tabs, menu), form_previews.cpp (pictures and interlocks),
 // form_settings.cpp, form_game.cpp, form_launch.cpp and form_browser.cpp.
 #pragma once
 
@@ -37,6 +37,7 @@ class GameWatch;
 class GamePage;
 class GunPage;
 class ListRefresh;
+class OpenGLPage;
 class SoundMousePage;
 class ServerListWindow;
 struct JoinRequest;
@@ -82,7 +83,7 @@ public:
 
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
-    QGroupBox *Frame_Video;
+    corvane::ui::OpenGLPage *openglPage = nullptr;
     corvane::ui::GamePage *gamePage = nullptr;
     // Pages made when first reached (see PageSlot): the page on screen at start, the rest when
     // the window is idle after its first paint, or sooner when code reaches for one.
@@ -93,27 +94,6 @@ public:
     // Makes the page of tab `index`, or every page, where not yet made.
     void build_page(int index) const;
     void build_pages() const;
-
-    // Tab "OpenGL"
-    TCheckBox *gl_3dlabs_broken, *gl_allow_software, *gl_bitdepth, *gl_clear, *gl_cull,
-        *gl_ext_compiled_vertex_array, *gl_ext_multitexture, *gl_ext_palettedtexture,
-        *gl_ext_point_parameters, *gl_ext_swapinterval, *gl_finish, *gl_flashblend, *gl_lightmap,
-        *gl_lockpvs, *gl_log, *gl_nobind, *gl_nosubimage, *gl_polyblend, *gl_round_down,
-        *gl_saturatelighting, *gl_shadows, *gl_showtris, *gl_vertex_arrays, *gl_ztrick;
-    QGroupBox *Frame_Mipmap, *Frame_Lightmap, *frame_particle;
-    TUpDown *mipmap_pl_updown, *mipmap_texture_updown, *mipmap_sky_updown;
-    TReadout *mipmap_pl_txt, *mipmap_texture_txt, *mipmap_sky_txt;
-    TPicture *mipmap_player_img, *mipmap_texture_img, *mipmap_sky_img, *litemap_img;
-    TRadioButton *lightmap_mono, *lightmap_color, *lightmap_1;
-    TCheckBox *gl_dynamic, *cl_particles;
-    TUpDown *gl_particle_att_a, *gl_particle_att_b, *gl_particle_att_c, *gl_particle_max_size,
-        *gl_particle_min_size, *gl_particle_size;
-    TReadout *gl_particle_att_a_txt, *gl_particle_att_b_txt, *gl_particle_att_c_txt,
-        *gl_particle_max_size_txt, *gl_particle_min_size_txt, *gl_particle_size_txt;
-    TUpDown *intensity, *gl_modulate, *gl_swapinterval, *Brightness;
-    TReadout *intensity_txt, *gl_modulate_txt, *gl_swapinterval_txt, *Brightness_txt;
-    TComboBox *resolution, *Texture_mode, *Texturealphamode, *Texturesolidmode;
-    TCheckBox *Full_screen;
 
     // Main button and the bottom strip
     QPushButton *Save_q2config_cfg;
@@ -144,21 +124,7 @@ public:
     // Proposed file name of the save dialog: "default" until the first confirmed "Save as...".
     QString SaveDialogFileName = QStringLiteral("default");
 
-    // ---- Window, readouts, tabs, menu (form_main.cpp) ---------------------------------
-    QString updownClick(int position, int divisor, int width, int decimals) const;
-    void intensityClick();
-    void gl_modulateClick();
-    void gl_swapintervalClick();
-    void BrightnessClick();
-    void gl_particle_att_aClick();
-    void gl_particle_att_bClick();
-    void gl_particle_att_cClick();
-    void gl_particle_max_sizeClick();
-    void gl_particle_min_sizeClick();
-    void gl_particle_sizeClick();
-    void mipmap_pl_updownClick();
-    void mipmap_texture_updownClick();
-    void mipmap_sky_updownClick();
+    // ---- Window, tabs, menu (form_main.cpp) --------------------------------------------
     void Load();
     void TabControlChange();
     void Showcommandline1Click();
@@ -251,16 +217,9 @@ public:
     void mark_left_settings(corvane::Engine engine);
     // Any user change of a setting's controls under `root` gives that setting back to the window.
     void watch_left_settings(QWidget &root);
-    // The resolution list: the original's ten modes, this screen's size, today's common sizes.
-    void fill_resolution();
-    // A size typed into the list is kept, selected when the list has it; anything else is refused.
+    // A size typed into the screen size list is kept, selected when the list has it; anything
+    // the engine in use cannot take is refused, and the list goes back to its choice.
     void resolutionEditingFinished();
-    // The chosen size when it is none of the ten modes ("1366x768"), else empty.
-    std::string resolution_size() const;
-    // Selects the stored choice: one of the ten by its index, any other by its size.
-    void set_resolution(int index, const std::string &size);
-    // The entries the engine cannot take are disabled, with a tooltip saying why.
-    void update_resolution_entries(corvane::Engine engine);
 
     // ---- The game's data and where files go (form_gamedata.cpp) -------------------------
     // The game's data folder found in a store, read instead of the engine's own by Yamagi and
@@ -312,20 +271,12 @@ public:
 
     // ---- Previews and interlocks (form_previews.cpp) -------------------------------
     void Random_pict();
-    void change_pict();
-    void mipmap_sky_change();
-    void lightmap_monoClick();
-    void lightmap_colorClick();
-    void lightmap_1Click();
-    void cl_particlesClick();
     void sound_play();
     void sound_8bitMouseUp();
     void sound_16bitMouseUp();
     void sound_11kHzMouseUp();
     void sound_22kHzMouseUp();
     void sound_gruntClick();
-    // Gives the pictures their frames; called once while the window is built.
-    void draw_pictures();
     // The generator behind Random_pict: the same sequence in every run.
     std::mt19937 Random{1u};
 
@@ -411,11 +362,6 @@ private:
         std::string address, password, mod;
     };
     std::optional<Joining> joining_;
-    // previews
-    // engine values: the last accepted resolution, for a refused text to return to
-    int resolution_kept_index_ = 3;
-    QString resolution_kept_size_;
-    void keep_resolution();
 };
 
 // The one window, reachable program-wide; set before its construction begins.

@@ -161,10 +161,6 @@ void TForm_Zov::build_access()
     // What a screen reader says for a control with no caption of its own: the text beside it.
     const std::pair<QWidget *, const char *> names[] = {
         {TabControl->tabBar(), "Settings pages"},
-        {resolution, "Screen size"},
-        {Texture_mode, "gl_texturemode"},
-        {Texturealphamode, "gl_texturealphamode"},
-        {Texturesolidmode, "gl_texturesolidmode"},
         {path, "Game executable"},
         {browse, "Choose the game executable"},
         {command, "Added to the command line"},
@@ -172,21 +168,4 @@ void TForm_Zov::build_access()
     for (const auto &[widget, name] : names)
         widget->setAccessibleName(QString::fromLatin1(name));
     name_combo_fields(*this);
-    const std::pair<TUpDown *, const char *> steppers[] = {
-        {mipmap_pl_updown, "Player mipmap level"},
-        {mipmap_texture_updown, "Texture mipmap level"},
-        {mipmap_sky_updown, "Sky mipmap level"},
-        {gl_particle_att_a, "gl_particle_att_a"},
-        {gl_particle_att_b, "gl_particle_att_b"},
-        {gl_particle_att_c, "gl_particle_att_c"},
-        {gl_particle_max_size, "gl_particle_max_size"},
-        {gl_particle_min_size, "gl_particle_min_size"},
-        {gl_particle_size, "gl_particle_size"},
-        {intensity, "intensity"},
-        {gl_modulate, "gl_modulate"},
-        {gl_swapinterval, "gl_swapinterval"},
-        {Brightness, "vid_gamma"},
-    };
-    for (const auto &[stepper, name] : steppers)
-        stepper->setName(QString::fromLatin1(name));
 }

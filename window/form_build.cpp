@@ -4,8 +4,9 @@
 #include "window/pages/game_page.h"
 #include "window/pages/info_page.h"
 
-#include "core/common/readout.h"
 #include "window/pages/gun_page.h"
+#include "window/pages/opengl_page.h"
+#include "window/pages/page_kit.h"
 #include "window/pages/sound_mouse_page.h"
 
 #include <QActionGroup>
@@ -22,41 +23,9 @@
 
 namespace {
 
-// Names every control after its field, so tests and accessibility tools find it.
-template <typename W>
-W *named(W *w, const char *name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QLabel *label(const QString &text, QWidget *parent, int x, int y, int w, int h,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, h);
-    l->setAlignment(align);
-    return l;
-}
-
-// A disabled control keeps the desktop's greyed text, as it does without a colour of its own.
-void paintText(QWidget *w, const QColor &color)
-{
-    QPalette pal = w->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        pal.setColor(group, QPalette::WindowText, color);
-        pal.setColor(group, QPalette::ButtonText, color);
-    }
-    w->setPalette(pal);
-}
-
-// A control's own text colour. On a background that follows the desktop it stays as designed
-// while it reads there, and turns lighter on a dark desktop palette where it would not.
-void setTextColor(QWidget *w, const QColor &color)
-{
-    w->setProperty("designedTextColor", color);
-    paintText(w, color);
-}
+using corvane::ui::page_kit::named;
+using corvane::ui::page_kit::paintText;
+using corvane::ui::page_kit::setTextColor;
 
 double luminance(const QColor &c)
 {
@@ -158,48 +127,7 @@ private:
     QWidget *window_, *caption_, *dots_;
 };
 
-QGroupBox *group(const char *name, const QString &title, QWidget *parent, int x, int y, int w, int h)
-{
-    auto *g = named(new QGroupBox(title, parent), name);
-    g->setGeometry(x, y, w, h);
-    return g;
-}
-
 } // namespace
-
-#define CHECK(field, caption, parent, x, y, w, ticked)                                         \
-    do {                                                                                       \
-        field = named(new TCheckBox(caption, parent), #field);                                 \
-        field->setGeometry(x, y, w, 16);                                                       \
-        field->setChecked(ticked);                                                             \
-    } while (0)
-
-#define RADIO(field, caption, parent, x, y, w, ticked)                                         \
-    do {                                                                                       \
-        field = named(new TRadioButton(caption, parent), #field);                              \
-        field->setGeometry(x, y, w, 16);                                                       \
-        field->setChecked(ticked);                                                             \
-    } while (0)
-
-// A stepper with its readout label: the label's text is the readout rule applied to the
-// position at creation.
-#define STEPPER(field, min, max, pos, divisor, width, decimals, parent, x, y)                  \
-    do {                                                                                       \
-        field = named(new TUpDown(min, max, pos, parent), #field);                             \
-        field->setGeometry(x, y, 15, 20);                                                      \
-    } while (0)
-
-#define READOUT(field, text, parent, x, y, w)                                                  \
-    do {                                                                                       \
-        field = named(new TReadout(text, parent), #field);                                     \
-        field->setGeometry(x, y + 2, w, 16);                                                   \
-    } while (0)
-
-#define PICTURE(field, frames, parent, x, y, w, h)                                             \
-    do {                                                                                       \
-        field = named(new TPicture(frames, parent), #field);                                   \
-        field->setGeometry(x, y, w, h);                                                        \
-    } while (0)
 
 void TForm_Zov::build_controls()
 {
@@ -218,198 +146,13 @@ void TForm_Zov::build_controls()
                                        client),
                        "TabControl");
     shell->addWidget(TabControl, 1);
-    Frame_Video = group("Frame_Video", QStringLiteral("Video"), TabControl, 8, 24, 441, 409);
-    Frame_Video->setMinimumSize(441, 409);
-    {
-        // The "Video" page and everything on it keep a light silver palette of their own, text
-        // and fields included, so the page reads the same under a dark desktop palette.
-        const QColor silver(0xC0, 0xC0, 0xC0);
-        QPalette pal(silver, silver);
-        pal.setColor(QPalette::Base, Qt::white);
-        pal.setColor(QPalette::AlternateBase, QColor(0xE8, 0xE8, 0xE8));
-        pal.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC));
-        pal.setColor(QPalette::ToolTipText, Qt::black);
-        pal.setColor(QPalette::PlaceholderText, QColor(0x60, 0x60, 0x60));
-        pal.setColor(QPalette::Highlight, QColor(0x00, 0x00, 0x80));
-        pal.setColor(QPalette::HighlightedText, Qt::white);
-        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            pal.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
-        Frame_Video->setPalette(pal);
-        Frame_Video->setAutoFillBackground(true);
-    }
-
-    // ---- Tab "OpenGL" -----------------------------------------------------------------
-    QWidget *p = Frame_Video;
-    const QColor green(0x00, 0x80, 0x00), olive(0x80, 0x80, 0x00), red(0xFF, 0x00, 0x00);
-    struct Box { TCheckBox **field; const char *name; bool ticked; QColor color; };
-    const Box boxes[] = {
-        {&gl_3dlabs_broken, "gl_3dlabs_broken", true, {}},
-        {&gl_allow_software, "gl_allow_software", false, {}},
-        {&gl_bitdepth, "gl_bitdepth", false, {}},
-        {&gl_clear, "gl_clear", false, {}},
-        {&gl_cull, "gl_cull", false, green},
-        {&gl_ext_compiled_vertex_array, "gl_ext_compiled_vertex_array", false, green},
-        {&gl_ext_multitexture, "gl_ext_multitexture", true, {}},
-        {&gl_ext_palettedtexture, "gl_ext_palettedtexture", false, {}},
-        {&gl_ext_point_parameters, "gl_ext_point_parameters", true, green},
-        {&gl_ext_swapinterval, "gl_ext_swapinterval", true, {}},
-        {&gl_finish, "gl_finish", false, {}},
-        {&gl_flashblend, "gl_flashblend", false, green},
-        {&gl_lightmap, "gl_lightmap", false, olive},
-        {&gl_lockpvs, "gl_lockpvs", false, olive},
-        {&gl_log, "gl_log", false, olive},
-        {&gl_nobind, "gl_nobind", false, olive},
-        {&gl_nosubimage, "gl_nosubimage", false, {}},
-        {&gl_polyblend, "gl_polyblend", true, {}},
-        {&gl_round_down, "gl_round_down", false, {}},
-        {&gl_saturatelighting, "gl_saturatelighting", false, olive},
-        {&gl_shadows, "gl_shadows", false, red},
-        {&gl_showtris, "gl_showtris", false, olive},
-        {&gl_vertex_arrays, "gl_vertex_arrays", false, red},
-        {&gl_ztrick, "gl_ztrick", false, {}},
-    };
-    int y = 18;
-    for (const Box &b : boxes) {
-        *b.field = named(new TCheckBox(QString::fromLatin1(b.name), p), b.name);
-        (*b.field)->setGeometry(8, y, (*b.field)->sizeHint().width(), 16);
-        (*b.field)->setChecked(b.ticked);
-        if (b.color.isValid())
-            setTextColor(*b.field, b.color);
-        y += 16;
-    }
-
-    // Right of the column: the three groups in a column of their own, then, below the short
-    // names at the column's foot, the four steppers and the combo boxes on the full width.
-    const int rx = 200, rw = 233, right = rx + rw;
-    Frame_Mipmap = group("Frame_Mipmap", QStringLiteral("Mipmap level"), p, rx, 12, rw, 54);
-    {
-        struct M { TUpDown **ud; TReadout **txt; TPicture **img; int frames; const char *ud_n; const char *txt_n; const char *img_n; const char *caption; };
-        const M ms[] = {
-            {&mipmap_pl_updown, &mipmap_pl_txt, &mipmap_player_img, 9, "mipmap_pl_updown", "mipmap_pl_txt", "mipmap_player_img", "Player"},
-            {&mipmap_texture_updown, &mipmap_texture_txt, &mipmap_texture_img, 3, "mipmap_texture_updown", "mipmap_texture_txt", "mipmap_texture_img", "Texture"},
-            {&mipmap_sky_updown, &mipmap_sky_txt, &mipmap_sky_img, 3, "mipmap_sky_updown", "mipmap_sky_txt", "mipmap_sky_img", "Sky"},
-        };
-        int x = 4;
-        for (const M &m : ms) {
-            // Each picture stands right of its stepper.
-            label(QString::fromLatin1(m.caption), Frame_Mipmap, x, 17, 40, 14);
-            *m.ud = named(new TUpDown(0, 40, 0, Frame_Mipmap), m.ud_n);
-            (*m.ud)->setGeometry(x, 32, 13, 18);
-            *m.txt = named(new TReadout(QStringLiteral("0.0"), Frame_Mipmap), m.txt_n);
-            (*m.txt)->setGeometry(x + 14, 33, 22, 16);
-            *m.img = named(new TPicture(m.frames, Frame_Mipmap), m.img_n);
-            (*m.img)->setGeometry(x + 43, 18, 32, 32);
-            x += 76;
-        }
-    }
-
-    // What the names' colours mean, on the page's top edge beside its caption: three words in
-    // their colours, small so that they fit above the first group.
-    {
-        const struct
-        {
-            const char *name, *text;
-            QColor color;
-        } words[] = {{"colour_legend", "green: faster", green},
-                     {"colour_legend_olive", "olive: for testing", olive},
-                     {"colour_legend_red", "red: slower", red}};
-        int x = rx + rw - 4;
-        for (int i = 2; i >= 0; --i) {
-            auto *word = named(new QLabel(QString::fromLatin1(words[i].text), p), words[i].name);
-            QFont small = word->font();
-            small.setPointSize(7);
-            word->setFont(small);
-            setTextColor(word, words[i].color);
-            word->setToolTip(QStringLiteral("Green names make the game faster; olive ones are for testing and "
-                                            "change the look; red ones slow it down or do not work on every card."));
-            const QSize size = word->sizeHint();
-            x -= size.width();
-            word->setGeometry(x, 0, size.width(), std::min(size.height(), 12));
-            x -= 8;
-        }
-        findChild<QLabel *>(QStringLiteral("colour_legend"))
-            ->setAccessibleName(QStringLiteral("Name colours: green, faster; olive, for testing, changes the look; "
-                                               "red, slower or not safe on every card"));
-    }
-
-    Frame_Lightmap = group("Frame_Lightmap", QStringLiteral("Lightmap"), p, rx, 68, rw, 52);
-    RADIO(lightmap_mono, QStringLiteral("mono"), Frame_Lightmap, 8, 16, 58, true);
-    RADIO(lightmap_color, QStringLiteral("color"), Frame_Lightmap, 70, 16, 56, false);
-    RADIO(lightmap_1, QStringLiteral("1"), Frame_Lightmap, 130, 16, 34, false);
-    setTextColor(lightmap_1, olive);
-    CHECK(gl_dynamic, QStringLiteral("gl_dynamic"), Frame_Lightmap, 8, 32, 100, true);
-    PICTURE(litemap_img, 6, Frame_Lightmap, rw - 40, 16, 32, 32);
-
-    // The master box sits on the group's top edge and hides the frame line behind it.
-    frame_particle = group("frame_particle", QString(), p, rx, 130, rw, 120);
-    cl_particles = named(new TCheckBox(QStringLiteral("cl_particles"), p), "cl_particles");
-    cl_particles->setGeometry(rx + 8, 122, cl_particles->sizeHint().width(), 16);
-    cl_particles->setChecked(true);
-    cl_particles->setAutoFillBackground(true);
-    setTextColor(cl_particles, red);
-    {
-        struct S { TUpDown **ud; TReadout **txt; const char *name; const char *txt_n; int pos; QString text; };
-        const S ss[] = {
-            {&gl_particle_att_a, &gl_particle_att_a_txt, "gl_particle_att_a", "gl_particle_att_a_txt", 1, QStringLiteral("0.01")},
-            {&gl_particle_att_b, &gl_particle_att_b_txt, "gl_particle_att_b", "gl_particle_att_b_txt", 0, QStringLiteral("0.00")},
-            {&gl_particle_att_c, &gl_particle_att_c_txt, "gl_particle_att_c", "gl_particle_att_c_txt", 1, QStringLiteral("0.01")},
-            {&gl_particle_max_size, &gl_particle_max_size_txt, "gl_particle_max_size", "gl_particle_max_size_txt", 40, QStringLiteral("40")},
-            {&gl_particle_min_size, &gl_particle_min_size_txt, "gl_particle_min_size", "gl_particle_min_size_txt", 2, QStringLiteral("2")},
-            {&gl_particle_size, &gl_particle_size_txt, "gl_particle_size", "gl_particle_size_txt", 40, QStringLiteral("40")},
-        };
-        int yy = 15;
-        for (const S &s : ss) {
-            label(QString::fromLatin1(s.name), frame_particle, 12, yy, 150, 17);
-            *s.ud = named(new TUpDown(0, 99, s.pos, frame_particle), s.name);
-            (*s.ud)->setGeometry(rw - 54, yy, 14, 17);
-            *s.txt = named(new TReadout(s.text, frame_particle), s.txt_n);
-            (*s.txt)->setGeometry(rw - 38, yy + 1, 30, 15);
-            yy += 17;
-        }
-    }
-
-    // Two columns of steppers; the gl_mode row shares the first column's edge.
-    const int wx = 146, colA = wx + 90, colB = right - 44;
-    {
-        struct S { TUpDown **ud; TReadout **txt; const char *name; const char *txt_n; const char *caption; int pos; QString text; int x; int y; };
-        const S ss[] = {
-            {&intensity, &intensity_txt, "intensity", "intensity_txt", "intensity", 20, QStringLiteral("2.0"), colA, 256},
-            {&gl_modulate, &gl_modulate_txt, "gl_modulate", "gl_modulate_txt", "gl_modulate", 10, QStringLiteral("1.0"), colB, 256},
-            {&gl_swapinterval, &gl_swapinterval_txt, "gl_swapinterval", "gl_swapinterval_txt", "gl_swapinterval", 10, QStringLiteral("1.0"), colA, 279},
-            {&Brightness, &Brightness_txt, "Brightness", "Brightness_txt", "vid_gamma", 10, QStringLiteral("1.0"), colB, 279},
-        };
-        for (const S &s : ss) {
-            label(QString::fromLatin1(s.caption), p, s.x - 92, s.y, 88, 20, Qt::AlignRight | Qt::AlignVCenter);
-            *s.ud = named(new TUpDown(0, 100, s.pos, p), s.name);
-            (*s.ud)->setGeometry(s.x, s.y, 14, 20);
-            *s.txt = named(new TReadout(s.text, p), s.txt_n);
-            (*s.txt)->setGeometry(s.x + 16, s.y + 2, 28, 16);
-        }
-    }
-
-    label(QStringLiteral("gl_mode"), p, wx, 303, 86, 22, Qt::AlignRight | Qt::AlignVCenter);
-    resolution = named(new TComboBox(p), "resolution");
-    resolution->setGeometry(colA, 303, 106, 22);
-    Full_screen = named(new TCheckBox(QStringLiteral("Full screen"), p), "Full_screen");
-    Full_screen->setGeometry(colA + 112, 303, Full_screen->sizeHint().width(), 22);
-    Full_screen->setChecked(true);
-
-    const int ww = right - wx, half = (ww - 6) / 2;
-    label(QStringLiteral("gl_texturemode"), p, wx, 330, ww, 14);
-    Texture_mode = named(new TComboBox(p), "Texture_mode");
-    Texture_mode->setGeometry(wx, 344, ww, 22);
-    label(QStringLiteral("gl_texturealphamode"), p, wx, 368, half, 14);
-    Texturealphamode = named(new TComboBox(p), "Texturealphamode");
-    Texturealphamode->setGeometry(wx, 382, half, 22);
-    label(QStringLiteral("gl_texturesolidmode"), p, right - half, 368, half, 14);
-    Texturesolidmode = named(new TComboBox(p), "Texturesolidmode");
-    Texturesolidmode->setGeometry(right - half, 382, half, 22);
+    openglPage = new corvane::ui::OpenGLPage(TabControl);
 
     // ---- Tab "Game, map, demo" --------------------------------------------------------
     gamePage = new corvane::ui::GamePage(TabControl);
 
     // The tabs "Sound, mouse", "Gun", "dmflags" and "Info" are made when first reached.
-    TabControl->addPage(Frame_Video);
+    TabControl->addPage(openglPage);
     TabControl->addPage();
     TabControl->addPage();
     TabControl->addPage(gamePage);
@@ -434,7 +177,8 @@ void TForm_Zov::build_controls()
     auto *commandRow = new QHBoxLayout;
     commandRow->setSpacing(0);
     more->addLayout(commandRow);
-    CHECK(run, QStringLiteral("Run Quake II"), Frame_more, 8, 8, 94, true);
+    run = named(new TCheckBox(QStringLiteral("Run Quake II"), Frame_more), "run");
+    run->setChecked(true);
     run->setMinimumSize(94, 22);
     gameRow->addWidget(run);
     gameRow->addSpacing(2);
@@ -450,7 +194,7 @@ void TForm_Zov::build_controls()
     browse = named(new TMouseDownButton(QStringLiteral("..."), Frame_more), "browse");
     browse->setMinimumHeight(23);
     gameRow->addWidget(browse);
-    CHECK(command_line, QStringLiteral("Add to command line"), Frame_more, 8, 32, 120, false);
+    command_line = named(new TCheckBox(QStringLiteral("Add to command line"), Frame_more), "command_line");
     command_line->setMinimumSize(120, 22);
     commandRow->addWidget(command_line);
     command = named(new TEdit(Frame_more), "command");
@@ -538,20 +282,6 @@ void TForm_Zov::bind_handlers()
     };
 #define ON(control, event, handler) control->event = [this] { handler(); }
 
-    ON(mipmap_pl_updown, OnClick, mipmap_pl_updownClick);
-    ON(mipmap_texture_updown, OnClick, mipmap_texture_updownClick);
-    ON(mipmap_sky_updown, OnClick, mipmap_sky_updownClick);
-    ON(intensity, OnClick, intensityClick);
-    ON(gl_modulate, OnClick, gl_modulateClick);
-    ON(gl_swapinterval, OnClick, gl_swapintervalClick);
-    ON(Brightness, OnClick, BrightnessClick);
-    ON(gl_particle_att_a, OnClick, gl_particle_att_aClick);
-    ON(gl_particle_att_b, OnClick, gl_particle_att_bClick);
-    ON(gl_particle_att_c, OnClick, gl_particle_att_cClick);
-    ON(gl_particle_max_size, OnClick, gl_particle_max_sizeClick);
-    ON(gl_particle_min_size, OnClick, gl_particle_min_sizeClick);
-    ON(gl_particle_size, OnClick, gl_particle_sizeClick);
-
     ON(TabControl, OnChange, TabControlChange);
     ON(run, OnClick, runClick);
     ON(command_line, OnClick, command_lineClick);
@@ -610,14 +340,9 @@ void TForm_Zov::bind_handlers()
     connect(gamePage->Delete_file, &QPushButton::clicked, this, [this] { run_guarded([this] { Delete_fileClick(); }); });
 
     connect(Timer, &QTimer::timeout, this, [this] { run_guarded([this] { Random_pict(); }); });
-    ON(lightmap_mono, OnClick, lightmap_monoClick);
-    ON(lightmap_color, OnClick, lightmap_colorClick);
-    ON(lightmap_1, OnClick, lightmap_1Click);
-    ON(cl_particles, OnClick, cl_particlesClick);
 #undef ON
-    connect(resolution->lineEdit(), &QLineEdit::editingFinished, this,
+    connect(openglPage->resolution->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { run_guarded([this] { resolutionEditingFinished(); }); });
-    connect(resolution, &QComboBox::activated, this, [this] { keep_resolution(); });
     watch_left_settings(*this);
 }
 

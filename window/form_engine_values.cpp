@@ -1,10 +1,11 @@
 // The game's own values on the window: taking a modern engine's settings into the controls,
 // and before each launch what the player changed in any engine's game since the last,
-// keeping the settings the controls cannot show out of q2config.cfg, and the resolution list
-// with today's screen sizes.
+// keeping the settings the controls cannot show out of q2config.cfg, and the screen sizes the
+// engine in use takes.
 #include "window/TForm_Zov.h"
 #include "window/named_widgets.h"
 #include "window/pages/info_page.h"
+#include "window/pages/opengl_page.h"
 #include "window/local_text.h"
 
 #include "core/config/q2config.h"
@@ -26,15 +27,12 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QLineEdit>
-#include <QScreen>
-#include <QStandardItemModel>
 
 using corvane::ui::fromLocal;
 using corvane::ui::local;
 
 namespace {
 
-constexpr int SizeRole = Qt::UserRole;
 const int OriginalModeCount = static_cast<int>(corvane::original_modes().size());
 
 } // namespace
@@ -268,78 +266,23 @@ void TForm_Zov::watch_left_settings(QWidget &root)
     }
 }
 
-void TForm_Zov::fill_resolution()
-{
-    resolution->clear();
-    std::vector<corvane::ScreenSize> sizes(corvane::original_modes().begin(), corvane::original_modes().end());
-    auto add = [&sizes](corvane::ScreenSize size) {
-        if (size.width > 0 && size.height > 0 && std::find(sizes.begin(), sizes.end(), size) == sizes.end())
-            sizes.push_back(size);
-    };
-    // The screen in its own pixels: the game sets the mode, not the desktop's scaled size.
-    if (const QScreen *shown = screen()) {
-        const QSize pixels = shown->size() * shown->devicePixelRatio();
-        add({pixels.width(), pixels.height()});
-    }
-    for (const corvane::ScreenSize size : corvane::common_wide_sizes())
-        add(size);
-    for (const corvane::ScreenSize size : sizes)
-        resolution->addItem(QString::fromStdString(corvane::size_label(size)),
-                            QString::fromStdString(corvane::size_text(size)));
-    update_resolution_entries(engine_in_use());
-}
-
-std::string TForm_Zov::resolution_size() const
-{
-    const int index = resolution->itemIndex();
-    if (index >= 0 && index < OriginalModeCount)
-        return {};
-    if (index >= 0)
-        return local(resolution->itemData(index, SizeRole).toString());
-    if (const auto typed = corvane::parse_screen_size(local(resolution->currentText())))
-        return corvane::size_text(*typed);
-    return local(resolution_kept_size_);
-}
-
-void TForm_Zov::set_resolution(int index, const std::string &size)
-{
-    const std::optional<corvane::ScreenSize> parsed = corvane::parse_screen_size(size);
-    if ((index < 0 || index >= OriginalModeCount) && parsed) {
-        const int listed = resolution->findData(QString::fromStdString(corvane::size_text(*parsed)), SizeRole);
-        resolution->setItemIndex(listed);
-        if (listed < 0)
-            resolution->setEditText(QString::fromStdString(corvane::size_label(*parsed)));
-    } else {
-        resolution->setItemIndex(index < OriginalModeCount ? index : -1);
-    }
-    keep_resolution();
-}
-
-void TForm_Zov::keep_resolution()
-{
-    resolution_kept_index_ = resolution->itemIndex();
-    resolution_kept_size_ = resolution_kept_index_ < 0 ? fromLocal(resolution_size()) : QString();
-}
-
 void TForm_Zov::resolutionEditingFinished()
 {
-    const QString typed = resolution->currentText();
+    corvane::ui::OpenGLPage &page = *openglPage;
+    const QString typed = page.resolution->currentText();
     const bool original = engine_in_use() == corvane::Engine::Original;
-    const int index = resolution->itemIndex();
-    if (index >= 0 && resolution->itemText(index) == typed && (!original || index < OriginalModeCount)) {
-        keep_resolution();
+    const int index = page.resolution->itemIndex();
+    if (index >= 0 && page.resolution->itemText(index) == typed && (!original || index < OriginalModeCount)) {
+        page.keep_resolution();
         return;
     }
     const std::optional<corvane::ScreenSize> size = corvane::parse_screen_size(local(typed));
     if (size && (!original || corvane::original_mode_of(*size))) {
-        set_resolution(-1, corvane::size_text(*size));
+        page.set_resolution(-1, corvane::size_text(*size));
         return;
     }
     // Refused: the list goes back to the choice it had.
-    const std::optional<corvane::ScreenSize> kept = corvane::parse_screen_size(local(resolution_kept_size_));
-    resolution->setItemIndex(resolution_kept_index_);
-    if (resolution_kept_index_ < 0 && kept)
-        resolution->setEditText(QString::fromStdString(corvane::size_label(*kept)));
+    page.restore_resolution();
     QString why;
     switch (corvane::screen_size_problem(local(typed))) {
     case corvane::ScreenSizeProblem::None:
@@ -359,17 +302,4 @@ void TForm_Zov::resolutionEditingFinished()
     }
     corvane::seams::information(why.contains(QLatin1String("%1")) ? why.arg(corvane::ui::shownText(typed))
                                                                   : why);
-}
-
-void TForm_Zov::update_resolution_entries(corvane::Engine engine)
-{
-    auto *model = qobject_cast<QStandardItemModel *>(resolution->model());
-    if (!model)
-        return;
-    const bool original = engine == corvane::Engine::Original;
-    for (int i = OriginalModeCount; i < model->rowCount(); ++i) {
-        QStandardItem *item = model->item(i);
-        item->setEnabled(!original);
-        item->setToolTip(original ? QStringLiteral("Quake II has only the ten modes above.") : QString());
-    }
 }

@@ -14,6 +14,7 @@
 #include "core/settings/file_replace.h"
 #include "window/first_run_box.h"
 #include "window/pages/gun_page.h"
+#include "window/pages/opengl_page.h"
 #include "window/pages/sound_mouse_page.h"
 #include "window/seams.h"
 
@@ -70,53 +71,53 @@ corvane::ConfigSnapshot TForm_Zov::config_snapshot() const
     s.hand = gunPage->hand->itemIndex();
     s.crosshair = gunPage->crosshair->itemIndex();
 
-    s.gl_3dlabs_broken = gl_3dlabs_broken->isChecked();
-    s.gl_allow_software = gl_allow_software->isChecked();
-    s.gl_bitdepth = gl_bitdepth->isChecked();
-    s.gl_clear = gl_clear->isChecked();
-    s.gl_cull = gl_cull->isChecked();
-    s.gl_ext_compiled_vertex_array = gl_ext_compiled_vertex_array->isChecked();
-    s.gl_ext_multitexture = gl_ext_multitexture->isChecked();
-    s.gl_ext_palettedtexture = gl_ext_palettedtexture->isChecked();
-    s.gl_ext_point_parameters = gl_ext_point_parameters->isChecked();
-    s.gl_ext_swapinterval = gl_ext_swapinterval->isChecked();
-    s.gl_finish = gl_finish->isChecked();
-    s.gl_flashblend = gl_flashblend->isChecked();
-    s.gl_lightmap = gl_lightmap->isChecked();
-    s.gl_lockpvs = gl_lockpvs->isChecked();
-    s.gl_log = gl_log->isChecked();
-    s.gl_nobind = gl_nobind->isChecked();
-    s.gl_nosubimage = gl_nosubimage->isChecked();
-    s.gl_polyblend = gl_polyblend->isChecked();
-    s.gl_round_down = gl_round_down->isChecked();
-    s.gl_saturatelighting = gl_saturatelighting->isChecked();
-    s.gl_shadows = gl_shadows->isChecked();
-    s.gl_showtris = gl_showtris->isChecked();
-    s.gl_vertex_arrays = gl_vertex_arrays->isChecked();
-    s.gl_ztrick = gl_ztrick->isChecked();
-    s.cl_particles = cl_particles->isChecked();
-    s.gl_particle_att_a = shown(gl_particle_att_a_txt);
-    s.gl_particle_att_b = shown(gl_particle_att_b_txt);
-    s.gl_particle_att_c = shown(gl_particle_att_c_txt);
-    s.gl_particle_max_size = shown(gl_particle_max_size_txt);
-    s.gl_particle_min_size = shown(gl_particle_min_size_txt);
-    s.gl_particle_size = shown(gl_particle_size_txt);
-    s.resolution = resolution->itemIndex();
-    s.resolution_size = resolution_size();
-    s.full_screen = Full_screen->isChecked();
-    s.brightness = shown(Brightness_txt);
-    s.gl_swapinterval = shown(gl_swapinterval_txt);
-    s.gl_modulate = shown(gl_modulate_txt);
-    s.intensity = shown(intensity_txt);
-    s.lightmap_mono = lightmap_mono->isChecked();
-    s.lightmap_color = lightmap_color->isChecked();
-    s.gl_dynamic = gl_dynamic->isChecked();
-    s.texture_mode = Texture_mode->itemIndex();
-    s.texture_alpha_mode = Texturealphamode->itemIndex();
-    s.texture_solid_mode = Texturesolidmode->itemIndex();
-    s.mipmap_sky = shown(mipmap_sky_txt);
-    s.mipmap_texture = shown(mipmap_texture_txt);
-    s.mipmap_player = shown(mipmap_pl_txt);
+    s.gl_3dlabs_broken = openglPage->gl_3dlabs_broken->isChecked();
+    s.gl_allow_software = openglPage->gl_allow_software->isChecked();
+    s.gl_bitdepth = openglPage->gl_bitdepth->isChecked();
+    s.gl_clear = openglPage->gl_clear->isChecked();
+    s.gl_cull = openglPage->gl_cull->isChecked();
+    s.gl_ext_compiled_vertex_array = openglPage->gl_ext_compiled_vertex_array->isChecked();
+    s.gl_ext_multitexture = openglPage->gl_ext_multitexture->isChecked();
+    s.gl_ext_palettedtexture = openglPage->gl_ext_palettedtexture->isChecked();
+    s.gl_ext_point_parameters = openglPage->gl_ext_point_parameters->isChecked();
+    s.gl_ext_swapinterval = openglPage->gl_ext_swapinterval->isChecked();
+    s.gl_finish = openglPage->gl_finish->isChecked();
+    s.gl_flashblend = openglPage->gl_flashblend->isChecked();
+    s.gl_lightmap = openglPage->gl_lightmap->isChecked();
+    s.gl_lockpvs = openglPage->gl_lockpvs->isChecked();
+    s.gl_log = openglPage->gl_log->isChecked();
+    s.gl_nobind = openglPage->gl_nobind->isChecked();
+    s.gl_nosubimage = openglPage->gl_nosubimage->isChecked();
+    s.gl_polyblend = openglPage->gl_polyblend->isChecked();
+    s.gl_round_down = openglPage->gl_round_down->isChecked();
+    s.gl_saturatelighting = openglPage->gl_saturatelighting->isChecked();
+    s.gl_shadows = openglPage->gl_shadows->isChecked();
+    s.gl_showtris = openglPage->gl_showtris->isChecked();
+    s.gl_vertex_arrays = openglPage->gl_vertex_arrays->isChecked();
+    s.gl_ztrick = openglPage->gl_ztrick->isChecked();
+    s.cl_particles = openglPage->cl_particles->isChecked();
+    s.gl_particle_att_a = shown(openglPage->gl_particle_att_a_txt);
+    s.gl_particle_att_b = shown(openglPage->gl_particle_att_b_txt);
+    s.gl_particle_att_c = shown(openglPage->gl_particle_att_c_txt);
+    s.gl_particle_max_size = shown(openglPage->gl_particle_max_size_txt);
+    s.gl_particle_min_size = shown(openglPage->gl_particle_min_size_txt);
+    s.gl_particle_size = shown(openglPage->gl_particle_size_txt);
+    s.resolution = openglPage->resolution->itemIndex();
+    s.resolution_size = openglPage->resolution_size();
+    s.full_screen = openglPage->Full_screen->isChecked();
+    s.brightness = shown(openglPage->Brightness_txt);
+    s.gl_swapinterval = shown(openglPage->gl_swapinterval_txt);
+    s.gl_modulate = shown(openglPage->gl_modulate_txt);
+    s.intensity = shown(openglPage->intensity_txt);
+    s.lightmap_mono = openglPage->lightmap_mono->isChecked();
+    s.lightmap_color = openglPage->lightmap_color->isChecked();
+    s.gl_dynamic = openglPage->gl_dynamic->isChecked();
+    s.texture_mode = openglPage->Texture_mode->itemIndex();
+    s.texture_alpha_mode = openglPage->Texturealphamode->itemIndex();
+    s.texture_solid_mode = openglPage->Texturesolidmode->itemIndex();
+    s.mipmap_sky = shown(openglPage->mipmap_sky_txt);
+    s.mipmap_texture = shown(openglPage->mipmap_texture_txt);
+    s.mipmap_player = shown(openglPage->mipmap_pl_txt);
 
     s.deathmatch = dmflagsPage->skill_death->isChecked();
     s.fraglimit = dmflagsPage->Fraglimit->Value();
@@ -300,7 +301,7 @@ void TForm_Zov::update_engine_display()
             }
     }
     mark_left_settings(engine);
-    update_resolution_entries(engine);
+    openglPage->update_resolution_entries(engine);
 }
 
 void TForm_Zov::browseMouseDown()

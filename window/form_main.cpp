@@ -1,11 +1,10 @@
-// The window itself: start-up, readouts, tab pages, the bottom strip and the menu.
+// The window itself: start-up, tab pages, the bottom strip and the menu.
 #include "window/TForm_Zov.h"
 #include "window/pages/dmflags_page.h"
 #include "window/pages/game_page.h"
 #include "window/pages/info_page.h"
 #include "window/local_text.h"
 
-#include "core/common/readout.h"
 #include "core/listings/listing.h"
 #include "core/settings/file_replace.h"
 #include "window/desktop_end.h"
@@ -29,13 +28,6 @@ TForm_Zov *Form_Zov = nullptr;
 
 namespace {
 
-QStringList list(std::initializer_list<const char *> items)
-{
-    QStringList out;
-    for (const char *i : items)
-        out << QString::fromLatin1(i);
-    return out;
-}
 
 // The window's size at start-up: the client area below the menu at the default font.
 constexpr int StartWidth = 457;
@@ -79,7 +71,6 @@ TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
     build_controls();
     bind_handlers();
     build_access();
-    draw_pictures();
     move(251, 0);
     resize(StartWidth, menuBar()->sizeHint().height() + StartClientHeight);
     apply_command_line_height();
@@ -108,95 +99,12 @@ TForm_Zov::~TForm_Zov()
         Form_Zov = nullptr;
 }
 
-QString TForm_Zov::updownClick(int position, int divisor, int width, int decimals) const
-{
-    return QString::fromStdString(corvane::updownClick(position, divisor, width, decimals));
-}
-
-void TForm_Zov::intensityClick()
-{
-    intensity_txt->setText(updownClick(intensity->position(), 10, 2, 1));
-}
-
-void TForm_Zov::gl_modulateClick()
-{
-    gl_modulate_txt->setText(updownClick(gl_modulate->position(), 10, 2, 1));
-}
-
-void TForm_Zov::gl_swapintervalClick()
-{
-    gl_swapinterval_txt->setText(updownClick(gl_swapinterval->position(), 10, 2, 1));
-}
-
-void TForm_Zov::BrightnessClick()
-{
-    Brightness_txt->setText(updownClick(Brightness->position(), 10, 2, 1));
-}
-
-void TForm_Zov::gl_particle_att_aClick()
-{
-    gl_particle_att_a_txt->setText(updownClick(gl_particle_att_a->position(), 100, 3, 2));
-}
-
-void TForm_Zov::gl_particle_att_bClick()
-{
-    gl_particle_att_b_txt->setText(updownClick(gl_particle_att_b->position(), 100, 3, 2));
-}
-
-void TForm_Zov::gl_particle_att_cClick()
-{
-    gl_particle_att_c_txt->setText(updownClick(gl_particle_att_c->position(), 100, 3, 2));
-}
-
-void TForm_Zov::gl_particle_max_sizeClick()
-{
-    gl_particle_max_size_txt->setText(QString::number(gl_particle_max_size->position()));
-}
-
-void TForm_Zov::gl_particle_min_sizeClick()
-{
-    gl_particle_min_size_txt->setText(QString::number(gl_particle_min_size->position()));
-}
-
-void TForm_Zov::gl_particle_sizeClick()
-{
-    gl_particle_size_txt->setText(QString::number(gl_particle_size->position()));
-}
-
-void TForm_Zov::mipmap_pl_updownClick()
-{
-    mipmap_pl_txt->setText(updownClick(mipmap_pl_updown->position(), 10, 2, 1));
-}
-
-void TForm_Zov::mipmap_texture_updownClick()
-{
-    change_pict();
-}
-
-void TForm_Zov::mipmap_sky_updownClick()
-{
-    mipmap_sky_change();
-}
-
 void TForm_Zov::Load()
 {
     gamePage->fill_lists();
     lists_filled_ = true;
     if (corvane::ui::GunPage *gun = gunPage.built())
         gun->fill_lists();
-    fill_resolution();
-    resolution->setItemIndex(3);
-    Texture_mode->clear();
-    Texture_mode->addItems(list({"GL_NEAREST", "GL_LINEAR", "GL_NEAREST_MIPMAP_NEAREST",
-                                 "GL_LINEAR_MIPMAP_NEAREST", "GL_NEAREST_MIPMAP_LINEAR",
-                                 "GL_LINEAR_MIPMAP_LINEAR"}));
-    Texture_mode->setItemIndex(2);
-    Texturealphamode->clear();
-    Texturealphamode->addItems(list({"default", "GL_RGBA", "GL_RGBA2", "GL_RGBA4", "GL_RGBA8", "GL_RGB5_A1"}));
-    Texturealphamode->setItemIndex(0);
-    Texturesolidmode->clear();
-    Texturesolidmode->addItems(list({"default", "GL_RGB", "GL_RGB2", "GL_RGB4", "GL_RGB5", "GL_RGB8", "GL_R3_G3_B2"}));
-    Texturesolidmode->setItemIndex(0);
 
     GameName = QStringLiteral("baseq2");
     const corvane::ui::SettingsHome home =

@@ -12,6 +12,7 @@
 #include "core/settings/keys.h"
 #include "window/desktop_end.h"
 #include "window/pages/gun_page.h"
+#include "window/pages/opengl_page.h"
 #include "window/pages/sound_mouse_page.h"
 #include "window/seams.h"
 #include "window/settings_binding.h"
@@ -67,8 +68,8 @@ const std::unordered_map<std::string_view, Computed> &computed()
         // The ten modes by index; any other size by "resolution_size", with -1 here.
         {"resolution",
          [](const Form &f) {
-             const int index = f.resolution->itemIndex();
-             return corvane::stored_integer(f.resolution_size().empty() ? index : -1);
+             const int index = f.openglPage->resolution->itemIndex();
+             return corvane::stored_integer(f.openglPage->resolution_size().empty() ? index : -1);
          }},
         {"gun_img.top", [](const Form &f) { return corvane::stored_integer(f.gunPage->gun_img_right->y()); }},
         {"gun_img.left", [](const Form &f) { return corvane::stored_integer(f.gunPage->gun_img_right->x()); }},
@@ -78,7 +79,7 @@ const std::unordered_map<std::string_view, Computed> &computed()
          [](const Form &f) {
              return corvane::stored_boolean(f.gamePage->set_game->isEnabledTo(f.gamePage->set_game->parentWidget()));
          }},
-        {"resolution_size", [](const Form &f) { return f.resolution_size(); }},
+        {"resolution_size", [](const Form &f) { return f.openglPage->resolution_size(); }},
         {"left_to_engine",
          [](const Form &f) {
              std::string names;
@@ -128,17 +129,6 @@ void apply(const Controls &c, const StoredSettings &s, std::string_view key)
 void apply(const Controls &c, const StoredSettings &s, std::initializer_list<std::string_view> keys)
 {
     corvane::ui::apply_stored(c, s, keys);
-}
-
-// The keys of one section and form that load straight into their controls, in table order.
-void apply_section(const Controls &controls, const StoredSettings &s, std::string_view section,
-                   ValueForm form)
-{
-    for (const SettingKey &k : corvane::settings_keys())
-        if (k.section == section && k.form == form && !computed().count(k.key))
-            if (const QObject *c = corvane::ui::control_of(controls, k.key);
-                c && corvane::ui::loads_plainly(*c))
-                apply(controls, s, k.key);
 }
 
 // The skill, the limits and the flags.
@@ -229,21 +219,8 @@ void TForm_Zov::load_tabs(const std::shared_ptr<const StoredSettings> &stored)
     const StoredSettings &s = *stored;
     // Pages made later take these values then.
     pending_tabs_ = stored;
-    const Controls controls(*this);
 
-    // OpenGL
-    apply_section(controls, s, "OpenGL", ValueForm::Boolean);
-    if (s.boolean("lightmap_mono")) {
-        lightmap_mono->setState(true);
-    } else if (s.boolean("lightmap_color")) {
-        lightmap_color->setState(true);
-        litemap_img->setFrame(4);
-    } else {
-        lightmap_1->setState(true);
-        litemap_img->hide();
-    }
-    apply_section(controls, s, "OpenGL", ValueForm::Integer);
-    set_resolution(s.integer("resolution"), s.text("resolution_size"));
+    openglPage->load(s);
 
     for (QWidget *page : {static_cast<QWidget *>(gunPage.built()), static_cast<QWidget *>(soundPage.built()),
                           static_cast<QWidget *>(dmflagsPage.built())})

@@ -5,6 +5,7 @@
 #include "window/TForm_Zov.h"
 #include "window/pages/game_page.h"
 #include "window/pages/gun_page.h"
+#include "window/pages/opengl_page.h"
 #include "window/pages/sound_mouse_page.h"
 #include "window/seams.h"
 

@@ -124,7 +124,7 @@ void EnginesWindowTest::tooltipsSayWhatTheEngineIgnores()
     QCOMPARE(tip(f, "lightmap_color"), QString()); // gl_coloredlightmaps
     QCOMPARE(tip(f, "gl_clear"), QString());
     // The enabling rules stay the window's own.
-    QVERIFY(f->gl_ztrick->isEnabled());
+    QVERIFY(f->openglPage->gl_ztrick->isEnabled());
 
     f->set_engine_choice(corvane::EngineChoice::Yamagi);
     QCOMPARE(tip(f, "gl_ztrick"),

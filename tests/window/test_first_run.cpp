@@ -207,7 +207,7 @@ void FirstRunTest::leftSettingsStayLeftUntilChanged()
     QCOMPARE(assignments(testing::readFile(script)).at("s_khz"), std::string("11"));
     // A stepper pressed by the player does the same.
     form->LeftToEngine.insert("vid_gamma");
-    form->Brightness->press(+1);
+    form->openglPage->Brightness->press(+1);
     QVERIFY(!form->LeftToEngine.contains("vid_gamma"));
 }
 
@@ -220,12 +220,12 @@ void FirstRunTest::takeTheGamesSettingsAtAnyTime()
     seams.dialogAnswers.push_back(exe);
     auto form = testing::makeForm();
     form->soundPage->always_run->setState(false);
-    form->Full_screen->setState(true);
+    form->openglPage->Full_screen->setState(true);
     testing::writeFile(home(QStringLiteral(".yq2/baseq2/config.cfg")), "set cl_run \"1\"\nset vid_gamma 1.2\n");
     testing::writeFile(home(QStringLiteral(".yq2/baseq2/autoexec.cfg")), "set vid_fullscreen 0\nexec q2config.cfg\n");
     form->Menu_Config_Take->trigger();
     QVERIFY(form->soundPage->always_run->isChecked());
-    QVERIFY(!form->Full_screen->isChecked());
+    QVERIFY(!form->openglPage->Full_screen->isChecked());
     QVERIFY(form->LeftToEngine.contains("vid_gamma"));
     const QStringList texts = seams.boxTexts();
     QCOMPARE(texts.size(), 1);
@@ -295,22 +295,22 @@ void FirstRunTest::resolutionRows()
 
     if (typed.isEmpty()) {
         // The ten modes at their places, then today's sizes; the original engine can take only the ten.
-        QCOMPARE(f->resolution->itemText(0), QStringLiteral("320 X 240"));
-        QCOMPARE(f->resolution->itemText(9), QStringLiteral("1600 X 1200"));
+        QCOMPARE(f->openglPage->resolution->itemText(0), QStringLiteral("320 X 240"));
+        QCOMPARE(f->openglPage->resolution->itemText(9), QStringLiteral("1600 X 1200"));
         QStringList wide;
-        for (int i = 10; i < f->resolution->count(); ++i)
-            wide << f->resolution->itemText(i);
+        for (int i = 10; i < f->openglPage->resolution->count(); ++i)
+            wide << f->openglPage->resolution->itemText(i);
         for (const char *size : {"1280 X 720", "1366 X 768", "1600 X 900", "1920 X 1080", "2560 X 1440", "3840 X 2160"})
             QVERIFY2(wide.contains(QString::fromLatin1(size)), size);
-        auto *model = qobject_cast<QStandardItemModel *>(f->resolution->model());
-        for (int i = 0; i < f->resolution->count(); ++i) {
+        auto *model = qobject_cast<QStandardItemModel *>(f->openglPage->resolution->model());
+        for (int i = 0; i < f->openglPage->resolution->count(); ++i) {
             const bool takes = e != Engine::Original || i < 10;
             QCOMPARE(model->item(i)->isEnabled(), takes);
             if (!takes)
                 QVERIFY(!model->item(i)->toolTip().isEmpty());
             else {
-                f->resolution->setItemIndex(i);
-                const std::string size = corvane::size_text(*corvane::parse_screen_size(f->resolution->itemText(i).toStdString()));
+                f->openglPage->resolution->setItemIndex(i);
+                const std::string size = corvane::size_text(*corvane::parse_screen_size(f->openglPage->resolution->itemText(i).toStdString()));
                 const QString got = sizeLines();
                 if (e == Engine::Original)
                     QCOMPARE(got, QStringLiteral("gl_mode=%1").arg(i));
@@ -323,15 +323,15 @@ void FirstRunTest::resolutionRows()
         return;
     }
 
-    f->resolution->setItemIndex(5);
+    f->openglPage->resolution->setItemIndex(5);
     f->resolutionEditingFinished(); // as the player leaving the entry chosen
-    f->resolution->lineEdit()->setFocus();
-    f->resolution->lineEdit()->selectAll();
-    QTest::keyClicks(f->resolution->lineEdit(), typed);
-    QTest::keyClick(f->resolution->lineEdit(), Qt::Key_Return);
+    f->openglPage->resolution->lineEdit()->setFocus();
+    f->openglPage->resolution->lineEdit()->selectAll();
+    QTest::keyClicks(f->openglPage->resolution->lineEdit(), typed);
+    QTest::keyClick(f->openglPage->resolution->lineEdit(), Qt::Key_Return);
     if (lines == QLatin1String("refused")) {
         QCOMPARE(g.boxes(BoxKind::Information).size(), 1);
-        QCOMPARE(f->resolution->itemIndex(), 5);
+        QCOMPARE(f->openglPage->resolution->itemIndex(), 5);
         QCOMPARE(sizeLines(), e == Engine::Original ? QStringLiteral("gl_mode=5")
                               : e == Engine::Yamagi ? QStringLiteral("r_mode=7")
                                                     : QStringLiteral("vid_geometry=960x720|vid_modelist=960x720"));
@@ -341,10 +341,10 @@ void FirstRunTest::resolutionRows()
     QCOMPARE(sizeLines(), lines);
     // Kept in the settings file and read back.
     f->savesettings(f->default_settings_path());
-    const std::string size = f->resolution_size();
+    const std::string size = f->openglPage->resolution_size();
     auto again = testing::makeForm();
-    QCOMPARE(again->resolution_size(), size);
-    QCOMPARE(again->resolution->itemIndex(), f->resolution->itemIndex());
+    QCOMPARE(again->openglPage->resolution_size(), size);
+    QCOMPARE(again->openglPage->resolution->itemIndex(), f->openglPage->resolution->itemIndex());
 }
 
 namespace {

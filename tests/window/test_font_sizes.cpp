@@ -116,7 +116,7 @@ void FontSizesTest::fitsTheScreenAndResizes()
     QTRY_COMPARE(form->size(), before + QSize(120, 80));
     // The page area takes the room; the main button and the strip stay at the bottom.
     QCOMPARE(form->Frame_more->geometry().bottom(), form->centralWidget()->height() - 1);
-    QVERIFY(form->dmflagsPage->width() > 441 || form->Frame_Video->width() > 441);
+    QVERIFY(form->dmflagsPage->width() > 441 || form->openglPage->width() > 441);
 }
 
 QTEST_MAIN(FontSizesTest)

@@ -109,7 +109,7 @@ void GameLocationTest::snapshotReadsTheControls()
 {
     Fixture f;
     TForm_Zov &w = *f.form;
-    for (TCheckBox *master : {w.gunPage->cl_gun, w.cl_particles, w.dmflagsPage->skill_death, w.soundPage->sound_on, w.soundPage->mouse_on})
+    for (TCheckBox *master : {w.gunPage->cl_gun, w.openglPage->cl_particles, w.dmflagsPage->skill_death, w.soundPage->sound_on, w.soundPage->mouse_on})
         master->setChecked(true);
 
     struct Flag
@@ -120,33 +120,33 @@ void GameLocationTest::snapshotReadsTheControls()
     };
     const Flag flags[] = {
         {w.gunPage->cl_gun, "cl_gun", false},
-        {w.gl_3dlabs_broken, "gl_3dlabs_broken", false},
-        {w.gl_allow_software, "gl_allow_software", false},
-        {w.gl_bitdepth, "gl_bitdepth", false},
-        {w.gl_clear, "gl_clear", false},
-        {w.gl_cull, "gl_cull", false},
-        {w.gl_ext_compiled_vertex_array, "gl_ext_compiled_vertex_array", false},
-        {w.gl_ext_multitexture, "gl_ext_multitexture", false},
-        {w.gl_ext_palettedtexture, "gl_ext_palettedtexture", false},
-        {w.gl_ext_point_parameters, "gl_ext_pointparameters", false},
-        {w.gl_ext_swapinterval, "gl_ext_swapinterval", false},
-        {w.gl_finish, "gl_finish", false},
-        {w.gl_flashblend, "gl_flashblend", false},
-        {w.gl_lightmap, "gl_lightmap", false},
-        {w.gl_lockpvs, "gl_lockpvs", false},
-        {w.gl_log, "gl_log", false},
-        {w.gl_nobind, "gl_nobind", false},
-        {w.gl_nosubimage, "gl_nosubimage", false},
-        {w.gl_polyblend, "gl_polyblend", false},
-        {w.gl_round_down, "gl_round_down", false},
-        {w.gl_saturatelighting, "gl_saturatelighting", false},
-        {w.gl_shadows, "gl_shadows", false},
-        {w.gl_showtris, "gl_showtris", false},
-        {w.gl_vertex_arrays, "gl_vertex_arrays", false},
-        {w.gl_ztrick, "gl_ztrick", false},
-        {w.cl_particles, "cl_particles", false},
-        {w.Full_screen, "vid_fullscreen", false},
-        {w.gl_dynamic, "gl_dynamic", false},
+        {w.openglPage->gl_3dlabs_broken, "gl_3dlabs_broken", false},
+        {w.openglPage->gl_allow_software, "gl_allow_software", false},
+        {w.openglPage->gl_bitdepth, "gl_bitdepth", false},
+        {w.openglPage->gl_clear, "gl_clear", false},
+        {w.openglPage->gl_cull, "gl_cull", false},
+        {w.openglPage->gl_ext_compiled_vertex_array, "gl_ext_compiled_vertex_array", false},
+        {w.openglPage->gl_ext_multitexture, "gl_ext_multitexture", false},
+        {w.openglPage->gl_ext_palettedtexture, "gl_ext_palettedtexture", false},
+        {w.openglPage->gl_ext_point_parameters, "gl_ext_pointparameters", false},
+        {w.openglPage->gl_ext_swapinterval, "gl_ext_swapinterval", false},
+        {w.openglPage->gl_finish, "gl_finish", false},
+        {w.openglPage->gl_flashblend, "gl_flashblend", false},
+        {w.openglPage->gl_lightmap, "gl_lightmap", false},
+        {w.openglPage->gl_lockpvs, "gl_lockpvs", false},
+        {w.openglPage->gl_log, "gl_log", false},
+        {w.openglPage->gl_nobind, "gl_nobind", false},
+        {w.openglPage->gl_nosubimage, "gl_nosubimage", false},
+        {w.openglPage->gl_polyblend, "gl_polyblend", false},
+        {w.openglPage->gl_round_down, "gl_round_down", false},
+        {w.openglPage->gl_saturatelighting, "gl_saturatelighting", false},
+        {w.openglPage->gl_shadows, "gl_shadows", false},
+        {w.openglPage->gl_showtris, "gl_showtris", false},
+        {w.openglPage->gl_vertex_arrays, "gl_vertex_arrays", false},
+        {w.openglPage->gl_ztrick, "gl_ztrick", false},
+        {w.openglPage->cl_particles, "cl_particles", false},
+        {w.openglPage->Full_screen, "vid_fullscreen", false},
+        {w.openglPage->gl_dynamic, "gl_dynamic", false},
         {w.dmflagsPage->skill_death, "deathmatch", false},
         {w.soundPage->s_primary, "s_primary", false},
         {w.soundPage->footstep, "cl_footsteps", false},
@@ -175,13 +175,13 @@ void GameLocationTest::snapshotReadsTheControls()
     w.soundPage->s_volume->setPositionFromCode(6);
     w.gunPage->hand->setItemIndex(2);
     w.gunPage->crosshair->setItemIndex(0);
-    w.resolution->setItemIndex(7);
-    w.Texture_mode->setItemIndex(4);
-    w.Texturealphamode->setItemIndex(3);
-    w.Texturesolidmode->setItemIndex(5);
+    w.openglPage->resolution->setItemIndex(7);
+    w.openglPage->Texture_mode->setItemIndex(4);
+    w.openglPage->Texturealphamode->setItemIndex(3);
+    w.openglPage->Texturesolidmode->setItemIndex(5);
     w.dmflagsPage->Fraglimit->setValueFromCode(20);
     w.dmflagsPage->Timelimit->setValueFromCode(30);
-    w.lightmap_color->setState(true);
+    w.openglPage->lightmap_color->setState(true);
     w.dmflagsPage->skill_hard->setState(true);
     w.soundPage->sound_16bit->setState(true);
     w.soundPage->sound_22kHz->setState(true);
@@ -192,19 +192,19 @@ void GameLocationTest::snapshotReadsTheControls()
 
     // Texts no stepper position gives, so a recomputed value shows.
     const std::pair<TReadout *, const char *> readouts[] = {
-        {w.gl_particle_att_a_txt, "gl_particle_att_a"},
-        {w.gl_particle_att_b_txt, "gl_particle_att_b"},
-        {w.gl_particle_att_c_txt, "gl_particle_att_c"},
-        {w.gl_particle_max_size_txt, "gl_particle_max_size"},
-        {w.gl_particle_min_size_txt, "gl_particle_min_size"},
-        {w.gl_particle_size_txt, "gl_particle_size"},
-        {w.Brightness_txt, "vid_gamma"},
-        {w.gl_swapinterval_txt, "gl_swapinterval"},
-        {w.gl_modulate_txt, "gl_modulate"},
-        {w.intensity_txt, "intensity"},
-        {w.mipmap_sky_txt, "gl_skymip"},
-        {w.mipmap_texture_txt, "gl_picmip"},
-        {w.mipmap_pl_txt, "gl_playermip"},
+        {w.openglPage->gl_particle_att_a_txt, "gl_particle_att_a"},
+        {w.openglPage->gl_particle_att_b_txt, "gl_particle_att_b"},
+        {w.openglPage->gl_particle_att_c_txt, "gl_particle_att_c"},
+        {w.openglPage->gl_particle_max_size_txt, "gl_particle_max_size"},
+        {w.openglPage->gl_particle_min_size_txt, "gl_particle_min_size"},
+        {w.openglPage->gl_particle_size_txt, "gl_particle_size"},
+        {w.openglPage->Brightness_txt, "vid_gamma"},
+        {w.openglPage->gl_swapinterval_txt, "gl_swapinterval"},
+        {w.openglPage->gl_modulate_txt, "gl_modulate"},
+        {w.openglPage->intensity_txt, "intensity"},
+        {w.openglPage->mipmap_sky_txt, "gl_skymip"},
+        {w.openglPage->mipmap_texture_txt, "gl_picmip"},
+        {w.openglPage->mipmap_pl_txt, "gl_playermip"},
         {w.soundPage->s_mixahead_txt, "s_mixahead"},
         {w.soundPage->m_forward_txt, "m_forward"},
         {w.soundPage->m_side_txt, "m_side"},

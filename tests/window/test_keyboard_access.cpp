@@ -149,7 +149,7 @@ void KeyboardAccessTest::tabCaptionsFit()
         QVERIFY2(metrics.horizontalAdvance(caption) + 8 <= tab.width(), qPrintable(caption));
         QVERIFY2(tab.left() >= 0 && tab.right() < form->TabControl->width(), qPrintable(caption));
         // The caption, centred in its tab, clears the top of the pages below the strip.
-        QVERIFY2(tab.center().y() + (metrics.height() + 1) / 2 <= form->Frame_Video->y(), qPrintable(caption));
+        QVERIFY2(tab.center().y() + (metrics.height() + 1) / 2 <= form->openglPage->y(), qPrintable(caption));
     }
     QVERIFY(bar->font().pointSizeF() <= points);
 }
@@ -214,7 +214,7 @@ void KeyboardAccessTest::shortcuts()
     for (size_t i = 0; i < std::size(moves); ++i) {
         QTest::keyClick(QApplication::focusWidget(), moves[i].first, moves[i].second);
         QCOMPARE(form.TabControl->tabIndex(), expected[i]);
-        QWidget *pages[] = {form.Frame_Video, form.soundPage, form.gunPage,
+        QWidget *pages[] = {form.openglPage, form.soundPage, form.gunPage,
                             form.gamePage,  form.dmflagsPage,     form.infoPage};
         QVERIFY(pages[expected[i]]->isVisible());
     }
@@ -256,9 +256,9 @@ void KeyboardAccessTest::everyReachableControlHasAName()
     QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
 
     auto nameOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
-    QCOMPARE(nameOf(form->mipmap_pl_updown->findChild<QToolButton *>(QStringLiteral("up"))),
+    QCOMPARE(nameOf(form->openglPage->mipmap_pl_updown->findChild<QToolButton *>(QStringLiteral("up"))),
              QStringLiteral("Player mipmap level, up"));
-    QCOMPARE(nameOf(form->mipmap_pl_updown), QStringLiteral("Player mipmap level"));
+    QCOMPARE(nameOf(form->openglPage->mipmap_pl_updown), QStringLiteral("Player mipmap level"));
     QCOMPARE(nameOf(form->soundPage->sound_8bit), QStringLiteral("8 bit"));
 }
 

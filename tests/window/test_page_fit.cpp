@@ -26,6 +26,8 @@ const bool InChild = qEnvironmentVariableIsSet("CORVANE_FIT_SCALE");
 
 std::unique_ptr<QWidget> makePage(const QString &name)
 {
+    if (name == QLatin1String("OpenGL"))
+        return std::make_unique<corvane::ui::OpenGLPage>();
     if (name == QLatin1String("Gun"))
         return std::make_unique<corvane::ui::GunPage>();
     if (name == QLatin1String("Game, map, demo"))
@@ -66,7 +68,7 @@ void PageFitTest::pagesCutNoText_data()
     QTest::addColumn<int>("points");
     QTest::addColumn<double>("scale");
     const double scales[] = {1.0, 1.25, 1.5, 2.0};
-    for (const char *page : {"Gun", "Sound, mouse", "Game, map, demo"})
+    for (const char *page : {"OpenGL", "Gun", "Sound, mouse", "Game, map, demo"})
         for (int points : {8, 10, 12, 14})
             for (double scale : scales) {
                 if (InChild && scale != 1.0)

@@ -234,9 +234,9 @@ void PagesTest::textColoursFollowTheDesktop()
     const QColor onDark = label->palette().color(QPalette::WindowText);
     QVERIFY(onDark.blue() > onDark.red());
     QVERIFY(form.Save_q2config_cfg->palette().color(QPalette::ButtonText).lightness() > 150);
-    QCOMPARE(form.gl_lightmap->palette().color(QPalette::WindowText), olive);
-    QCOMPARE(form.Frame_Video->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
-    QCOMPARE(form.intensity_txt->palette().color(QPalette::WindowText), QColor(Qt::black));
+    QCOMPARE(form.openglPage->gl_lightmap->palette().color(QPalette::WindowText), olive);
+    QCOMPARE(form.openglPage->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(form.openglPage->intensity_txt->palette().color(QPalette::WindowText), QColor(Qt::black));
 
     QApplication::setPalette(QApplication::style()->standardPalette());
     QTRY_COMPARE(label->palette().color(QPalette::WindowText), navy);

@@ -118,8 +118,8 @@ void PreviewsTest::mipmapPictureFollowsItsStepper()
         TPicture *picture;
     };
     const Row rows[] = {
-        {w.form->mipmap_texture_updown, w.form->mipmap_texture_txt, w.form->mipmap_texture_img},
-        {w.form->mipmap_sky_updown, w.form->mipmap_sky_txt, w.form->mipmap_sky_img}};
+        {w.form->openglPage->mipmap_texture_updown, w.form->openglPage->mipmap_texture_txt, w.form->openglPage->mipmap_texture_img},
+        {w.form->openglPage->mipmap_sky_updown, w.form->openglPage->mipmap_sky_txt, w.form->openglPage->mipmap_sky_img}};
     for (const Row &r : rows) {
         // Reach the position by an arrow press, as the user does.
         r.stepper->setPosition(position - 1);
@@ -128,19 +128,19 @@ void PreviewsTest::mipmapPictureFollowsItsStepper()
         QCOMPARE(r.picture->frame(), frame);
     }
     // The settings loader calls the pictures' helpers after setting positions from code.
-    w.form->mipmap_texture_updown->setPosition(0);
-    w.form->mipmap_sky_updown->setPosition(0);
-    w.form->change_pict();
-    w.form->mipmap_sky_change();
-    QCOMPARE(w.form->mipmap_texture_img->frame(), 1);
-    QCOMPARE(w.form->mipmap_sky_img->frame(), 1);
-    QCOMPARE(w.form->mipmap_sky_txt->text(), QStringLiteral("0.0"));
+    w.form->openglPage->mipmap_texture_updown->setPosition(0);
+    w.form->openglPage->mipmap_sky_updown->setPosition(0);
+    w.form->openglPage->change_pict();
+    w.form->openglPage->mipmap_sky_change();
+    QCOMPARE(w.form->openglPage->mipmap_texture_img->frame(), 1);
+    QCOMPARE(w.form->openglPage->mipmap_sky_img->frame(), 1);
+    QCOMPARE(w.form->openglPage->mipmap_sky_txt->text(), QStringLiteral("0.0"));
 }
 
 void PreviewsTest::playerPictureMovesWithinTheGroupOfItsPosition()
 {
     Window w;
-    TPicture *player = w.form->mipmap_player_img;
+    TPicture *player = w.form->openglPage->mipmap_player_img;
     struct Step
     {
         int position;
@@ -151,7 +151,7 @@ void PreviewsTest::playerPictureMovesWithinTheGroupOfItsPosition()
     QList<int> all;
     for (const Step &s : steps) {
         const int before = player->frame();
-        w.form->mipmap_pl_updown->setPosition(s.position);
+        w.form->openglPage->mipmap_pl_updown->setPosition(s.position);
         const QList<int> frames = tick(*w.form, player, 300);
         all << frames;
         // The old frame stays until the timer's next hit; from then on only the group shows.
@@ -166,8 +166,8 @@ void PreviewsTest::playerPictureMovesWithinTheGroupOfItsPosition()
     Window again;
     QList<int> repeat;
     for (const Step &s : steps) {
-        again.form->mipmap_pl_updown->setPosition(s.position);
-        repeat << tick(*again.form, again.form->mipmap_player_img, 300);
+        again.form->openglPage->mipmap_pl_updown->setPosition(s.position);
+        repeat << tick(*again.form, again.form->openglPage->mipmap_player_img, 300);
     }
     QCOMPARE(repeat, all);
 }
@@ -176,23 +176,23 @@ void PreviewsTest::lightmapFollowsItsChoiceAndDynamicLight()
 {
     Window w;
     TForm_Zov &f = *w.form;
-    QVERIFY(f.gl_dynamic->isChecked());
-    QCOMPARE(distinct(tick(f, f.litemap_img, 60)), (std::set<int>{1, 2, 3}));
+    QVERIFY(f.openglPage->gl_dynamic->isChecked());
+    QCOMPARE(distinct(tick(f, f.openglPage->litemap_img, 60)), (std::set<int>{1, 2, 3}));
 
-    f.lightmap_color->setState(true);
-    QCOMPARE(f.litemap_img->frame(), 4);
-    QCOMPARE(distinct(tick(f, f.litemap_img, 60)), (std::set<int>{4, 5, 6}));
+    f.openglPage->lightmap_color->setState(true);
+    QCOMPARE(f.openglPage->litemap_img->frame(), 4);
+    QCOMPARE(distinct(tick(f, f.openglPage->litemap_img, 60)), (std::set<int>{4, 5, 6}));
 
-    f.gl_dynamic->setState(false);
-    const int held = f.litemap_img->frame();
-    QCOMPARE(distinct(tick(f, f.litemap_img, 60)), std::set<int>{held});
+    f.openglPage->gl_dynamic->setState(false);
+    const int held = f.openglPage->litemap_img->frame();
+    QCOMPARE(distinct(tick(f, f.openglPage->litemap_img, 60)), std::set<int>{held});
 
-    f.gl_dynamic->setState(true);
-    f.lightmap_1->setState(true);
-    QVERIFY(f.litemap_img->isHidden());
-    f.lightmap_mono->setState(true);
-    QVERIFY(!f.litemap_img->isHidden());
-    QCOMPARE(f.litemap_img->frame(), 1);
+    f.openglPage->gl_dynamic->setState(true);
+    f.openglPage->lightmap_1->setState(true);
+    QVERIFY(f.openglPage->litemap_img->isHidden());
+    f.openglPage->lightmap_mono->setState(true);
+    QVERIFY(!f.openglPage->litemap_img->isHidden());
+    QCOMPARE(f.openglPage->litemap_img->frame(), 1);
 }
 
 void PreviewsTest::masterBoxEnablesAndGreys_data()

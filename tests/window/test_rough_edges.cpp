@@ -50,10 +50,10 @@ int rowOf(const TFileListBox *list, const QString &name)
 
 void typeSize(TForm_Zov *f, const QString &typed)
 {
-    f->resolution->lineEdit()->setFocus();
-    f->resolution->lineEdit()->selectAll();
-    QTest::keyClicks(f->resolution->lineEdit(), typed);
-    QTest::keyClick(f->resolution->lineEdit(), Qt::Key_Return);
+    f->openglPage->resolution->lineEdit()->setFocus();
+    f->openglPage->resolution->lineEdit()->selectAll();
+    QTest::keyClicks(f->openglPage->resolution->lineEdit(), typed);
+    QTest::keyClick(f->openglPage->resolution->lineEdit(), Qt::Key_Return);
 }
 
 using Check = std::function<void(testing::LocatedGame &)>;
@@ -96,13 +96,13 @@ const std::map<QString, Check> &checks()
                  typeSize(f, QString::fromLatin1(typed));
                  if (!problem) {
                      QVERIFY2(g.seams.boxes.empty(), typed);
-                     QCOMPARE(QString::fromStdString(f->resolution_size()), QString::fromLatin1(typed));
+                     QCOMPARE(QString::fromStdString(f->openglPage->resolution_size()), QString::fromLatin1(typed));
                      continue;
                  }
                  const QStringList told = g.boxes(BoxKind::Information);
                  QVERIFY2(told.size() == 1 && told[0].contains(QLatin1String(problem)),
                           qPrintable(told.join('\n')));
-                 QVERIFY2(f->resolution_size() != typed, typed);
+                 QVERIFY2(f->openglPage->resolution_size() != typed, typed);
              }
          }},
         {"controls the engine ignores are marked, with the reason",
@@ -110,21 +110,21 @@ const std::map<QString, Check> &checks()
              TForm_Zov *f = g.form.get();
              f->set_engine_choice(corvane::EngineChoice::Yamagi);
              for (QWidget *w :
-                  {static_cast<QWidget *>(f->gl_3dlabs_broken), static_cast<QWidget *>(f->soundPage->s_primary)}) {
+                  {static_cast<QWidget *>(f->openglPage->gl_3dlabs_broken), static_cast<QWidget *>(f->soundPage->s_primary)}) {
                  QVERIFY2(w->font().strikeOut(), qPrintable(w->objectName()));
                  QVERIFY2(accessible(w, QAccessible::Description).contains(QStringLiteral("no equivalent")),
                           qPrintable(w->objectName()));
              }
-             QVERIFY(!f->gl_clear->font().strikeOut());
+             QVERIFY(!f->openglPage->gl_clear->font().strikeOut());
              f->set_engine_choice(corvane::EngineChoice::Original);
-             QVERIFY(!f->gl_3dlabs_broken->font().strikeOut());
-             QCOMPARE(accessible(f->gl_3dlabs_broken, QAccessible::Description), QString());
+             QVERIFY(!f->openglPage->gl_3dlabs_broken->font().strikeOut());
+             QCOMPARE(accessible(f->openglPage->gl_3dlabs_broken, QAccessible::Description), QString());
          }},
         {"a legend says what the colours mean",
          [](testing::LocatedGame &g) {
              auto *legend = g.form->findChild<QLabel *>(QStringLiteral("colour_legend"));
              QVERIFY(legend);
-             QVERIFY(legend->isVisibleTo(g.form->Frame_Video));
+             QVERIFY(legend->isVisibleTo(g.form->openglPage));
              for (const char *colour : {"green", "olive", "red"})
                  QVERIFY2(accessible(legend, QAccessible::Name).contains(QLatin1String(colour)), colour);
          }},
@@ -245,10 +245,10 @@ const std::map<QString, Check> &checks()
         {"combo boxes named by what they set",
          [](testing::LocatedGame &g) {
              TForm_Zov *f = g.form.get();
-             f->resolution->setItemIndex(3);
-             QCOMPARE(accessible(f->resolution, QAccessible::Name), QStringLiteral("Screen size"));
-             QCOMPARE(accessible(f->resolution, QAccessible::Value), QStringLiteral("640 X 480"));
-             QCOMPARE(accessible(f->resolution->lineEdit(), QAccessible::Name),
+             f->openglPage->resolution->setItemIndex(3);
+             QCOMPARE(accessible(f->openglPage->resolution, QAccessible::Name), QStringLiteral("Screen size"));
+             QCOMPARE(accessible(f->openglPage->resolution, QAccessible::Value), QStringLiteral("640 X 480"));
+             QCOMPARE(accessible(f->openglPage->resolution->lineEdit(), QAccessible::Name),
                       QStringLiteral("Screen size"));
              QCOMPARE(accessible(f->gunPage->hand, QAccessible::Name), QStringLiteral("Hand"));
              QCOMPARE(accessible(f->gunPage->crosshair, QAccessible::Name), QStringLiteral("Crosshair"));

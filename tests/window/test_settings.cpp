@@ -125,8 +125,8 @@ QMap<QString, QString> snapshot(const TForm_Zov &f)
         QStringLiteral("%1,%2").arg(f.gunPage->gun_img_right->x()).arg(f.gunPage->gun_img_right->y());
     s[QStringLiteral("gun_img_left place")] =
         QStringLiteral("%1,%2").arg(f.gunPage->gun_img_left->x()).arg(f.gunPage->gun_img_left->y());
-    s[QStringLiteral("litemap_img frame")] = QString::number(f.litemap_img->frame());
-    s[QStringLiteral("litemap_img visible")] = flag(!f.litemap_img->isHidden());
+    s[QStringLiteral("litemap_img frame")] = QString::number(f.openglPage->litemap_img->frame());
+    s[QStringLiteral("litemap_img visible")] = flag(!f.openglPage->litemap_img->isHidden());
     s[QStringLiteral("Game_Directory")] = f.gamePage->Game_Directory->directory();
     s[QStringLiteral("set_game enabled")] = flag(f.gamePage->set_game->isEnabled());
     s[QStringLiteral("Memo1")] = f.infoPage->Memo1->toPlainText();
@@ -170,7 +170,7 @@ void SettingsTest::roundTripRestoresEveryControl()
     for (TCheckBox *box : a->findChildren<TCheckBox *>())
         if (box != a->gamePage->set_game && box != a->gamePage->demo_rec && box != a->gamePage->Timedemo && box != a->gamePage->map)
             box->setChecked(!box->isChecked());
-    a->lightmap_color->setState(true);
+    a->openglPage->lightmap_color->setState(true);
     a->soundPage->sound_16bit->setState(true);
     a->soundPage->sound_22kHz->setState(true);
     a->dmflagsPage->skill_easy->setState(true);
@@ -350,7 +350,7 @@ void SettingsTest::emptyFileAppliesDefaults()
         QCOMPARE(u->position(), 0);
     for (TReadout *r : form->findChildren<TReadout *>())
         QVERIFY2(QStringList({"0", "0.0", "0.00", "0.000"}).contains(r->text()), qPrintable(r->objectName()));
-    QCOMPARE(form->intensity_txt->text(), QStringLiteral("0.0"));
+    QCOMPARE(form->openglPage->intensity_txt->text(), QStringLiteral("0.0"));
     QCOMPARE(form->soundPage->s_mixahead_txt->text(), QStringLiteral("0.00"));
     QCOMPARE(form->soundPage->m_yaw_txt->text(), QStringLiteral("0.000"));
     for (TComboBox *c : form->findChildren<TComboBox *>())
@@ -362,7 +362,7 @@ void SettingsTest::emptyFileAppliesDefaults()
     QCOMPARE(form->dmflagsPage->Fraglimit->Value(), 0);
     QCOMPARE(form->dmflagsPage->Timelimit->Value(), 0);
     QCOMPARE(form->TabControl->tabIndex(), 0);
-    QVERIFY(form->Frame_Video->isVisibleTo(form.get()));
+    QVERIFY(form->openglPage->isVisibleTo(form.get()));
     QCOMPARE(form->infoPage->Memo1->toPlainText(), memoOf({}));
     QCOMPARE(form->path->text(), QString::fromStdString(corvane::game_path_placeholder()));
     QVERIFY(!form->run->isEnabled());
@@ -372,7 +372,7 @@ void SettingsTest::emptyFileAppliesDefaults()
 void SettingsTest::autosaveOffRestoresOnlyMain()
 {
     Fixture f;
-    f.form->gl_finish->setState(!f.form->gl_finish->isChecked());
+    f.form->openglPage->gl_finish->setState(!f.form->openglPage->gl_finish->isChecked());
     f.form->infoPage->Memo1->setPlainText(QStringLiteral("mine"));
     const auto before = snapshot(*f.form);
     const QString other = f.start.file(QStringLiteral("other.cvx"));
@@ -398,8 +398,8 @@ void SettingsTest::autosaveOffRestoresOnlyMain()
 void SettingsTest::missingFileWritesTheDefaultFile()
 {
     Fixture f;
-    f.form->gl_log->setState(!f.form->gl_log->isChecked());
-    const bool log = f.form->gl_log->isChecked();
+    f.form->openglPage->gl_log->setState(!f.form->openglPage->gl_log->isChecked());
+    const bool log = f.form->openglPage->gl_log->isChecked();
     const QString other = f.start.file(QStringLiteral("other.cvx"));
     f.seams.dialogAnswers.push_back(other); // "Load..." names a file that is not there
     f.seams.dialogAnswers.push_back(f.exe); // and the game is asked for
@@ -422,7 +422,7 @@ void SettingsTest::failedSaveKeepsFilesAndTells()
     const QByteArray before = testing::readFile(f.defaultFile());
     testing::writeFile(f.start.file(QStringLiteral("regular")), "x");
     f.form->SettingsPath = f.start.file(QStringLiteral("regular/named.cvx"));
-    f.form->gl_log->setState(!f.form->gl_log->isChecked());
+    f.form->openglPage->gl_log->setState(!f.form->openglPage->gl_log->isChecked());
     f.form->Menu_File_Save->trigger();
 
     QCOMPARE(f.seams.boxes.size(), 1u);
@@ -437,13 +437,13 @@ void SettingsTest::failedSaveKeepsFilesAndTells()
 void SettingsTest::loadDialog()
 {
     Fixture f;
-    const QString before = f.form->intensity_txt->text();
-    f.form->intensity->press(+1);
-    QVERIFY(f.form->intensity_txt->text() != before);
+    const QString before = f.form->openglPage->intensity_txt->text();
+    f.form->openglPage->intensity->press(+1);
+    QVERIFY(f.form->openglPage->intensity_txt->text() != before);
 
     // Cancelled: the current file is read again.
     f.form->Menu_File_Load->trigger();
-    QCOMPARE(f.form->intensity_txt->text(), before);
+    QCOMPARE(f.form->openglPage->intensity_txt->text(), before);
     QCOMPARE(f.seams.dialogs.size(), 1u);
     const auto &r = f.seams.dialogs[0];
     QVERIFY(!r.save);
@@ -459,15 +459,15 @@ void SettingsTest::loadDialog()
     f.seams.dialogAnswers.push_back(named);
     f.form->Menu_File_Load->trigger();
     QCOMPARE(f.form->SettingsPath, named);
-    QCOMPARE(f.form->intensity_txt->text(), QStringLiteral("5.5"));
+    QCOMPARE(f.form->openglPage->intensity_txt->text(), QStringLiteral("5.5"));
     QCOMPARE(f.seams.boxTexts(), QStringList());
 }
 
 void SettingsTest::saveAsDialog()
 {
     Fixture f;
-    f.form->gl_log->setState(!f.form->gl_log->isChecked());
-    const bool log = f.form->gl_log->isChecked();
+    f.form->openglPage->gl_log->setState(!f.form->openglPage->gl_log->isChecked());
+    const bool log = f.form->openglPage->gl_log->isChecked();
 
     // Cancelled: the current file is saved all the same.
     f.form->Menu_File_Saveas->trigger();
@@ -489,7 +489,7 @@ void SettingsTest::saveAsDialog()
     QCOMPARE(f.seams.dialogs.back().fileName, named);
 
     // "Save" writes the named file, then the default file, with the same content.
-    f.form->gl_log->setState(!log);
+    f.form->openglPage->gl_log->setState(!log);
     f.form->Menu_File_Save->trigger();
     QCOMPARE(f.stored(named).boolean("gl_log"), !log);
     QCOMPARE(fileValues(f.defaultFile()), fileValues(named));
@@ -504,10 +504,10 @@ void SettingsTest::exitSave()
         const QString named = f.start.file(QStringLiteral("named.cvx"));
         testing::writeFile(named, "; mine\r\n");
         f.form->SettingsPath = named;
-        f.form->gl_log->setState(!f.form->gl_log->isChecked());
+        f.form->openglPage->gl_log->setState(!f.form->openglPage->gl_log->isChecked());
         f.form->Menu_File_Exit->trigger();
         QCOMPARE(f.seams.exits, std::vector<int>{0});
-        QCOMPARE(f.stored(f.defaultFile()).boolean("gl_log"), f.form->gl_log->isChecked());
+        QCOMPARE(f.stored(f.defaultFile()).boolean("gl_log"), f.form->openglPage->gl_log->isChecked());
         QCOMPARE(testing::readFile(named), QByteArray("; mine\r\n"));
     }
     {
@@ -519,7 +519,7 @@ void SettingsTest::exitSave()
         f.form->save_set->trigger();
         QVERIFY(f.form->save_set->isChecked());
         f.form->save_set->trigger();
-        f.form->gl_log->setState(!f.form->gl_log->isChecked());
+        f.form->openglPage->gl_log->setState(!f.form->openglPage->gl_log->isChecked());
         f.form->end_program();
         QCOMPARE(f.seams.exits, std::vector<int>{0});
         QCOMPARE(testing::readFile(f.defaultFile()), before);

@@ -114,7 +114,7 @@ void WindowTest::stepperStopsAtItsBounds()
     auto *stepper = form.findChild<TUpDown *>(name);
     auto *readout = form.findChild<TReadout *>(name + (name.startsWith("mipmap") ? "" : "_txt"));
     if (name == "mipmap_sky_updown")
-        readout = form.mipmap_sky_txt;
+        readout = form.openglPage->mipmap_sky_txt;
     QVERIFY(stepper && readout);
     Counter clicks;
     stepper->OnClick = clicks.wrap(stepper->OnClick);
@@ -152,9 +152,9 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     testing::Seams seams;
     TForm_Zov form(false);
     Counter box, mono, color, edit, combo, track, list, tab;
-    form.gl_finish->OnClick = box.wrap(nullptr);
-    form.lightmap_mono->OnClick = mono.wrap(form.lightmap_mono->OnClick);
-    form.lightmap_color->OnClick = color.wrap(form.lightmap_color->OnClick);
+    form.openglPage->gl_finish->OnClick = box.wrap(nullptr);
+    form.openglPage->lightmap_mono->OnClick = mono.wrap(form.openglPage->lightmap_mono->OnClick);
+    form.openglPage->lightmap_color->OnClick = color.wrap(form.openglPage->lightmap_color->OnClick);
     form.gamePage->demo_rec_name->OnChange = edit.wrap(nullptr);
     form.gunPage->hand->OnChange = combo.wrap(form.gunPage->hand->OnChange);
     form.gunPage->gun_x->OnChange = track.wrap(form.gunPage->gun_x->OnChange);
@@ -162,24 +162,24 @@ void WindowTest::changesFromCodeRaiseOnlyWhatTheRulesSay()
     form.TabControl->OnChange = tab.wrap(form.TabControl->OnChange);
     form.Load();
 
-    form.gl_finish->setState(false); // already clear
+    form.openglPage->gl_finish->setState(false); // already clear
     QCOMPARE(box.count, 0);
-    form.gl_finish->setState(true);
-    form.gl_finish->setState(true);
+    form.openglPage->gl_finish->setState(true);
+    form.openglPage->gl_finish->setState(true);
     QCOMPARE(box.count, 1);
-    form.gl_finish->setChecked(false);
+    form.openglPage->gl_finish->setChecked(false);
     QCOMPARE(box.count, 1);
 
-    form.lightmap_mono->setState(true); // already ticked
+    form.openglPage->lightmap_mono->setState(true); // already ticked
     QCOMPARE(mono.count, 0);
-    form.lightmap_color->setState(true);
+    form.openglPage->lightmap_color->setState(true);
     QCOMPARE(color.count, 1);
-    QVERIFY(!form.lightmap_mono->isChecked());
-    QVERIFY(!form.lightmap_1->isChecked());
-    form.lightmap_color->setState(false);
+    QVERIFY(!form.openglPage->lightmap_mono->isChecked());
+    QVERIFY(!form.openglPage->lightmap_1->isChecked());
+    form.openglPage->lightmap_color->setState(false);
     QCOMPARE(color.count, 1);
     QCOMPARE(mono.count, 0);
-    QVERIFY(!form.lightmap_color->isChecked());
+    QVERIFY(!form.openglPage->lightmap_color->isChecked());
 
     form.gamePage->demo_rec_name->setTextFromCode(QStringLiteral("duel"));
     form.gamePage->demo_rec_name->setTextFromCode(QStringLiteral("duel"));
@@ -217,26 +217,26 @@ void WindowTest::userChangesRaiseEvents()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     Counter box, mono, color, edit, track, tab;
-    form.gl_finish->OnClick = box.wrap(nullptr);
-    form.lightmap_mono->OnClick = mono.wrap(form.lightmap_mono->OnClick);
-    form.lightmap_color->OnClick = color.wrap(form.lightmap_color->OnClick);
+    form.openglPage->gl_finish->OnClick = box.wrap(nullptr);
+    form.openglPage->lightmap_mono->OnClick = mono.wrap(form.openglPage->lightmap_mono->OnClick);
+    form.openglPage->lightmap_color->OnClick = color.wrap(form.openglPage->lightmap_color->OnClick);
     form.gamePage->demo_rec_name->OnChange = edit.wrap(nullptr);
     form.gunPage->gun_x->OnChange = track.wrap(form.gunPage->gun_x->OnChange);
     form.TabControl->OnChange = tab.wrap(form.TabControl->OnChange);
 
-    QTest::mouseClick(form.gl_finish, Qt::LeftButton);
-    QVERIFY(form.gl_finish->isChecked());
+    QTest::mouseClick(form.openglPage->gl_finish, Qt::LeftButton);
+    QVERIFY(form.openglPage->gl_finish->isChecked());
     QCOMPARE(box.count, 1);
-    QTest::mouseClick(form.lightmap_mono, Qt::LeftButton); // already ticked
+    QTest::mouseClick(form.openglPage->lightmap_mono, Qt::LeftButton); // already ticked
     QCOMPARE(mono.count, 0);
-    QTest::mouseClick(form.lightmap_color, Qt::LeftButton);
+    QTest::mouseClick(form.openglPage->lightmap_color, Qt::LeftButton);
     QCOMPARE(color.count, 1);
-    QVERIFY(!form.lightmap_mono->isChecked());
+    QVERIFY(!form.openglPage->lightmap_mono->isChecked());
 
     QTest::mouseClick(form.TabControl->tabBar(), Qt::LeftButton, {},
                       form.TabControl->tabBar()->tabRect(3).center());
     QCOMPARE(tab.count, 1);
-    QVERIFY(form.gamePage->isVisible() && !form.Frame_Video->isVisible());
+    QVERIFY(form.gamePage->isVisible() && !form.openglPage->isVisible());
     QTest::keyClicks(form.gamePage->demo_rec_name, QStringLiteral("ab"));
     QCOMPARE(edit.count, 2);
 
@@ -368,7 +368,7 @@ void WindowTest::tabsShowOnePage()
     TForm_Zov form(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QGroupBox *pages[] = {form.Frame_Video, form.soundPage, form.gunPage,
+    QGroupBox *pages[] = {form.openglPage, form.soundPage, form.gunPage,
                           form.gamePage, form.dmflagsPage, form.infoPage};
     QCOMPARE(form.TabControl->tabIndex(), 0);
     for (int index : {5, 0, 3}) {
@@ -412,25 +412,25 @@ void WindowTest::startUpFillsTheListsAndFocusesTheButton()
                      {1024, 768}, {1152, 864},  {1280, 1024}, {1600, 1200}, {1280, 720}, {1366, 768},
                      {1600, 900}, {1920, 1080}, {2560, 1440}, {3840, 2160}}
             .contains(screen);
-    QCOMPARE(form->resolution->itemText(0), QStringLiteral("320 X 240"));
-    QCOMPARE(form->resolution->itemText(10), screenListed ? QStringLiteral("1280 X 720")
+    QCOMPARE(form->openglPage->resolution->itemText(0), QStringLiteral("320 X 240"));
+    QCOMPARE(form->openglPage->resolution->itemText(10), screenListed ? QStringLiteral("1280 X 720")
                                                           : QStringLiteral("%1 X %2").arg(screen.width()).arg(screen.height()));
 
     struct Combo { TComboBox *box; int count; int index; const char *shown; };
     const Combo combos[] = {
         {form->gunPage->hand, 3, 0, "Gun on the right"},
         {form->gunPage->crosshair, 4, 1, "X crosshair enabled"},
-        {form->resolution, screenListed ? 16 : 17, 3, "640 X 480"},
-        {form->Texture_mode, 6, 2, "GL_NEAREST_MIPMAP_NEAREST"},
-        {form->Texturealphamode, 6, 0, "default"},
-        {form->Texturesolidmode, 7, 0, "default"},
+        {form->openglPage->resolution, screenListed ? 16 : 17, 3, "640 X 480"},
+        {form->openglPage->Texture_mode, 6, 2, "GL_NEAREST_MIPMAP_NEAREST"},
+        {form->openglPage->Texturealphamode, 6, 0, "default"},
+        {form->openglPage->Texturesolidmode, 7, 0, "default"},
     };
     for (const Combo &c : combos) {
         QCOMPARE(c.box->count(), c.count);
         QCOMPARE(c.box->itemIndex(), c.index);
         QCOMPARE(c.box->currentText(), QString::fromLatin1(c.shown));
     }
-    QCOMPARE(form->Texturesolidmode->itemText(6), QStringLiteral("GL_R3_G3_B2"));
+    QCOMPARE(form->openglPage->Texturesolidmode->itemText(6), QStringLiteral("GL_R3_G3_B2"));
 
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -482,7 +482,7 @@ void WindowTest::everyControlIsFoundByName()
         if (form.findChildren<QObject *>(name).size() != 1)
             missing << name;
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char(' '))));
-    QCOMPARE(form.findChild<QObject *>(QStringLiteral("gl_cull")), form.gl_cull);
+    QCOMPARE(form.findChild<QObject *>(QStringLiteral("gl_cull")), form.openglPage->gl_cull);
     QCOMPARE(form.findChild<QObject *>(QStringLiteral("Menu_info_About")), form.Menu_info_About);
     QCOMPARE(form.dmflagsPage->dmflagBoxes().front(), form.dmflagsPage->DF_NO_HEALTH);
     QCOMPARE(form.dmflagsPage->dmflagBoxes().back(), form.dmflagsPage->DF_CTF_NO_TECH);
@@ -562,14 +562,14 @@ void WindowTest::errorsAreShownAndTheWindowGoesOn()
 
     // In a handler the user started: shown; the next event is handled as usual.
     seams.boxes.clear();
-    form->gl_particle_size->OnClick = [] { throw std::runtime_error("particles ran out"); };
-    QTest::mouseClick(arrow(form->gl_particle_size, "up"), Qt::LeftButton);
+    form->openglPage->gl_particle_size->OnClick = [] { throw std::runtime_error("particles ran out"); };
+    QTest::mouseClick(arrow(form->openglPage->gl_particle_size, "up"), Qt::LeftButton);
     QCOMPARE(seams.boxes.size(), size_t(1));
     QCOMPARE(int(seams.boxes[0].kind), int(BoxKind::Error));
     QCOMPARE(seams.boxes[0].text, QStringLiteral("particles ran out"));
-    QCOMPARE(form->gl_particle_size->position(), 41);
-    QTest::mouseClick(arrow(form->intensity, "up"), Qt::LeftButton);
-    QCOMPARE(form->intensity_txt->text(), QStringLiteral("2.1"));
+    QCOMPARE(form->openglPage->gl_particle_size->position(), 41);
+    QTest::mouseClick(arrow(form->openglPage->intensity, "up"), Qt::LeftButton);
+    QCOMPARE(form->openglPage->intensity_txt->text(), QStringLiteral("2.1"));
     QCOMPARE(seams.boxes.size(), size_t(1));
 
     // In the destroy handler: shown, and the program still ends with 0.

@@ -51,7 +51,7 @@ void randomize(TForm_Zov &form, std::mt19937 &random)
             box != form.run)
             box->setChecked(coin());
     for (TRadioButton *radio :
-         {coin() ? form.lightmap_color : form.lightmap_mono, coin() ? form.soundPage->sound_16bit : form.soundPage->sound_8bit,
+         {coin() ? form.openglPage->lightmap_color : form.openglPage->lightmap_mono, coin() ? form.soundPage->sound_16bit : form.soundPage->sound_8bit,
           coin() ? form.soundPage->sound_22kHz : form.soundPage->sound_11kHz, coin() ? form.dmflagsPage->skill_easy : form.dmflagsPage->skill_normal})
         radio->setState(true);
     for (TUpDown *u : form.findChildren<TUpDown *>()) {
@@ -479,7 +479,7 @@ void YamagiLaunchTest::originalEngineChangesComeBack()
     QVERIFY(p.launch());
     QCOMPARE(p.form->soundPage->sensitivity->value(), 9);
     QVERIFY(!p.form->soundPage->always_run->isChecked());
-    QCOMPARE(p.form->resolution->itemIndex(), 5);
+    QCOMPARE(p.form->openglPage->resolution->itemIndex(), 5);
     const QString notes = p.form->infoPage->Memo1->toPlainText();
     QVERIFY2(notes.contains(QStringLiteral(
                  "Taken from Quake II, changed in the game: gl_mode, sensitivity, m_pitch, cl_run.")),

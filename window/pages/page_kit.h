@@ -31,17 +31,24 @@ inline QLabel *caption(const QString &text, QWidget *parent, Qt::Alignment align
     return l;
 }
 
-// A control's own text colour. The window turns it lighter where a dark desktop palette
-// would not let it read (the "designedTextColor" property is what it looks for).
-inline void setTextColor(QWidget *w, const QColor &color)
+// Paints a control's text in `color`; a disabled control keeps the desktop's greyed text, as
+// it does without a colour of its own.
+inline void paintText(QWidget *w, const QColor &color)
 {
-    w->setProperty("designedTextColor", color);
     QPalette pal = w->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(group, QPalette::WindowText, color);
         pal.setColor(group, QPalette::ButtonText, color);
     }
     w->setPalette(pal);
+}
+
+// A control's own text colour. The window turns it lighter where a dark desktop palette
+// would not let it read (the "designedTextColor" property is what it looks for).
+inline void setTextColor(QWidget *w, const QColor &color)
+{
+    w->setProperty("designedTextColor", color);
+    paintText(w, color);
 }
 
 // Controls a master box switches on and off together.
