@@ -83,10 +83,10 @@ public:
 
     // ---- Tab control and pages -------------------------------------------------------
     TTabControl *TabControl;
-    corvane::ui::OpenGLPage *openglPage = nullptr;
     corvane::ui::GamePage *gamePage = nullptr;
     // Pages made when first reached (see PageSlot): the page on screen at start, the rest when
     // the window is idle after its first paint, or sooner when code reaches for one.
+    corvane::ui::PageSlot<corvane::ui::OpenGLPage> openglPage;
     corvane::ui::PageSlot<corvane::ui::SoundMousePage> soundPage;
     corvane::ui::PageSlot<corvane::ui::GunPage> gunPage;
     corvane::ui::PageSlot<corvane::ui::DmflagsPage> dmflagsPage;

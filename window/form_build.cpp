@@ -146,13 +146,11 @@ void TForm_Zov::build_controls()
                                        client),
                        "TabControl");
     shell->addWidget(TabControl, 1);
-    openglPage = new corvane::ui::OpenGLPage(TabControl);
-
     // ---- Tab "Game, map, demo" --------------------------------------------------------
     gamePage = new corvane::ui::GamePage(TabControl);
 
-    // The tabs "Sound, mouse", "Gun", "dmflags" and "Info" are made when first reached.
-    TabControl->addPage(openglPage);
+    // Every tab but "Game, map, demo" is made when first reached.
+    TabControl->addPage();
     TabControl->addPage();
     TabControl->addPage();
     TabControl->addPage(gamePage);
@@ -341,14 +339,19 @@ void TForm_Zov::bind_handlers()
 
     connect(Timer, &QTimer::timeout, this, [this] { run_guarded([this] { Random_pict(); }); });
 #undef ON
-    connect(openglPage->resolution->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { run_guarded([this] { resolutionEditingFinished(); }); });
     watch_left_settings(*this);
 }
 
 void TForm_Zov::setup_pages()
 {
     using namespace corvane::ui;
+    openglPage.setup([this] { return new OpenGLPage(TabControl); },
+                     [this](OpenGLPage *p) {
+                         TabControl->setPage(0, p);
+                         connect(p->resolution->lineEdit(), &QLineEdit::editingFinished, this,
+                                 [this] { run_guarded([this] { resolutionEditingFinished(); }); });
+                         page_made(p);
+                     });
     soundPage.setup([this] { return new SoundMousePage(TabControl); },
                     [this](SoundMousePage *p) {
                         TabControl->setPage(1, p);
@@ -394,6 +397,9 @@ void TForm_Zov::page_made(QWidget *page)
 void TForm_Zov::build_page(int index) const
 {
     switch (index) {
+    case 0:
+        openglPage.get();
+        break;
     case 1:
         soundPage.get();
         break;
@@ -414,6 +420,8 @@ void TForm_Zov::build_page(int index) const
 bool TForm_Zov::page_made_at(int index) const
 {
     switch (index) {
+    case 0:
+        return openglPage.built();
     case 1:
         return soundPage.built();
     case 2:

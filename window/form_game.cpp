@@ -301,7 +301,8 @@ void TForm_Zov::update_engine_display()
             }
     }
     mark_left_settings(engine);
-    openglPage->update_resolution_entries(engine);
+    if (corvane::ui::OpenGLPage *opengl = openglPage.built())
+        opengl->update_resolution_entries(engine);
 }
 
 void TForm_Zov::browseMouseDown()

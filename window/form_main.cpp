@@ -74,7 +74,6 @@ TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
     move(251, 0);
     resize(StartWidth, menuBar()->sizeHint().height() + StartClientHeight);
     apply_command_line_height();
-    TabControlChange();
     Timer->start();
     if (runLoad) {
         try {
@@ -85,6 +84,8 @@ TForm_Zov::TForm_Zov(bool runLoad) : QMainWindow(nullptr)
             corvane::seams::error(QStringLiteral("Unexpected error"));
         }
     }
+    // The page of the tab the settings chose, made now if loading has not made it.
+    TabControlChange();
     // The caption follows "Run Quake II" from the end of start-up on.
     Save_q2config_cfg->setText(run->isChecked() ? QStringLiteral("Save Q2config.cfg and run QUAKE II")
                                                 : QStringLiteral("Save Q2config.cfg"));

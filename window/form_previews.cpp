@@ -25,7 +25,9 @@ int draw(std::mt19937 &generator, int low, int high)
 
 void TForm_Zov::Random_pict()
 {
-    openglPage->animate(Random);
+    // The pictures of a page not made yet start from their first frames when it is.
+    if (corvane::ui::OpenGLPage *opengl = openglPage.built())
+        opengl->animate(Random);
     if (GruntTicks >= 0 && draw(Random, 0, 1) == 1) {
         // A page not made yet shows the first frame when it is.
         if (auto *sound = soundPage.built()) {

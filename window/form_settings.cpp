@@ -220,10 +220,8 @@ void TForm_Zov::load_tabs(const std::shared_ptr<const StoredSettings> &stored)
     // Pages made later take these values then.
     pending_tabs_ = stored;
 
-    openglPage->load(s);
-
-    for (QWidget *page : {static_cast<QWidget *>(gunPage.built()), static_cast<QWidget *>(soundPage.built()),
-                          static_cast<QWidget *>(dmflagsPage.built())})
+    for (QWidget *page : {static_cast<QWidget *>(openglPage.built()), static_cast<QWidget *>(gunPage.built()),
+                          static_cast<QWidget *>(soundPage.built()), static_cast<QWidget *>(dmflagsPage.built())})
         if (page)
             load_page(page, s);
 
@@ -246,7 +244,9 @@ bool TForm_Zov::setting_checked(std::string_view key) const
 
 void TForm_Zov::load_page(QWidget *page, const StoredSettings &s)
 {
-    if (page == gunPage.built()) {
+    if (page == openglPage.built()) {
+        openglPage->load(s);
+    } else if (page == gunPage.built()) {
         gunPage->load(s);
     } else if (page == soundPage.built()) {
         soundPage->load(s);

@@ -24,6 +24,7 @@ class SettingsTest : public QObject
     Q_OBJECT
 private slots:
     void roundTripRestoresEveryControl();
+    void pagesAreMadeWhenFirstReached();
     void storedValues_data();
     void storedValues();
     void emptyFileAppliesDefaults();
@@ -222,6 +223,44 @@ void SettingsTest::roundTripRestoresEveryControl()
     QCOMPARE(differences(saved, snapshot(*b)), QStringList());
     QCOMPARE(b->GameName, QStringLiteral("ctf"));
     QCOMPARE(seams.boxTexts(), QStringList());
+}
+
+void SettingsTest::pagesAreMadeWhenFirstReached()
+{
+    // Opened on the Gun tab, the window makes that page alone (and the game's, which loading
+    // fills); the rest keep what the file gave them until they are made.
+    Fixture f("[Main]\r\nTabControl=2\r\n[OpenGL]\r\ngl_finish=1\r\nintensity=31\r\n[Gun]\r\ngun_x=3\r\n"
+              "[Sound]\r\ns_volume=3\r\n[Skill]\r\nfraglimit=77\r\nskill_death=1\r\n"
+              "[DMFlags]\r\nDF_NO_ARMOR=0\r\n[Info]\r\nline 0=a note\r\n");
+    TForm_Zov &w = *f.form;
+    QVERIFY(w.gunPage.built() && w.gamePage);
+    QVERIFY(!w.openglPage.built() && !w.soundPage.built() && !w.dmflagsPage.built() && !w.infoPage.built());
+    QCOMPARE(f.startup.size(), std::size_t(0));
+
+    // A page made later shows what one made before the load shows.
+    const QString later = f.start.file(QStringLiteral("later.cvx")), before = f.start.file(QStringLiteral("before.cvx"));
+    w.savesettings(later);
+    QCOMPARE(w.dmflagsPage->Fraglimit->Value(), 77);
+    QVERIFY(w.dmflagsPage->Fraglimit->isEnabled());
+    QCOMPARE(w.soundPage->s_volume->value(), 3);
+    QCOMPARE(w.infoPage->Memo1->toPlainText().section(QLatin1Char('\n'), 0, 0), QStringLiteral("a note"));
+    {
+        auto made = testing::makeForm();
+        made->build_pages();
+        made->loadsettings(made->default_settings_path());
+        made->savesettings(before);
+    }
+    QCOMPARE(testing::readFile(later), testing::readFile(before));
+
+    // Shown, the window makes the others once it is idle after its first paint.
+    auto shown = testing::makeForm();
+    QVERIFY(!shown->soundPage.built());
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    QTRY_VERIFY(shown->openglPage.built() && shown->soundPage.built() && shown->dmflagsPage.built() &&
+                shown->infoPage.built());
+    QCOMPARE(shown->TabControl->tabIndex(), 2);
+    QVERIFY(shown->gunPage->isVisible() && !shown->openglPage->isVisible());
 }
 
 void SettingsTest::storedValues_data()
