@@ -1,7 +1,9 @@
-// The main window. Every setting is the state of one of its named controls, and its methods
-// are the event handlers of every subsystem, defined in one file per subsystem: form_main.cpp
-// (window, tabs, menu), form_previews.cpp (pictures and interlocks),
-// form_settings.cpp, form_game.cpp, form_launch.cpp and form_browser.cpp.
+// The main window: a shell of the tab strip, the menu, the main button and the bottom strip
+// over the six pages (window/pages/), each owning its controls; every setting is the state of
+// the control named after its key. The window's methods are the handlers that tie the pages,
+// the game and the launch together, in one file per subsystem: form_main.cpp (window, tabs,
+// menu), form_previews.cpp (samples and interlocks), form_settings.cpp, form_game.cpp,
+// form_launch.cpp, form_browser.cpp and the rest.
 #pragma once
 
 #include "window/pages/page_slot.h"
