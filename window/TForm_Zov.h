@@ -291,6 +291,8 @@ private:
     // The pages made later: how each is made, and what every page gets once made.
     void setup_pages();
     void page_made(QWidget *page);
+    // The slot of tab `index`; null for the game's page, made with the window.
+    const corvane::ui::AnyPageSlot *page_slot(int index) const;
     bool page_made_at(int index) const;
     // The stored values of a page's own controls, and the notes.
     void load_tabs(const std::shared_ptr<const corvane::StoredSettings> &stored);

@@ -394,45 +394,23 @@ void TForm_Zov::page_made(QWidget *page)
     update_engine_display();
 }
 
+const corvane::ui::AnyPageSlot *TForm_Zov::page_slot(int index) const
+{
+    // The game's page is made with the window: no slot.
+    const corvane::ui::AnyPageSlot *const pages[] = {&openglPage, &soundPage, &gunPage, nullptr, &dmflagsPage, &infoPage};
+    return index >= 0 && index < 6 ? pages[index] : nullptr;
+}
+
 void TForm_Zov::build_page(int index) const
 {
-    switch (index) {
-    case 0:
-        openglPage.get();
-        break;
-    case 1:
-        soundPage.get();
-        break;
-    case 2:
-        gunPage.get();
-        break;
-    case 4:
-        dmflagsPage.get();
-        break;
-    case 5:
-        infoPage.get();
-        break;
-    default:
-        break;
-    }
+    if (const corvane::ui::AnyPageSlot *slot = page_slot(index))
+        slot->make();
 }
 
 bool TForm_Zov::page_made_at(int index) const
 {
-    switch (index) {
-    case 0:
-        return openglPage.built();
-    case 1:
-        return soundPage.built();
-    case 2:
-        return gunPage.built();
-    case 4:
-        return dmflagsPage.built();
-    case 5:
-        return infoPage.built();
-    default:
-        return true;
-    }
+    const corvane::ui::AnyPageSlot *slot = page_slot(index);
+    return !slot || slot->made();
 }
 
 void TForm_Zov::build_pages() const

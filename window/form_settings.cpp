@@ -220,9 +220,11 @@ void TForm_Zov::load_tabs(const std::shared_ptr<const StoredSettings> &stored)
     // Pages made later take these values then.
     pending_tabs_ = stored;
 
-    for (QWidget *page : {static_cast<QWidget *>(openglPage.built()), static_cast<QWidget *>(gunPage.built()),
-                          static_cast<QWidget *>(soundPage.built()), static_cast<QWidget *>(dmflagsPage.built())})
-        if (page)
+    for (const corvane::ui::AnyPageSlot *slot : {static_cast<const corvane::ui::AnyPageSlot *>(&openglPage),
+                                                  static_cast<const corvane::ui::AnyPageSlot *>(&gunPage),
+                                                  static_cast<const corvane::ui::AnyPageSlot *>(&soundPage),
+                                                  static_cast<const corvane::ui::AnyPageSlot *>(&dmflagsPage)})
+        if (QWidget *page = slot->made())
             load_page(page, s);
 
     // Etc.

@@ -26,6 +26,7 @@ namespace corvane::ui {
 
 using page_kit::caption;
 using page_kit::named;
+using page_kit::row;
 
 namespace {
 
@@ -107,45 +108,6 @@ QGroupBox *group(const char *name, const QString &title, QWidget *parent, int ri
     if (rise > 0)
         return named(new RisenGroup(title, parent, rise), name);
     return named(new QGroupBox(title, parent), name);
-}
-
-// A control in a row of the page keeps the size of its design, wider as its text needs and
-// taller only as its font's lines need: the style's own height for a check box or a readout
-// would leave the page no room.
-class Row : public QObject
-{
-public:
-    Row(QWidget *w, QSize design) : QObject(w), widget_(w), design_(design)
-    {
-        w->installEventFilter(this);
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched != widget_ || (event->type() != QEvent::FontChange && event->type() != QEvent::StyleChange))
-            return false;
-        // The control takes the change first (a label forgets the size of its old text).
-        watched->event(event);
-        apply();
-        return true;
-    }
-
-private:
-    void apply()
-    {
-        widget_->setMinimumWidth(0);
-        widget_->setMinimumWidth(std::max(design_.width(), widget_->minimumSizeHint().width()));
-        widget_->setFixedHeight(std::max(design_.height(), widget_->fontMetrics().height() + 2));
-    }
-    QWidget *widget_;
-    QSize design_;
-};
-
-void row(QWidget *w, int width, int height)
-{
-    new Row(w, QSize(width, height));
 }
 
 TReadout *readoutLabel(TReadout **field, const char *name, const QString &text, QWidget *parent, int width,

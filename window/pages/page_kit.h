@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <algorithm>
 #include <QEvent>
 #include <QLabel>
 #include <QPalette>
@@ -68,11 +69,16 @@ inline void colour(std::initializer_list<TReadout *> readouts, bool active)
 }
 
 // Keeps a control at least at its size of design, and never smaller than its text needs:
-// a minimum set plainly would hold a larger font's text to the design size.
+// a minimum set plainly would hold a larger font's text to the design size. A control in a
+// row keeps its design's height instead, taller only as its font's lines need: the style's
+// own height for a check box or a readout would leave the page no room.
 class AtLeast : public QObject
 {
 public:
-    AtLeast(QWidget *w, QSize design) : QObject(w), widget_(w), design_(design)
+    enum class Height { AtLeast, Row };
+
+    AtLeast(QWidget *w, QSize design, Height height = Height::AtLeast)
+        : QObject(w), widget_(w), design_(design), height_(height)
     {
         w->installEventFilter(this);
         apply();
@@ -93,16 +99,28 @@ protected:
 private:
     void apply()
     {
+        if (height_ == Height::Row) {
+            widget_->setMinimumWidth(0);
+            widget_->setMinimumWidth(std::max(design_.width(), widget_->minimumSizeHint().width()));
+            widget_->setFixedHeight(std::max(design_.height(), widget_->fontMetrics().height() + 2));
+            return;
+        }
         widget_->setMinimumSize(QSize(0, 0));
         widget_->setMinimumSize(design_.expandedTo(widget_->minimumSizeHint()));
     }
     QWidget *widget_;
     QSize design_;
+    Height height_;
 };
 
 inline void atLeast(QWidget *w, int width, int height)
 {
     new AtLeast(w, QSize(width, height));
+}
+
+inline void row(QWidget *w, int width, int height)
+{
+    new AtLeast(w, QSize(width, height), AtLeast::Height::Row);
 }
 
 } // namespace corvane::ui::page_kit

@@ -6,9 +6,24 @@
 #include <functional>
 #include <utility>
 
+class QWidget;
+
 namespace corvane::ui {
 
-template <class Page> class PageSlot
+// What the window needs of any slot, whatever its page's class.
+class AnyPageSlot
+{
+public:
+    void make() const { make_(); }
+    // The page when it is made, else null.
+    QWidget *made() const { return made_; }
+
+protected:
+    std::function<void()> make_;
+    mutable QWidget *made_ = nullptr;
+};
+
+template <class Page> class PageSlot : public AnyPageSlot
 {
 public:
     PageSlot() = default;
@@ -19,15 +34,17 @@ public:
     // the slot, so that whatever it reaches finds the page made.
     void setup(std::function<Page *()> make, std::function<void(Page *)> ready)
     {
-        make_ = std::move(make);
+        create_ = std::move(make);
         ready_ = std::move(ready);
+        make_ = [this] { get(); };
     }
 
     // Making the page is no change of the window's state, so a const window may do it.
     Page *get() const
     {
         if (!page_) {
-            page_ = make_();
+            page_ = create_();
+            made_ = page_;
             if (ready_)
                 ready_(page_);
         }
@@ -41,7 +58,7 @@ public:
 
 private:
     mutable Page *page_ = nullptr;
-    std::function<Page *()> make_;
+    std::function<Page *()> create_;
     std::function<void(Page *)> ready_;
 };
 
