@@ -26,6 +26,7 @@ namespace corvane::ui {
 
 using page_kit::caption;
 using page_kit::named;
+using page_kit::readout;
 using page_kit::row;
 
 namespace {
@@ -37,11 +38,6 @@ constexpr int SizeRole = Qt::UserRole;
 // How far the groups on the right rise into the page caption's band.
 constexpr int PageRise = 7;
 const int OriginalModeCount = static_cast<int>(corvane::original_modes().size());
-
-QString readout(int position, int divisor, int width, int decimals)
-{
-    return QString::fromStdString(corvane::updownClick(position, divisor, width, decimals));
-}
 
 // The mipmap thresholds: levels below 0.8, 0.8 to 1.7, 1.8 and above.
 int mipmap_level(int position)

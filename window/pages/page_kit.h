@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <initializer_list>
 
+#include "core/common/readout.h"
 #include "window/widgets/controls.h"
 
 namespace corvane::ui::page_kit {
@@ -22,6 +23,12 @@ W *named(W *w, const char *name)
 {
     w->setObjectName(QString::fromLatin1(name));
     return w;
+}
+
+// A stepper's readout text: its position by the readout rule.
+inline QString readout(int position, int divisor, int width, int decimals)
+{
+    return QString::fromStdString(corvane::updownClick(position, divisor, width, decimals));
 }
 
 // A caption beside a control; it keeps to its text's width, so a larger font widens it.

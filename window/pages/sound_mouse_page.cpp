@@ -21,11 +21,7 @@ namespace {
 
 using page_kit::colour;
 using page_kit::enable;
-
-QString readout(int position, int divisor, int width, int decimals)
-{
-    return QString::fromStdString(corvane::updownClick(position, divisor, width, decimals));
-}
+using page_kit::readout;
 
 template <typename B>
 B *box(const char *name, const QString &text, QWidget *parent, bool ticked)
